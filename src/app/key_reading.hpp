@@ -1,0 +1,30 @@
+#pragma once
+// The key routines every screen shares: reading with the feedback click, and the
+// typomatic-off wait.
+#include <string>
+
+#include "app/session.hpp"
+
+namespace voxline {
+
+// Tones of the program (frequency in Hz, duration in clock ticks of 1/18.2 second).
+namespace tones {
+inline void keyClick(Session& s) {
+    if (s.beepFlag == 1) s.io.speaker.tone(600, 0.2);
+}
+inline void spaceClick(Session& s) {
+    if (s.beepFlag == 1) s.io.speaker.tone(1500, 0.2);
+}
+inline void recognitionTone(Session& s) { s.io.speaker.tone(2500, 0.4); }
+}  // namespace tones
+
+// One key without waiting ("" when none), with the click when a key was read.
+std::string pollKey(Session& s);
+// Waits for one key and takes it, with the click.
+std::string waitKey(Session& s);
+// With typomatic "O", waits until the held key is let go so that it counts once.
+void waitKeyRelease(Session& s);
+// Waits up to the given seconds or until a key is pressed; the key stays queued.
+void waitSecondsOrKey(Session& s, int seconds);
+
+}  // namespace voxline

@@ -1,0 +1,109 @@
+#include "lifecycle/error_routing.hpp"
+
+#include "app/key_reading.hpp"
+#include "lifecycle/save_and_quit.hpp"
+#include "platform/errors.hpp"
+#include "speech/link_opening.hpp"
+
+namespace voxline {
+
+namespace {
+
+bool isStartupLoad(Entry e) {
+    return e == Entry::LoadSettings || e == Entry::LoadWords || e == Entry::LoadMacros;
+}
+
+void forgetTraps(Session& s) {
+    for (Trap t : {Trap::Ctrl, Trap::LeftShift, Trap::RightShift, Trap::Alt, Trap::CapsLock})
+        s.io.keyboard.armTrap(t, TrapHandler::None, false);
+    s.io.keyboard.clearShiftState();
+}
+
+// An error nothing else handles: the lists and settings are written if they can be, and the
+// program ends with a message naming the error.
+Entry endWithError(Session& s, const std::string& what) {
+    std::vector<std::string> failures;
+    if (s.settingsLoaded) failures = writeAllFiles(s);
+    s.io.link.close();
+    s.exitStatus = 1;
+    s.exitMessage = "VOXLINE stopped because of an error: " + what + "\n";
+    if (s.settingsLoaded && failures.empty())
+        s.exitMessage += "The settings and the lists were saved.\n";
+    for (const std::string& f : failures) s.exitMessage += f + "\n";
+    return Entry::Exit;
+}
+
+}  // namespace
+
+Entry createMissingFile(Session& s) {
+    struct Creation {
+        const char* message;
+        Entry resume;
+    };
+    const Creation table[] = {
+        {"File Word.dic not found - creating file Word.dic", Entry::LoadWords},
+        {"File Macro.Lst not found - Creating  file Macro.lst", Entry::LoadMacros},
+        {"File Voxline.cfg not found - Creating new Voxline.cfg file", Entry::LoadSettings}};
+    const Creation& c = table[s.fileBeingLoaded];
+    TextScreen& scr = s.io.screen;
+    scr.locate(22, 14);
+    scr.setColours(0, 7);
+    scr.setBorder(7);
+    scr.write(c.message);
+    std::string failure;
+    try {
+        switch (s.fileBeingLoaded) {
+            case 0: writeDefaultWordFile(s.wordPath()); break;
+            case 1: writeDefaultMacroFile(s.macroPath()); break;
+            default: writeDefaultSettings(s.settingsPath()); break;
+        }
+    } catch (const FileWriteError& e) {
+        failure = "Could not create " + e.path + ": " + e.reason;
+    }
+    if (!failure.empty()) {
+        // The file cannot be made here: the program goes on with the default content in
+        // memory, and says that the files cannot be saved in this folder.
+        scr.locate(23, 1);
+        scr.write(failure.substr(0, TextScreen::columns - 1));
+    }
+    scr.locate(24, 27);
+    scr.write("Press any key to continue");
+    waitKey(s);
+    if (failure.empty()) return c.resume;
+    switch (s.fileBeingLoaded) {
+        case 0:
+            s.words = {ExceptionWord{"WINE", "wyne"}};
+            return Entry::LoadMacros;
+        case 1:
+            s.macros = {Macro{"T", "the", "the"}};
+            s.listsLoaded = true;
+            return Entry::OpenSpeechLink;
+        default:
+            s.settings = Settings{};
+            s.settingsLoaded = true;
+            return Entry::PortQuestion;
+    }
+}
+
+Entry routeError(Session& s, Entry during, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DeviceTimeout&) {
+        forgetTraps(s);
+        return showSynthesizerNotDetected(s);
+    } catch (const DeviceUnavailable& e) {
+        forgetTraps(s);
+        s.io.link.close();
+        return showWrongComPort(s, e.osReason);
+    } catch (const FileNotFound& e) {
+        if (isStartupLoad(during)) return createMissingFile(s);
+        return endWithError(s, e.what());
+    } catch (const TerminationRequested&) {
+        saveOnTermination(s);
+        return Entry::Exit;
+    } catch (const std::exception& e) {
+        return endWithError(s, e.what());
+    }
+}
+
+}  // namespace voxline

@@ -1,0 +1,24 @@
+#pragma once
+// The way from the command line to the talk screen, step by step, with its restart points.
+#include <string>
+#include <vector>
+
+#include "app/entry.hpp"
+#include "app/session.hpp"
+
+namespace voxline {
+
+// True when the command line holds "/S", in any case and anywhere.
+bool commandLineSelectsDemo(const std::vector<std::string>& args);
+
+Entry startProgram(Session& s, const std::vector<std::string>& args);  // mode and banner
+Entry loadSettingsFile(Session& s);                                     // restart point S
+Entry askPortQuestion(Session& s);                                      // restart point P
+Entry loadWordList(Session& s);                                         // restart point W
+Entry loadMacroList(Session& s);                                        // restart point M
+Entry finishStartup(Session& s);
+
+// Shows what a load found wrong with a file and waits for a key.
+void showFileNotices(Session& s, const std::vector<std::string>& problems);
+
+}  // namespace voxline

@@ -1,0 +1,55 @@
+#pragma once
+// Typed failures of the platform layer. The error router catches them; program code does not
+// pass error codes around.
+#include <stdexcept>
+#include <string>
+
+namespace voxline {
+
+struct VoxlineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The synthesizer did not raise its handshake lines in time, or a write could not finish.
+struct DeviceTimeout : VoxlineError {
+    explicit DeviceTimeout(const std::string& why) : VoxlineError(why) {}
+};
+
+// The chosen port does not exist or cannot be opened. osReason is the system's own words.
+struct DeviceUnavailable : VoxlineError {
+    DeviceUnavailable(const std::string& why, std::string reason)
+        : VoxlineError(why), osReason(std::move(reason)) {}
+    std::string osReason;
+};
+
+// A file that a load needs is missing.
+struct FileNotFound : VoxlineError {
+    explicit FileNotFound(std::string p) : VoxlineError("file not found: " + p), path(std::move(p)) {}
+    std::string path;
+};
+
+// A file could not be read although it exists (permission, I/O error).
+struct FileReadError : VoxlineError {
+    FileReadError(std::string p, std::string r)
+        : VoxlineError("cannot read " + p + ": " + r), path(std::move(p)), reason(std::move(r)) {}
+    std::string path;
+    std::string reason;
+};
+
+// A file could not be written; the old file on disk is untouched.
+struct FileWriteError : VoxlineError {
+    FileWriteError(std::string p, std::string r)
+        : VoxlineError("cannot write " + p + ": " + r), path(std::move(p)), reason(std::move(r)) {}
+    std::string path;
+    std::string reason;
+};
+
+// The terminal went away or the process was asked to stop (SIGTERM, SIGHUP, SIGINT).
+// The router saves the lists and settings before the program ends.
+struct TerminationRequested : VoxlineError {
+    explicit TerminationRequested(int sig)
+        : VoxlineError("termination requested"), signal(sig) {}
+    int signal;
+};
+
+}  // namespace voxline

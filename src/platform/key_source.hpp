@@ -1,0 +1,20 @@
+#pragma once
+// Where key events come from: the terminal decoder, or a script in tests.
+#include <vector>
+
+#include "platform/key_event.hpp"
+
+namespace voxline {
+
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // Appends the events that arrive within timeoutMs (0: only those already there, negative:
+    // waits without limit for at least one). A front-end brings the screen up to date before it
+    // sleeps. Throws TerminationRequested when the process is asked to stop.
+    virtual void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) = 0;
+    // True when the source reports key releases, so that a held key can be waited out.
+    virtual bool reportsReleases() const = 0;
+};
+
+}  // namespace voxline

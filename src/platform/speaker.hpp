@@ -1,0 +1,13 @@
+#pragma once
+// Tones and the standard beep. Tones never block: they queue to the sound output in order.
+namespace voxline {
+
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    // ticks are clock ticks of 1/18.2 second.
+    virtual void tone(int hz, double ticks) = 0;
+    virtual void beep() = 0;
+};
+
+}  // namespace voxline

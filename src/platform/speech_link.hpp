@@ -1,0 +1,30 @@
+#pragma once
+// The one output connection to the speech synthesizer.
+#include <string>
+#include <string_view>
+
+namespace voxline {
+
+struct PortSetting {
+    int number = 0;    // 1 to 16
+    int port = 1;      // COM1 or COM2
+    int baud = 9600;   // 2400 or 9600
+    char parity = 'n'; // 'n' none or 'e' even
+    int dataBits = 8;  // 8 or 7
+    int stopBits = 1;  // 1 or 2
+    std::string text;  // "com1:9600,n,8,1"
+};
+
+class SpeechLink {
+public:
+    virtual ~SpeechLink() = default;
+    // Throws DeviceUnavailable when the port does not exist, DeviceTimeout when the
+    // synthesizer does not answer.
+    virtual void open(const PortSetting& setting) = 0;
+    // Sends every byte unchanged, NUL included, as one utterance. Throws DeviceTimeout.
+    virtual void send(std::string_view bytes) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+};
+
+}  // namespace voxline

@@ -1,0 +1,60 @@
+#include "speech/link_opening.hpp"
+
+#include "app/key_reading.hpp"
+#include "speech/port_settings.hpp"
+
+namespace voxline {
+
+Entry openSpeechLink(Session& s) {
+    SpeechLink& link = s.io.link;
+    if (link.isOpen()) link.close();
+    if (auto setting = portSettingFor(s.settings.portSettingNumber)) {
+        link.open(*setting);
+        s.portAnswers = portAnswersFor(*setting);
+    }
+    if (s.returnToConfiguration == 1) {
+        TextScreen& scr = s.io.screen;
+        scr.setWindow(15, 23);
+        scr.clearWindow();
+        scr.setWindow(1, 24);
+        return Entry::RefreshConfigurationScreen;
+    }
+    return Entry::FinishStartup;
+}
+
+Entry showSynthesizerNotDetected(Session& s) {
+    TextScreen& scr = s.io.screen;
+    scr.setWindow(1, TextScreen::rows);
+    scr.clearScreen();
+    const char* lines[] = {"Synthesizer not detected", " Try the other com port ",
+                           "or if you have no synthesizer", "  then type VOXLINE/S",
+                           "    (Press any Key)"};
+    for (int i = 0; i < 5; ++i) {
+        scr.locate(10 + i, 28);
+        scr.write(lines[i]);
+    }
+    s.settings.portConfirmed = 0;
+    s.io.link.close();
+    waitKey(s);
+    return Entry::PortQuestion;
+}
+
+Entry showWrongComPort(Session& s, const std::string& osReason) {
+    TextScreen& scr = s.io.screen;
+    scr.locate(24, 10);
+    scr.write("wrong com port set - press <ENTER> to revise");
+    scr.lineEnd();
+    scr.write("Press any key to exit");
+    scr.lineEnd();
+    if (!osReason.empty()) {
+        // The screen's own words cannot say why; the system's reason goes on a line of its own.
+        scr.write(osReason.substr(0, TextScreen::columns - 1));
+    }
+    waitKey(s);
+    // The configuration screen is where a port is chosen; until it exists the port question
+    // is asked again.
+    s.settings.portConfirmed = 0;
+    return Entry::PortQuestion;
+}
+
+}  // namespace voxline

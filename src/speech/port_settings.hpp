@@ -1,0 +1,22 @@
+#pragma once
+// The sixteen serial settings the synthesizer can be opened with, and the answers they give.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/speech_link.hpp"
+
+namespace voxline {
+
+// The five answers of the serial-port dialog, as texts ("1"/"2", "2"/"9", "n"/"e", "8"/"7", "1"/"2").
+struct PortAnswers {
+    std::string comAnswer, baudAnswer, parityAnswer, dataBitsAnswer, stopBitsAnswer;
+    bool operator==(const PortAnswers&) const = default;
+};
+
+// The setting for "1" to "16" exactly; nothing for any other text.
+std::optional<PortSetting> portSettingFor(std::string_view portSettingNumber);
+PortSetting portSettingByNumber(int number);  // 1 to 16
+PortAnswers portAnswersFor(const PortSetting& setting);
+
+}  // namespace voxline

@@ -1,0 +1,62 @@
+#include "speech/utterance.hpp"
+
+#include "app/key_reading.hpp"
+#include "app/text_case.hpp"
+
+namespace voxline {
+
+void sendUtterance(Session& s, const std::string& text) {
+    if (!s.io.link.isOpen()) {
+        s.io.speaker.beep();
+        TextScreen& scr = s.io.screen;
+        const int row = scr.cursorRow(), col = scr.cursorColumn();
+        const int fg = scr.foreground(), bg = scr.background();
+        const bool shown = scr.cursorVisible();
+        std::string note = "No synthesizer port open - F1 then F2 to set one";
+        note.resize(TextScreen::columns, ' ');
+        scr.locate(25, 1);
+        scr.setColours(s.colours.statusForeColour, s.colours.statusBackColour);
+        scr.write(note);
+        scr.setColours(fg, bg);
+        scr.locate(row, col);
+        scr.showCursor(shown);
+        s.linkClosedNotice = true;
+        return;
+    }
+    s.io.link.send(text + "\r");
+}
+
+int demoWaitFor(std::size_t n) { return n < 70 ? 3 : (n < 140 ? 6 : 9); }
+
+void speakTalkLine(Session& s) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    if (t.lineHasText == 1) scr.lineEnd();
+    if (!s.demoMode) {
+        sendUtterance(s, t.talkLine);
+        scr.showCursor(false);
+        if (t.cursorRow == 15) {
+            scr.setWindow(15, 15);
+            scr.clearWindow();
+        }
+        waitKeyRelease(s);
+        return;
+    }
+    std::string shown = t.talkLine;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    scr.write("< " + toUpper(shown) + " >");
+    if (t.lineHasText == 0) t.cursorRow -= 1;
+    scr.showCursor(false);
+    waitSecondsOrKey(s, t.demoWait);
+    waitKeyRelease(s);
+    if (t.cursorRow >= 15) {
+        scr.setWindow(15, 15);
+        scr.clearWindow();
+    } else {
+        scr.setWindow(std::max(t.cursorRow + 1, 1), 15);
+        scr.clearWindow();
+    }
+    scr.showCursor(true);
+}
+
+}  // namespace voxline

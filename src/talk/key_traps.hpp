@@ -1,0 +1,33 @@
+#pragma once
+// The shift-state keys pressed alone: arming their traps and running their handlers.
+#include <optional>
+
+#include "app/entry.hpp"
+#include "app/session.hpp"
+
+namespace voxline {
+
+// What the loop does after a trap's handler ran.
+enum class TrapOutcome { CarryOn, NextPass, GoToEntry };
+
+struct TrapResult {
+    TrapOutcome outcome = TrapOutcome::CarryOn;
+    Entry entry = Entry::TalkLoop;
+};
+
+// Arms the five traps for the talk screen, by hand and by the lists on display.
+void armTalkKeyTraps(Session& s);
+// Arms the traps for the menus: Shift, Ctrl and Alt refused, Caps Lock toggles.
+void armMenuKeyTraps(Session& s);
+// Runs the handlers of the traps that fired before the next key; called at the top of a pass.
+TrapResult serviceTalkTraps(Session& s);
+// The menus' service: their handlers only beep or toggle Caps Lock.
+void serviceMenuTraps(Session& s);
+
+void oneShotShift(Session& s, Trap trap);
+void toggleCapsLock(Session& s);
+void refuseKey(Session& s);
+// capitalsOn follows the one-shot shift and the program's Caps Lock.
+void updateCapitals(Session& s);
+
+}  // namespace voxline

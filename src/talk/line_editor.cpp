@@ -1,0 +1,144 @@
+#include "talk/line_editor.hpp"
+
+#include "app/key_reading.hpp"
+#include "app/text_case.hpp"
+#include "speech/finish_word.hpp"
+#include "speech/number_words.hpp"
+
+namespace voxline {
+
+void convertPendingDigits(Session& s) {
+    TalkState& t = s.talk;
+    if (t.macroListShown != 0 || t.pendingDigits.empty()) return;
+    if (!t.currentWord.empty() && (t.currentWord[0] == 'f' || t.currentWord[0] == 'F')) return;
+    std::string part1, part2;
+    numberToWords(t.pendingDigits, part1, part2);
+    t.currentWord = part1 + part2;
+    t.lineHasText = 1;
+}
+
+void nextTalkRow(Session& s) {
+    TextScreen& scr = s.io.screen;
+    if (scr.cursorRow() >= 15) {
+        scr.locate(15, scr.cursorColumn());
+        scr.lineEnd();
+    } else {
+        scr.locate(scr.cursorRow() + 1, 1);
+    }
+}
+
+namespace {
+bool isMark(const std::string& k) { return k == "." || k == "?" || k == "!"; }
+
+// The word and the key as the screen shows them: capitals as the program made them.
+std::string shownForm(const Session& s, const std::string& text) {
+    std::string shown = s.shift.capitalsOn ? toUpper(text) : text;
+    if (s.talk.firstCapital && !shown.empty()) shown[0] = toUpper(shown.substr(0, 1))[0];
+    return shown;
+}
+
+void wrapWord(Session& s, const std::string& key) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    const int n = static_cast<int>(t.currentWord.size()) + 1 + t.trailingBlank;
+    scr.locate(scr.cursorRow(), scr.cursorColumn() - n);
+    scr.write(std::string(static_cast<std::size_t>(n), ' '));
+    if (t.macroListShown == 1 && t.cursorRow <= 15) {
+        scr.setWindow(std::min(t.cursorRow + 1, 23), 23);
+        scr.clearWindow();
+    }
+    scr.setWindow(std::min(t.cursorRow, 15), 15);
+    scr.locate(std::min(t.cursorRow, 15), TextScreen::columns);
+    scr.lineEnd();
+    t.padCount = TextScreen::columns - t.cursorColumn + n + 1;
+    t.cursorRow = std::min(t.cursorRow + 1, 15);
+    const std::string moved = shownForm(s, t.currentWord + key);
+    scr.write(moved);
+    // The talk cursor stands right after what was moved, so a sentence mark keeps its blank.
+    t.cursorColumn = static_cast<int>(moved.size()) + 1;
+    t.wordStartRow = scr.cursorRow();
+    t.wordStartColumn = 1;
+}
+}  // namespace
+
+void addKeyToWord(Session& s, std::string key) {
+    TalkState& t = s.talk;
+    TextScreen& scr = s.io.screen;
+    if (key.empty()) return;
+    const unsigned char k0 = static_cast<unsigned char>(key[0]);
+    if (k0 >= 33) t.lineHasText = 1;
+    if (t.cursorColumn == 1) t.capitaliseNext = 1;
+    if (t.newLinePending == 1 && t.lineHasText == 1 && s.memo.memoShown == 0) {
+        t.talkLine.clear();
+        t.displayLine.clear();
+    }
+    if (t.currentWord.empty()) {
+        t.wordStartRow = t.cursorRow;
+        t.wordStartColumn = t.cursorColumn;
+    }
+    if (t.capitaliseNext == 1 && k0 > '@') {
+        scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
+        scr.write(toUpper(key));
+        t.firstCapital = 1;
+        t.capitaliseNext = 0;
+    }
+    t.newLinePending = 0;
+    if (t.cursorColumn >= 70) wrapWord(s, key);
+    t.currentWord += key;
+    t.macroPrefill = toLower(t.currentWord);
+    if (isMark(std::string(1, t.currentWord.back()))) {
+        finishWord(s);
+        return;
+    }
+    if (key[0] == '\0') {
+        finishWord(s);
+        return;
+    }
+    waitKeyRelease(s);
+}
+
+void backspaceKey(Session& s) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
+    const int col = scr.cursorColumn();
+    scr.write(" ");
+    scr.locate(scr.cursorRow(), col);
+    t.capitaliseNext = 0;
+    t.trailingBlank = 0;
+    if (!t.currentWord.empty()) {
+        // Digits went into both the word and the pending number: take the erased one off both,
+        // so that what is spoken stays what the screen shows.
+        const char last = t.currentWord.back();
+        t.currentWord.pop_back();
+        if (last >= '0' && last <= '9' && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+        waitKeyRelease(s);
+        return;
+    }
+    t.pendingDigits.clear();
+    if (!t.displayLine.empty()) t.displayLine.pop_back();
+    if (!t.talkLine.empty()) {
+        t.talkLine.pop_back();
+        waitKeyRelease(s);
+    }
+}
+
+void escapeKey(Session& s) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    t.helpContext = 0;
+    t.talkLine.clear();
+    t.cursorRow = t.cursorColumn = 1;
+    t.lastMacroKey.clear();
+    scr.setWindow(1, 15);
+    t.capitaliseNext = 1;
+    scr.clearWindow();
+    t.currentWord.clear();
+    // Digits typed before ESC were erased with the screen; they must not turn a later word
+    // into a number.
+    t.pendingDigits.clear();
+    t.displayLine.clear();
+    waitKeyRelease(s);
+}
+
+}  // namespace voxline

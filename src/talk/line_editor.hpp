@@ -1,0 +1,20 @@
+#pragma once
+// Character-level editing of the talk line: the common tail of the key handlers, word wrap,
+// BACKSPACE and ESC.
+#include <string>
+
+#include "app/session.hpp"
+
+namespace voxline {
+
+// Adds the key, as the handler left it, to the word; wraps the word, starts a new line, and
+// ends the word at a sentence mark or a blank marker.
+void addKeyToWord(Session& s, std::string key);
+void backspaceKey(Session& s);
+void escapeKey(Session& s);
+// Digits typed in the word become number words (not while the recall list is shown).
+void convertPendingDigits(Session& s);
+// The cursor to column 1 of the next row of the talk window, scrolling at its bottom.
+void nextTalkRow(Session& s);
+
+}  // namespace voxline

@@ -1,0 +1,43 @@
+#include "talk/talk_screen.hpp"
+
+#include "app/key_reading.hpp"
+#include "macros/instant_talk_list.hpp"
+#include "talk/status_line.hpp"
+
+namespace voxline {
+
+namespace {
+Entry finishEntry(Session& s) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    if (t.macroListShown == 0) drawInstantTalkList(s);
+    if (s.settings.memoStored == 0 && s.memo.memoShown == 0) drawSaveMemoBar(s);
+    if (s.settings.memoStored == 1) drawMemoSavedBar(s);
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    scr.setBorder(s.colours.borderColour);
+    scr.setWindow(1, 15);
+    if (t.wordListShown == 1) scr.clearWindow();
+    t.wordListShown = 0;
+    scr.locate(t.savedRow, t.savedColumn);
+    scr.showCursor(true);
+    waitKeyRelease(s);
+    return Entry::TalkLoop;
+}
+}  // namespace
+
+Entry enterTalkScreen(Session& s) {
+    if (s.settings.feedback == "1") s.beepFlag = 0;
+    if (s.settings.feedback == "2") s.beepFlag = 1;
+    applyColourScheme(s.settings.colourScheme, s.colours);
+    TextScreen& scr = s.io.screen;
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    scr.setBorder(s.colours.borderColour);
+    scr.setWindow(1, TextScreen::rows);
+    drawStatusLine(s);
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    return finishEntry(s);
+}
+
+Entry resumeTalkScreen(Session& s) { return finishEntry(s); }
+
+}  // namespace voxline

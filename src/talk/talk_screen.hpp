@@ -1,0 +1,15 @@
+#pragma once
+// The talk screen's two entries and its key loop.
+#include "app/entry.hpp"
+#include "app/session.hpp"
+
+namespace voxline {
+
+// Full entry: feedback, colours, status line, lower area, memo bar, cursor.
+Entry enterTalkScreen(Session& s);
+// Entry that keeps feedback and colours: lower area, memo bar, cursor.
+Entry resumeTalkScreen(Session& s);
+// The key loop; runs until a key hands control to another screen.
+Entry runTalkLoop(Session& s);
+
+}  // namespace voxline

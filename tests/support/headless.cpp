@@ -1,0 +1,131 @@
+#include "support/headless.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/program.hpp"
+#include "platform/errors.hpp"
+
+namespace voxline::testing {
+
+TimeOfDay FakeClock::timeOfDay() {
+    const std::int64_t total = (timeOfDayStartSeconds + now / 1000) % 86400;
+    return TimeOfDay{static_cast<int>(total / 3600), static_cast<int>(total / 60 % 60),
+                     static_cast<int>(total % 60)};
+}
+
+void ScriptKeySource::type(std::string_view notation) {
+    for (Stroke& s : parseKeys(notation)) strokes_.push_back(std::move(s));
+}
+
+void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
+    // A key is typed only while the program waits for one: a poll finds nothing new.
+    if (timeoutMs == 0) return;
+    std::int64_t left = timeoutMs;  // negative: no limit
+    while (!strokes_.empty()) {
+        Stroke& s = strokes_.front();
+        if (s.pauseMs > 0) {
+            if (left >= 0 && s.pauseMs > left) {
+                clock_.advance(left);
+                s.pauseMs -= static_cast<int>(left);
+                return;
+            }
+            clock_.advance(s.pauseMs);
+            if (left >= 0) left -= s.pauseMs;
+            strokes_.pop_front();
+            continue;
+        }
+        for (const KeyEvent& e : s.events) out.push_back(e);
+        strokes_.pop_front();
+        return;
+    }
+    if (timeoutMs < 0) throw ScriptEnded{};
+    clock_.advance(left);
+}
+
+int RecordingSpeaker::beeps() const { return count(0); }
+
+int RecordingSpeaker::count(int hz) const {
+    int n = 0;
+    for (const Tone& t : tones) n += (t.hz == hz);
+    return n;
+}
+
+void RecordingSpeechLink::open(const PortSetting& setting) {
+    opens.push_back(setting);
+    if (unavailable) throw DeviceUnavailable("port not present", "No such file or directory");
+    if (timeoutsOnOpen > 0) {
+        --timeoutsOnOpen;
+        throw DeviceTimeout("synthesizer does not answer");
+    }
+    opened = true;
+}
+
+void RecordingSpeechLink::send(std::string_view bytes) {
+    if (!opened) throw std::logic_error("send on a closed link");
+    if (timeoutsOnSend > 0) {
+        --timeoutsOnSend;
+        throw DeviceTimeout("synthesizer does not answer");
+    }
+    sent.emplace_back(bytes);
+}
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "voxline-test-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+Headless::Headless()
+    : platform{screen, keyboard, clock, speaker, link, shell, dir.path()}, session(platform) {}
+
+std::optional<int> Headless::run(const std::vector<std::string>& args) {
+    try {
+        return runVoxline(session, args);
+    } catch (const ScriptEnded&) {
+        return std::nullopt;
+    }
+}
+
+std::string Headless::text(int r) const {
+    std::string t = row(r);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+std::string Headless::file(const std::string& name) const {
+    std::ifstream in(dir.path() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Headless::fileExists(const std::string& name) const {
+    return std::filesystem::exists(dir.path() / name);
+}
+
+void Headless::writeFile(const std::string& name, const std::string& content) const {
+    std::ofstream out(dir.path() / name, std::ios::binary);
+    out << content;
+}
+
+std::string crlfLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+void Headless::writeStandardFiles(const std::string& portConfirmed, const std::string& hand) {
+    writeFile("Voxline.cfg", crlfLines({"9", "2", "1", hand, "3", "0", "", "", "O", portConfirmed}));
+    writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
+    writeFile("Macro.Lst", crlfLines({"T", "the", "the"}));
+}
+
+}  // namespace voxline::testing

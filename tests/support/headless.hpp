@@ -1,0 +1,133 @@
+#pragma once
+// The headless platform: a scripted keyboard, a clock the test advances, a recording speaker
+// and speech link, and files in a fresh temporary directory.
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/platform.hpp"
+#include "app/session.hpp"
+#include "support/key_notation.hpp"
+
+namespace voxline::testing {
+
+// Thrown when the program waits for a key and the script has none left. Not a std::exception,
+// so that the program's error routing lets it through to the test.
+struct ScriptEnded {};
+
+class FakeClock : public Clock {
+public:
+    std::int64_t nowMs() override { return now; }
+    TimeOfDay timeOfDay() override;
+    void advance(std::int64_t ms) { now += ms; }
+    std::int64_t now = 0;
+    std::int64_t timeOfDayStartSeconds = 9 * 3600;  // the clock reads 09:00:00 at time 0
+};
+
+// Delivers one stroke each time the program waits for input; a pause lets virtual time pass.
+class ScriptKeySource : public KeySource {
+public:
+    explicit ScriptKeySource(FakeClock& clock) : clock_(clock) {}
+    void type(std::string_view notation);
+    void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
+    bool reportsReleases() const override { return releases; }
+    bool exhausted() const { return strokes_.empty(); }
+    bool releases = true;  // false: a terminal that cannot report key releases
+
+private:
+    FakeClock& clock_;
+    std::deque<Stroke> strokes_;
+};
+
+struct Tone {
+    int hz = 0;  // 0 for the standard beep
+    double ticks = 0;
+    bool operator==(const Tone&) const = default;
+};
+
+class RecordingSpeaker : public Speaker {
+public:
+    void tone(int hz, double ticks) override { tones.push_back({hz, ticks}); }
+    void beep() override { tones.push_back({0, 0}); }
+    int beeps() const;
+    int count(int hz) const;
+    std::vector<Tone> tones;
+};
+
+class RecordingSpeechLink : public SpeechLink {
+public:
+    void open(const PortSetting& setting) override;
+    void send(std::string_view bytes) override;
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+
+    bool opened = false;
+    std::vector<PortSetting> opens;
+    std::vector<std::string> sent;
+    // Failures to simulate: the synthesizer switched off, or the port missing.
+    int timeoutsOnOpen = 0;
+    int timeoutsOnSend = 0;
+    bool unavailable = false;
+};
+
+class NullShell : public Shell {
+public:
+    void run() override { ++runs; }
+    int runs = 0;
+};
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// One program run on the headless platform.
+class Headless {
+public:
+    Headless();
+
+    // Queues keys in the notation of key_notation.hpp.
+    Headless& type(std::string_view notation) {
+        source.type(notation);
+        return *this;
+    }
+    // Runs the program with the given arguments until it ends (returns its status) or waits
+    // for a key the script does not have (returns nothing). The session stays for inspection.
+    std::optional<int> run(const std::vector<std::string>& args = {});
+
+    std::string row(int r) const { return screen.rowText(r); }
+    // Row r without its trailing blanks.
+    std::string text(int r) const;
+    std::string file(const std::string& name) const;
+    bool fileExists(const std::string& name) const;
+    void writeFile(const std::string& name, const std::string& content) const;
+    // Writes the three files of a run that has been here before, with the given settings.
+    void writeStandardFiles(const std::string& portConfirmed = "1", const std::string& hand = "L");
+
+    TempDir dir;
+    FakeClock clock;
+    ScriptKeySource source{clock};
+    TextScreen screen;
+    Keyboard keyboard{source, clock};
+    RecordingSpeaker speaker;
+    RecordingSpeechLink link;
+    NullShell shell;
+    Platform platform;
+    Session session;
+
+};
+
+// The bytes of a settings file with the ten values in the given lines, CR LF after each.
+std::string crlfLines(const std::vector<std::string>& lines);
+
+}  // namespace voxline::testing
