@@ -1,0 +1,254 @@
+// Voxline.cfg: reading item by item with repairs, writing, and the colour schemes.
+#include "lifecycle/settings.hpp"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "platform/errors.hpp"
+#include "platform/line_file.hpp"
+
+namespace voxline {
+
+const std::string startupMemoText =
+    "The startup configuration is: Color - Black on White (for Laptops with LCD      screen), "
+    "Feedback - Beep, Hand - Left, Macro Menu - Vocal, Typomatic - Off ";
+
+namespace {
+
+constexpr std::size_t valueCount = 10;
+
+enum class ItemKind { Text, Integer, Line };
+
+// One of the ten values: how it is read and written, where it lives, and what is legal.
+struct Field {
+    ItemKind kind;
+    std::string Settings::*text;
+    int Settings::*number;
+    const char* name;        // for the report
+    const char* legalWords;  // for the report
+    bool (*isLegalText)(const std::string&);
+    int low, high;
+};
+
+bool isPortSetting(const std::string& t) {
+    if (t.empty()) return true;  // no setting chosen yet
+    for (int n = 1; n <= 16; ++n) {
+        if (t == std::to_string(n)) return true;
+    }
+    return false;
+}
+bool isFeedback(const std::string& t) {
+    return t == "1" || t == "2";
+}
+bool isZeroOrOne(const std::string& t) {
+    return t == "0" || t == "1";
+}
+bool isHand(const std::string& t) {
+    return t == "L" || t == "R";
+}
+bool isTypomatic(const std::string& t) {
+    return t == "O" || t == "N";
+}
+
+const std::array<Field, valueCount>& fields() {
+    using S = Settings;
+    static const std::array<Field, valueCount> table{{
+        {ItemKind::Text, &S::portSettingNumber, nullptr, "port setting", "1 to 16", isPortSetting,
+         0, 0},
+        {ItemKind::Text, &S::feedback, nullptr, "feedback", "1 or 2", isFeedback, 0, 0},
+        {ItemKind::Text, &S::macroMenuMode, nullptr, "macro menu mode", "0 or 1", isZeroOrOne, 0,
+         0},
+        {ItemKind::Text, &S::hand, nullptr, "hand", "L or R", isHand, 0, 0},
+        {ItemKind::Integer, nullptr, &S::colourScheme, "colour scheme", "1, 2 or 3", nullptr, 1, 3},
+        {ItemKind::Integer, nullptr, &S::memoStored, "memo flag", "0 or 1", nullptr, 0, 1},
+        {ItemKind::Line, &S::memoDisplayText, nullptr, "memo", "", nullptr, 0, 0},
+        {ItemKind::Line, &S::memoSpokenText, nullptr, "spoken memo", "", nullptr, 0, 0},
+        {ItemKind::Text, &S::typomatic, nullptr, "typomatic", "O or N", isTypomatic, 0, 0},
+        {ItemKind::Integer, nullptr, &S::portConfirmed, "port flag", "0 or 1", nullptr, 0, 1},
+    }};
+    return table;
+}
+
+// Walks the file's lines item by item. An item that ends at a comma leaves the rest of its line
+// for the next item; one that ends at the line end moves on to the next line.
+class ItemReader {
+  public:
+    explicit ItemReader(const std::vector<std::string>& lines) : lines_(lines) {}
+
+    bool atEnd() const { return line_ >= lines_.size(); }
+
+    // Nothing but blanks and empty lines is left.
+    bool onlyBlanksLeft() const {
+        for (std::size_t l = line_; l < lines_.size(); ++l) {
+            std::size_t from = (l == line_) ? column_ : 0;
+            if (lines_[l].find_first_not_of(' ', from) != std::string::npos) return false;
+        }
+        return true;
+    }
+
+    // Text and integer items: leading blanks skipped, up to a comma or the line end.
+    std::string item() {
+        const std::string& text = lines_[line_];
+        std::size_t from = text.find_first_not_of(' ', column_);
+        if (from == std::string::npos) from = text.size();
+        std::size_t comma = text.find(',', from);
+        if (comma == std::string::npos) {
+            nextLine();
+            return text.substr(from);
+        }
+        column_ = comma + 1;
+        return text.substr(from, comma - from);
+    }
+
+    // The rest of the current line, unchanged.
+    std::string wholeLine() {
+        std::string rest = lines_[line_].substr(column_);
+        nextLine();
+        return rest;
+    }
+
+  private:
+    void nextLine() {
+        ++line_;
+        column_ = 0;
+    }
+    const std::vector<std::string>& lines_;
+    std::size_t line_ = 0, column_ = 0;
+};
+
+// The decimal number of an integer item, blanks around it allowed ("3" and " 3 " alike).
+std::optional<int> parseInteger(const std::string& item) {
+    std::size_t end = item.find_last_not_of(' ');
+    if (end == std::string::npos) return std::nullopt;
+    const char* first = item.data();
+    const char* last = item.data() + end + 1;
+    if (*first == '+') ++first;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last) return std::nullopt;
+    return value;
+}
+
+// Reads the values of one group; fewer than ten when the file ends first.
+std::vector<std::string> readGroup(ItemReader& reader) {
+    std::vector<std::string> raw;
+    for (const Field& f : fields()) {
+        if (reader.atEnd()) break;
+        raw.push_back(f.kind == ItemKind::Line ? reader.wholeLine() : reader.item());
+    }
+    return raw;
+}
+
+// A bad value as the report quotes it: short, so that garbage cannot flood the screen.
+std::string quoted(const std::string& value) {
+    constexpr std::size_t shown = 16;
+    if (value.size() <= shown) return "\"" + value + "\"";
+    return "\"" + value.substr(0, shown) + "...\"";
+}
+
+std::string defaultWords(const Field& f) {
+    static const Settings defaults;
+    return f.kind == ItemKind::Integer ? std::to_string(defaults.*f.number) : defaults.*f.text;
+}
+
+// Puts one read value into the record; an illegal one keeps the default and is reported.
+void assignValue(const Field& f, const std::string& raw, const std::string& fileName, Settings& s,
+                 SettingsReport& report) {
+    bool legal = true;
+    if (f.kind == ItemKind::Integer) {
+        std::optional<int> n = parseInteger(raw);
+        legal = n && *n >= f.low && *n <= f.high;
+        if (legal) s.*f.number = *n;
+    } else if (f.kind == ItemKind::Text) {
+        legal = f.isLegalText(raw);
+        if (legal) s.*f.text = raw;
+    } else {
+        s.*f.text = raw;
+    }
+    if (!legal) {
+        report.problems.push_back(fileName + " gives the " + f.name + " as " + quoted(raw) +
+                                  ", not " + f.legalWords + "; it is set to " + defaultWords(f) +
+                                  ".");
+    }
+}
+
+std::string integerItem(int n) {
+    return n < 0 ? std::to_string(n) + " " : " " + std::to_string(n) + " ";
+}
+
+}  // namespace
+
+Settings readSettings(const std::filesystem::path& path, SettingsReport& report) {
+    const std::string bytes = readFileBytes(path);
+    const std::vector<std::string> lines = splitLines(bytes);
+    const std::string fileName = path.filename().string();
+    const std::size_t problemsBefore = report.problems.size();
+
+    ItemReader reader(lines);
+    std::vector<std::string> complete, partial;
+    while (!reader.onlyBlanksLeft()) {
+        std::vector<std::string> group = readGroup(reader);
+        (group.size() == valueCount ? complete : partial) = std::move(group);
+    }
+
+    Settings s;
+    const std::vector<std::string>& used = complete.empty() ? partial : complete;
+    if (complete.empty() && partial.empty()) {
+        report.problems.push_back(fileName + " holds no values; every value takes its default.");
+    } else if (complete.empty()) {
+        report.problems.push_back(fileName + " holds only " + std::to_string(partial.size()) +
+                                  " of its 10 values; the missing ones take their defaults.");
+    } else if (!partial.empty()) {
+        report.problems.push_back(fileName + " ends with an unfinished group of " +
+                                  std::to_string(partial.size()) +
+                                  " values; the last complete group is used.");
+    }
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        assignValue(fields()[i], used[i], fileName, s, report);
+    }
+
+    // The file is rewritten at shutdown; keep what it held so that nothing in it is lost.
+    if (report.problems.size() > problemsBefore && !bytes.empty()) {
+        report.problems.push_back(keepBackupCopy(path, bytes));
+    }
+    return s;
+}
+
+void writeSettings(const std::filesystem::path& path, const Settings& settings) {
+    std::vector<std::string> lines;
+    for (const Field& f : fields()) {
+        lines.push_back(f.kind == ItemKind::Integer ? integerItem(settings.*f.number)
+                                                    : settings.*f.text);
+    }
+    writeLineFile(path, lines);
+}
+
+void writeDefaultSettings(const std::filesystem::path& path) {
+    writeLineFile(path, {"9", "2", "1", "L", "3", "1", startupMemoText, startupMemoText, "O", "0"});
+}
+
+namespace {
+struct SchemeRow {
+    const char* name;
+    Colours colours;
+};
+constexpr std::array<SchemeRow, 3> schemes{{
+    {"Color", {14, 1, 1, 0, 7, 7}},
+    {"White on Blk.", {7, 0, 0, 7, 0, 7}},
+    {"Blk. on White", {0, 7, 7, 0, 7, 0}},
+}};
+bool isScheme(int colourScheme) {
+    return colourScheme >= 1 && colourScheme <= 3;
+}
+}  // namespace
+
+void applyColourScheme(int colourScheme, Colours& colours) {
+    if (isScheme(colourScheme)) colours = schemes[colourScheme - 1].colours;
+}
+
+std::string colourSchemeName(int colourScheme) {
+    return isScheme(colourScheme) ? schemes[colourScheme - 1].name : "";
+}
+
+}  // namespace voxline

@@ -1,0 +1,338 @@
+// Line files on a real file system: line ends, odd bytes, atomic replacement and failed writes.
+#include "platform/line_file.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+
+#include "lifecycle/settings.hpp"
+#include "lifecycle/vocabulary_files.hpp"
+#include "platform/errors.hpp"
+
+namespace voxline {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string bytesOf(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Random bytes, rich in NUL and line ends so that every split case comes up.
+std::string randomBytes(unsigned seed, std::size_t size) {
+    std::mt19937 gen(seed);
+    const char favourites[] = {'\0', '\r', '\n', '\x1a', ' ', ','};
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned r = gen();
+        bytes += (r % 4 == 0) ? favourites[(r >> 8) % sizeof favourites] : char(r >> 16);
+    }
+    return bytes;
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "voxline-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+using LineFileTest = FilesTest;
+
+TEST_F(LineFileTest, EveryLineEndEndsALineAndEveryOtherByteIsKept) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"LF alone", "ab\ncd\n", {"ab", "cd"}},
+        {"CR alone", "ab\rcd\r", {"ab", "cd"}},
+        {"no final line end", "ab\r\ncd", {"ab", "cd"}},
+        {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"empty lines", "\r\n\r\n", {"", ""}},
+        {"LF then CR is two ends", "\n\r", {"", ""}},
+        {"CR then CR LF", "\r\r\n", {"", ""}},
+        {"odd bytes", "x\0y\x1a\xff\x80 ,\"\r\n"s, {"x\0y\x1a\xff\x80 ,\""s}},
+        {"DOS end-of-file mark", "ab\r\n\x1a", {"ab", "\x1a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(dir / "f", c.bytes);
+        EXPECT_EQ(readLineFile(dir / "f"), c.lines);
+    }
+}
+
+TEST_F(LineFileTest, RandomBytesLoseNothingButLineEnds) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string bytes = randomBytes(seed, 5000);
+        put(dir / "f", bytes);
+        const std::vector<std::string> lines = readLineFile(dir / "f");
+
+        std::string kept, joined;
+        std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(kept),
+                     [](char c) { return c != '\r' && c != '\n'; });
+        for (const std::string& l : lines) joined += l;
+        EXPECT_EQ(joined, kept);
+        std::size_t ends = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))) ++ends;
+        }
+        const bool lastLineOpen = bytes.back() != '\r' && bytes.back() != '\n';
+        EXPECT_EQ(lines.size(), ends + (lastLineOpen ? 1 : 0));
+
+        writeLineFile(dir / "g", lines);
+        EXPECT_EQ(readLineFile(dir / "g"), lines);
+    }
+}
+
+TEST_F(LineFileTest, LongLinesSurvive) {
+    const std::vector<std::string> lines = {std::string(100000, 'a'), "",
+                                            std::string(250000, '\xdb')};
+    writeLineFile(dir / "f", lines);
+    EXPECT_EQ(fs::file_size(dir / "f"), 350000u + 3 * 2);
+    EXPECT_EQ(readLineFile(dir / "f"), lines);
+}
+
+TEST_F(LineFileTest, WritingEndsEveryLineWithCrLf) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{""}, "\r\n"},
+        {{"WINE", "wyne"}, "WINE\r\nwyne\r\n"},
+        {{"\0a"s, " ,\"q\""}, "\0a\r\n ,\"q\"\r\n"s},
+    };
+    for (const Case& c : cases) {
+        writeLineFile(dir / "f", c.lines);
+        EXPECT_EQ(bytesOf(dir / "f"), c.bytes);
+    }
+}
+
+TEST_F(LineFileTest, ReplacingKeepsModeLinkAndLeavesNoTemporaryFile) {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    writeLineFile(dir / "new", {"a"});
+    EXPECT_EQ(fs::status(dir / "new").permissions(), static_cast<fs::perms>(0644 & ~mask));
+
+    put(dir / "old", "old\r\n");
+    ASSERT_EQ(::chmod((dir / "old").c_str(), 0600), 0);
+    writeLineFile(dir / "old", {"b"});
+    EXPECT_EQ(bytesOf(dir / "old"), "b\r\n");
+    EXPECT_EQ(fs::status(dir / "old").permissions(), static_cast<fs::perms>(0600));
+
+    fs::create_symlink("old", dir / "link");
+    writeLineFile(dir / "link", {"c"});
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(bytesOf(dir / "old"), "c\r\n");
+
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"link", "new", "old"}));
+}
+
+TEST_F(LineFileTest, ReadFailuresAreTyped) {
+    fs::create_directory(dir / "sub");
+    try {
+        readLineFile(dir / "missing");
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const FileNotFound& e) {
+        EXPECT_EQ(e.path, (dir / "missing").string());
+    }
+    try {
+        readLineFile(dir / "sub");
+        ADD_FAILURE() << "no error for a directory";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.path, (dir / "sub").string());
+        EXPECT_EQ(e.reason, "Is a directory");
+    }
+    try {
+        readLineFile("/proc/self/mem");  // its first page is not mapped
+        ADD_FAILURE() << "no error for an unreadable device";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.reason, "Input/output error");
+    }
+}
+
+TEST_F(LineFileTest, FileWithoutReadPermissionIsAReadError) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    put(dir / "locked", "x\r\n");
+    ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
+    try {
+        readLineFile(dir / "locked");
+        ADD_FAILURE() << "no error for an unreadable file";
+    } catch (const FileReadError& e) {
+        EXPECT_EQ(e.reason, "Permission denied");
+    }
+}
+
+TEST_F(LineFileTest, LineEndInsideALineIsRefusedBeforeTheFileIsTouched) {
+    put(dir / "f", "old\r\n");
+    EXPECT_THROW(writeLineFile(dir / "f", {"ok", "a\rb"}), FileWriteError);
+    EXPECT_THROW(writeLineFile(dir / "f", {"a\nb"}), FileWriteError);
+    EXPECT_EQ(bytesOf(dir / "f"), "old\r\n");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"f"});
+}
+
+TEST_F(LineFileTest, BackupCopyIsMadeOnceAndNeverReplacesAnOlderOne) {
+    const fs::path file = dir / "Voxline.cfg";
+    const std::string first = "damaged\n\0"s, second = "damaged again\r";
+    EXPECT_EQ(keepBackupCopy(file, first), "The file as it was is kept as Voxline.cfg.bak.");
+    EXPECT_EQ(keepBackupCopy(file, first), "The file as it was is kept as Voxline.cfg.bak.");
+    EXPECT_EQ(keepBackupCopy(file, second), "The file as it was is kept as Voxline.cfg.bak2.");
+    EXPECT_EQ(bytesOf(dir / "Voxline.cfg.bak"), first);
+    EXPECT_EQ(bytesOf(dir / "Voxline.cfg.bak2"), second);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"Voxline.cfg.bak", "Voxline.cfg.bak2"}));
+
+    const std::string refused = keepBackupCopy("/proc/self/Voxline.cfg", first);
+    EXPECT_EQ(refused.rfind("The file as it was could not be kept as Voxline.cfg.bak: ", 0), 0u)
+        << refused;
+}
+
+// Lowers the largest file this process may write, as a full disk would stop it.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, handler_);
+    }
+
+  private:
+    rlimit old_{};
+    sighandler_t handler_;
+};
+
+enum class Failure { FullDisk, ReadOnlyDirectory, NoFilesAllowedHere, TargetIsADirectory };
+
+class FileWriterFailureTest : public FilesTest, public ::testing::WithParamInterface<Failure> {};
+
+// Every writer of the program's files, each writing more than a few bytes.
+const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>>& writers() {
+    static const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> all = {
+        {"writeLineFile",
+         [](const fs::path& p) {
+             writeLineFile(p, {"new", "content"});
+         }},
+        {"writeSettings", [](const fs::path& p) { writeSettings(p, Settings{}); }},
+        {"writeDefaultSettings", [](const fs::path& p) { writeDefaultSettings(p); }},
+        {"saveWordFile",
+         [](const fs::path& p) {
+             saveWordFile(p, {{"WINE", "wyne"}});
+         }},
+        {"saveMacroFile",
+         [](const fs::path& p) {
+             saveMacroFile(p, {{"T", "the", "the"}});
+         }},
+        {"writeDefaultWordFile", [](const fs::path& p) { writeDefaultWordFile(p); }},
+        {"writeDefaultMacroFile", [](const fs::path& p) { writeDefaultMacroFile(p); }},
+    };
+    return all;
+}
+
+TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
+    const std::string oldBytes = "old\0content\r\nkept\n"s;
+    fs::path target = dir / "files" / "Voxline.cfg";
+    std::string reason;
+    fs::create_directory(dir / "files");
+    put(target, oldBytes);
+    switch (GetParam()) {
+        case Failure::FullDisk:
+            reason = "File too large";
+            break;
+        case Failure::ReadOnlyDirectory:
+            if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+            ASSERT_EQ(::chmod((dir / "files").c_str(), 0555), 0);
+            reason = "Permission denied";
+            break;
+        case Failure::NoFilesAllowedHere:
+            // Not even root may create a file here; the process's name file stands for the old one.
+            target = "/proc/self/comm";
+            reason = "No such file or directory";
+            break;
+        case Failure::TargetIsADirectory:
+            fs::remove(target);
+            fs::create_directory(target);
+            put(target / "inside", oldBytes);
+            reason = "Is a directory";
+            break;
+    }
+    const std::string before =
+        GetParam() == Failure::TargetIsADirectory ? bytesOf(target / "inside") : bytesOf(target);
+    for (const auto& [name, write] : writers()) {
+        SCOPED_TRACE(name);
+        try {
+            if (GetParam() == Failure::FullDisk) {
+                FileSizeLimit limit(4);
+                write(target);
+            } else {
+                write(target);
+            }
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(e.path, target.string());
+            EXPECT_EQ(e.reason, reason);
+            EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos);
+        }
+        if (GetParam() == Failure::TargetIsADirectory) {
+            EXPECT_EQ(bytesOf(target / "inside"), before);
+        } else {
+            EXPECT_EQ(bytesOf(target), before);
+        }
+        EXPECT_EQ(namesIn(dir / "files"), std::vector<std::string>{"Voxline.cfg"});
+    }
+}
+
+std::string failureName(const ::testing::TestParamInfo<Failure>& info) {
+    static const char* const names[] = {"FullDisk", "ReadOnlyDirectory", "NoFilesAllowedHere",
+                                        "TargetIsADirectory"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FileWriterFailureTest,
+                         ::testing::Values(Failure::FullDisk, Failure::ReadOnlyDirectory,
+                                           Failure::NoFilesAllowedHere,
+                                           Failure::TargetIsADirectory),
+                         failureName);
+
+}  // namespace
+}  // namespace voxline
