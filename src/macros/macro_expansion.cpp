@@ -24,7 +24,7 @@ void expandMacro(Session& s, int index, bool plural) {
         scr.locate(t.cursorRow, scr.cursorColumn() - back);
         scr.write(shown + shownPlural + t.sentenceMark + " ");
         tones::recognitionTone(s);
-        t.cursorColumn = t.cursorColumn - keyLen + phraseLen + t.markTyped + (plural ? 1 : 0);
+        t.cursorColumn = t.cursorColumn - keyLen + phraseLen + t.markTyped;
         scr.locate(t.cursorRow, t.cursorColumn);
         scr.showCursor(true);
         t.markTyped = 0;

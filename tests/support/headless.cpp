@@ -20,12 +20,24 @@ void ScriptKeySource::type(std::string_view notation) {
     for (Stroke& s : parseKeys(notation)) strokes_.push_back(std::move(s));
 }
 
+void ScriptKeySource::probe(std::function<void()> f) {
+    Stroke s;
+    s.probe = std::move(f);
+    strokes_.push_back(std::move(s));
+}
+
 void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     // A key is typed only while the program waits for one: a poll finds nothing new.
     if (timeoutMs == 0) return;
     std::int64_t left = timeoutMs;  // negative: no limit
     while (!strokes_.empty()) {
         Stroke& s = strokes_.front();
+        if (s.probe) {
+            auto f = std::move(s.probe);
+            strokes_.pop_front();
+            f();
+            continue;
+        }
         if (s.pauseMs > 0) {
             if (left >= 0 && s.pauseMs > left) {
                 clock_.advance(left);
@@ -33,8 +45,11 @@ void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
                 return;
             }
             clock_.advance(s.pauseMs);
-            if (left >= 0) left -= s.pauseMs;
             strokes_.pop_front();
+            if (left >= 0) {
+                left -= s.pauseMs;
+                if (left == 0) return;  // the wait's time is over
+            }
             continue;
         }
         for (const KeyEvent& e : s.events) out.push_back(e);

@@ -32,6 +32,7 @@ class ScriptKeySource : public KeySource {
 public:
     explicit ScriptKeySource(FakeClock& clock) : clock_(clock) {}
     void type(std::string_view notation);
+    void probe(std::function<void()> f);
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
     bool reportsReleases() const override { return releases; }
     bool exhausted() const { return strokes_.empty(); }
@@ -99,6 +100,11 @@ public:
     // Queues keys in the notation of key_notation.hpp.
     Headless& type(std::string_view notation) {
         source.type(notation);
+        return *this;
+    }
+    // Runs f when the program next waits for input after the keys typed so far.
+    Headless& probe(std::function<void()> f) {
+        source.probe(std::move(f));
         return *this;
     }
     // Runs the program with the given arguments until it ends (returns its status) or waits

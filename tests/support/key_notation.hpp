@@ -3,6 +3,7 @@
 // and let go; <name> is a named key; <name:down>, <name:up> and <name:repeat> are single events
 // (also for characters, as <a:down>); <s-a>, <c-a>, <a-a> carry Shift, Ctrl or Alt; <pause:N> lets
 // N milliseconds pass (<pause:3s> for seconds); <lt> is the "<" key.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ namespace voxline::testing {
 struct Stroke {
     std::vector<KeyEvent> events;
     int pauseMs = 0;
+    std::function<void()> probe;  // run when the script reaches this point, to look at the screen
 };
 
 // Throws std::invalid_argument on an unknown name.

@@ -1,0 +1,190 @@
+#include "lifecycle/startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "platform/errors.hpp"
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::crlfLines;
+using testing::Headless;
+
+const std::string statusLine =
+    "<Esc>-Clr <Shift>-ViewMac <Alt>-Mac <Ctrl>-ViewWrd <Tab>-Wrd <F1>-Hlp <F10>-Quit";
+
+TEST(Startup, DemoSwitchAnywhereInAnyCase) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"/S"}, true},   {{"/s"}, true},   {{"one", "/S", "two"}, true},
+        {{"x/sy"}, true}, {{"  /s"}, true}, {{"S"}, false},
+        {{"-s"}, false},  {{}, false},      {{"/", "S"}, false},
+    };
+    for (const auto& [args, demo] : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += "[" + a + "]";
+        EXPECT_EQ(commandLineSelectsDemo(args), demo) << shown;
+    }
+}
+
+TEST(Startup, FirstDemoRunCreatesTheFilesAndReachesTheTalkScreen) {
+    Headless h;
+    std::string banner14, wordMessage, macroMessage;
+    h.probe([&] { banner14 = h.text(14); })
+        .type("x")
+        .probe([&] { wordMessage = h.text(22); })
+        .type("a")
+        .probe([&] { macroMessage = h.text(22); })
+        .type("b");
+    std::string rows[26];
+    h.probe([&] {
+        for (int r = 1; r <= 25; ++r) rows[r] = h.row(r);
+    });
+    h.type("<f10>");
+    ASSERT_EQ(h.run({"/S"}), 0);
+
+    EXPECT_EQ(banner14, std::string(19, ' ') + "         < SPEAKING >");
+    EXPECT_EQ(wordMessage,
+              std::string(13, ' ') + "File Word.dic not found - creating file Word.dic");
+    EXPECT_EQ(macroMessage,
+              std::string(13, ' ') + "File Macro.Lst not found - Creating  file Macro.lst");
+    EXPECT_EQ(rows[25], statusLine);
+    EXPECT_EQ(rows[16].substr(2, 19), " Instant Talk Keys ");
+    EXPECT_EQ(rows[16].substr(61, 17), " VOXLINE Ver 2.0 ");
+    EXPECT_EQ(rows[16][0], '\xCD');
+    EXPECT_EQ(rows[24].substr(49, 28), " Memo saved <HOME>-Retrieve ");
+    EXPECT_EQ(rows[17], std::string(80, ' '));
+
+    // The demonstration leaves portConfirmed as it was and writes all three files.
+    const std::string memo =
+        "The startup configuration is: Color - Black on White (for Laptops with LCD      "
+        "screen), Feedback - Beep, Hand - Left, Macro Menu - Vocal, Typomatic - Off ";
+    EXPECT_EQ(h.file("Voxline.cfg"),
+              crlfLines({"9", "2", "1", "L", " 3 ", " 1 ", memo, memo, "O", " 0 "}));
+    EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
+    EXPECT_EQ(h.file("Macro.Lst"), crlfLines({"T", "the", "the"}));
+}
+
+TEST(Startup, FirstRunAsksThePortInBlackOnWhiteAndOpensIt) {
+    Headless h;
+    std::string question;
+    Cell questionCell;
+    h.type("k")  // settings file created
+        .probe([&] {
+            question = h.text(12);
+            questionCell = h.screen.cell(12, 1);
+        })
+        .type("q2");         // "q" is refused with the beep, "2" picks COM2
+    h.type("<pause:3s>ab");  // the word and macro messages
+    h.type("hi<enter><enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+
+    EXPECT_EQ(question, "Enter which Com port your synthesizer is on, 1 or 2 (X to exit):");
+    EXPECT_EQ(questionCell.fg, 0);
+    EXPECT_EQ(questionCell.bg, 7);
+    EXPECT_EQ(h.speaker.beeps(), 1);
+    ASSERT_EQ(h.link.opens.size(), 1u);
+    EXPECT_EQ(h.link.opens[0].text, "com2:9600,n,8,1");
+    EXPECT_EQ(h.link.sent, (std::vector<std::string>{"hi \r", "hi \r"}));
+    EXPECT_EQ(h.file("Voxline.cfg").substr(0, 4), "10\r\n");
+    EXPECT_NE(h.file("Voxline.cfg").find("O\r\n 1 \r\n"), std::string::npos);  // confirmed
+}
+
+TEST(Startup, KeyDuringThePortPauseEndsItAndIsKept) {
+    Headless h;
+    h.writeStandardFiles("0");
+    std::int64_t before = 0;
+    h.probe([&] { before = h.clock.now; }).type("1<pause:1s>z");
+    ASSERT_EQ(h.run(), std::nullopt);
+    EXPECT_EQ(h.clock.now - before, 1000);  // the pause ended with the key, not after 3 s
+}
+
+TEST(Startup, XAtThePortQuestionEndsWithoutSaving) {
+    Headless h;
+    h.type("k").type("X");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(h.file("Voxline.cfg"),
+              crlfLines({"9", "2", "1", "L", "3", "1",
+                         "The startup configuration is: Color - Black on White (for Laptops with "
+                         "LCD      screen), Feedback - Beep, Hand - Left, Macro Menu - Vocal, "
+                         "Typomatic - Off ",
+                         "The startup configuration is: Color - Black on White (for Laptops with "
+                         "LCD      screen), Feedback - Beep, Hand - Left, Macro Menu - Vocal, "
+                         "Typomatic - Off ",
+                         "O", "0"}));
+    EXPECT_FALSE(h.fileExists("Word.dic"));
+    EXPECT_TRUE(h.link.opens.empty());
+}
+
+TEST(Startup, TimeoutAsksThePortAgainAndKeepsTheListsInMemory) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.link.timeoutsOnOpen = 1;
+    std::string rows[6];
+    h.probe([&] {
+        for (int i = 0; i < 5; ++i)
+            rows[i] = h.text(10 + i).substr(std::min<size_t>(27, h.text(10 + i).size()));
+        // Entries added since the start exist only in memory: the file is gone now.
+        std::filesystem::remove(h.dir.path() / "Word.dic");
+    });
+    h.type("k");
+    std::string question;
+    h.probe([&] { question = h.text(12); }).type("1<pause:3s>");
+    h.type("wine<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(rows[0], "Synthesizer not detected");
+    EXPECT_EQ(rows[1], " Try the other com port");
+    EXPECT_EQ(rows[2], "or if you have no synthesizer");
+    EXPECT_EQ(rows[3], "  then type VOXLINE/S");
+    EXPECT_EQ(rows[4], "    (Press any Key)");
+    EXPECT_EQ(question.substr(0, 20), "Enter which Com port");
+    EXPECT_EQ(h.link.opens.size(), 2u);
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"wyne \r"});
+    EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
+}
+
+TEST(Startup, MissingPortShowsWrongComPortAndTheSystemReason) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.link.unavailable = true;
+    std::string shown;
+    h.probe([&] {
+        for (int r = 22; r <= 25; ++r) shown += h.text(r) + "\n";
+    });
+    h.type("k");
+    ASSERT_EQ(h.run(), std::nullopt);
+    EXPECT_NE(shown.find("         wrong com port set - press <ENTER> to revise"),
+              std::string::npos);
+    EXPECT_NE(shown.find("Press any key to exit\n"), std::string::npos);
+    EXPECT_NE(shown.find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(h.text(12).substr(0, 20), "Enter which Com port");
+}
+
+TEST(Startup, AnUnhandledErrorSavesWhatWasLoadedAndEndsWithItsMessage) {
+    Headless h;
+    h.writeStandardFiles("1");
+    std::filesystem::remove(h.dir.path() / "Word.dic");
+    std::filesystem::create_directory(h.dir.path() / "Word.dic");  // exists, cannot be read
+    ASSERT_EQ(h.run(), 1);
+    EXPECT_NE(h.session.exitMessage.find("Word.dic"), std::string::npos);
+    EXPECT_NE(h.session.exitMessage.find("settings and the lists were saved"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "Word.dic"));
+    EXPECT_TRUE(h.fileExists("Macro.Lst"));
+}
+
+TEST(Startup, TerminationSavesLikeF10) {
+    Headless h;
+    h.writeStandardFiles("0");
+    h.type("1<pause:3s>");
+    h.probe([] { throw TerminationRequested(SIGTERM); });
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(h.file("Voxline.cfg").substr(0, 3), "9\r\n");
+    EXPECT_NE(h.file("Voxline.cfg").find("O\r\n 1 \r\n"), std::string::npos);
+    EXPECT_TRUE(h.link.opens.size() == 1 && !h.link.isOpen());
+}
+
+}  // namespace
+}  // namespace voxline

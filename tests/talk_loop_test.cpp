@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::crlfLines;
+using testing::Headless;
+
+// A run that has been here before: the files exist and the port is confirmed.
+struct Talk : Headless {
+    Talk() { writeStandardFiles("1"); }
+};
+
+TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
+    const std::string nul(1, '\0');
+    const std::pair<const char*, std::string> cases[] = {
+        {"i like 2 wines<enter>", "I like 2 wynes \r"},
+        {"WINES<enter>", "wynes \r"},
+        {"cats<enter>", "cats \r"},
+        {"end.<enter>", "end. " + nul + " \r"},
+        {"t<space>ts.<enter>", "the thes. " + nul + " \r"},
+        {"a<space><space>b<enter>", "a " + nul + "b \r"},
+        {"s<enter>", "s \r"},
+        {"i.<enter>", "I. " + nul + " \r"},
+        {"16<enter>", "6 teen  \r"},
+        {"f2<space><enter>", "f2 " + nul + " \r"},
+        {"a<space>.<enter>", "a ." + nul + " \r"},
+        {"a<space>?<enter>", "a ?? " + nul + " \r"},
+        {"ab<bs>c<enter>", "ac \r"},
+        {"12<bs>3<enter>", " thirteen  \r"},
+        {"abc<esc>d<enter>", "d \r"},
+        {"12<esc>hello<enter>", "hello \r"},
+        {"go<right>on<enter>", "go on \r"},
+        {"a<s-1>b<enter>", "a! b \r"},
+        {"x<s-2>y<enter>", "xy \r"},
+        {"a<s-=>b<enter>", "a+b \r"},
+        {"1<s-=>1<enter>", "1 \r"},  // a number replaces the whole word it was typed in
+    };
+    for (const auto& [keys, want] : cases) {
+        Talk h;
+        h.type(keys);
+        h.run();
+        ASSERT_EQ(h.link.sent.size(), 1u) << keys;
+        EXPECT_EQ(h.link.sent[0], want) << keys;
+    }
+}
+
+TEST(TalkLoop, EnterAgainRepeatsAndTheNextLetterStartsANewLine) {
+    Talk h;
+    h.type("hi<enter><enter><space><enter>yo<enter>");
+    h.run();
+    const std::string nul(1, '\0');
+    EXPECT_EQ(h.link.sent,
+              (std::vector<std::string>{"hi \r", "hi \r", "hi " + nul + "\r", "yo \r"}));
+}
+
+TEST(TalkLoop, CapitalsAtColumnOneAndAfterASentenceMark) {
+    Talk h;
+    h.type("hello there.how<space>t<space>");
+    h.run();
+    EXPECT_EQ(h.text(1), "Hello there. How the");
+    EXPECT_EQ(h.screen.cursorColumn(), 22);
+}
+
+TEST(TalkLoop, MacroAtTheStartOfASentenceIsCapitalised) {
+    Talk h;
+    h.type("t<space>ts.x");
+    h.run();
+    EXPECT_EQ(h.text(1), "The thes. X");
+    EXPECT_EQ(h.speaker.count(2500), 2);  // each expansion on its row sounds the tone
+}
+
+TEST(TalkLoop, AWordCrossingColumn70MovesToTheNextRow) {
+    Talk h;
+    std::string keys;
+    for (int i = 0; i < 13; ++i) keys += "abcd<space>";  // columns 1 to 65
+    keys += "wrapping<enter>";
+    h.type(keys);
+    h.run();
+    EXPECT_EQ(h.text(1), "Abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd");
+    EXPECT_EQ(h.text(2), "wrapping");
+    std::string want;
+    for (int i = 0; i < 13; ++i) want += "abcd ";
+    want += std::string(16, '\0') + "wrapping \r";
+    ASSERT_EQ(h.link.sent.size(), 1u);
+    EXPECT_EQ(h.link.sent[0], want);
+}
+
+TEST(TalkLoop, DownArrowDropsTheUnfinishedWord) {
+    Talk h;
+    h.type("one<space>tw<down>three<enter>");
+    h.run();
+    EXPECT_EQ(h.text(1), "One tw");
+    EXPECT_EQ(h.text(2), "Three");
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"one three \r"});
+}
+
+TEST(TalkLoop, BackspaceAfterAFinishedWordTrimsOneCharacter) {
+    Talk h;
+    h.type("cat<space>dog<space><bs><bs><enter>");
+    h.run();
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string("cat do\0 \r", 9)});
+    EXPECT_EQ(h.text(1), "Cat do");
+}
+
+TEST(TalkLoop, LinesScrollInsideRowsOneToFifteen) {
+    Talk h;
+    std::string keys;
+    for (int i = 0; i < 17; ++i) keys += std::string(1, static_cast<char>('a' + i)) + "<enter>";
+    h.type(keys);
+    h.run();
+    // Once the line reaches row 15 it is typed and spoken there, the rows above stay.
+    EXPECT_EQ(h.text(1), "B");
+    EXPECT_EQ(h.text(14), "O");
+    EXPECT_EQ(h.text(15), "");
+    EXPECT_EQ(h.row(16).substr(2, 19), " Instant Talk Keys ");
+}
+
+TEST(TalkLoop, ClicksFollowTheFeedbackSetting) {
+    for (const char* feedback : {"1", "2"}) {
+        Talk h;
+        h.writeFile("Voxline.cfg",
+                    crlfLines({"9", feedback, "1", "L", "3", "0", "", "", "O", "1"}));
+        h.type("ab<space>");
+        h.run();
+        const bool beep = std::string(feedback) == "2";
+        EXPECT_EQ(h.speaker.count(600), beep ? 3 : 0) << feedback;
+        EXPECT_EQ(h.speaker.count(1500), beep ? 1 : 0) << feedback;
+    }
+}
+
+TEST(TalkLoop, DemoShowsTheLineInCapitalsThenClearsIt) {
+    Headless h;
+    h.writeStandardFiles("0");
+    std::string during;
+    h.type("x").type("hello wine<enter>");
+    h.type("<pause:2900>");
+    h.probe([&] { during = h.text(2); });
+    h.type("<pause:200>");
+    std::string after;
+    int cursorRow = 0;
+    h.probe([&] {
+        after = h.text(2);
+        cursorRow = h.screen.cursorRow();
+    });
+    h.type("<f10>");
+    ASSERT_EQ(h.run({"/S"}), 0);
+    EXPECT_EQ(h.text(1), "Hello wine");
+    EXPECT_EQ(during, "< HELLO WYNE >");
+    EXPECT_EQ(after, "");
+    EXPECT_EQ(cursorRow, 2);
+    EXPECT_TRUE(h.link.sent.empty());
+    EXPECT_TRUE(h.link.opens.empty());
+}
+
+TEST(TalkLoop, DemoWaitGrowsWithTheLine) {
+    Headless h;
+    h.writeStandardFiles("0");
+    std::string line(14, 'x');
+    std::string keys = "k";
+    for (int i = 0; i < 5; ++i) keys += line + "<space>";  // 75 characters of talk line
+    h.type(keys + "<enter>");
+    auto shown = [&] {
+        for (int r = 1; r <= 15; ++r)
+            if (h.text(r).find("< XX") != std::string::npos) return true;
+        return false;
+    };
+    bool at5900 = false, at6100 = true;
+    h.type("<pause:5900>").probe([&] { at5900 = shown(); });
+    h.type("<pause:200>").probe([&] { at6100 = shown(); });
+    h.run({"/S"});
+    EXPECT_TRUE(at5900);
+    EXPECT_FALSE(at6100);
+}
+
+TEST(TalkLoop, F10WithAFolderThatCannotBeWrittenKeepsEverything) {
+    Talk h;
+    const auto macro = h.dir.path() / "Macro.Lst";
+    h.type("hi<space>");
+    h.probe([&] {
+        // Something in the way of the macro file: it cannot be replaced.
+        std::filesystem::remove(macro);
+        std::filesystem::create_directories(macro / "blocked");
+    });
+    h.type("<f10>");
+    std::string message;
+    h.probe([&] {
+        for (int r = 17; r <= 23; ++r) message += h.text(r) + "\n";
+        std::filesystem::remove_all(macro);
+    });
+    h.type("k<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(message.find("Could not save " + macro.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("Nothing is lost"), std::string::npos);
+    EXPECT_EQ(h.file("Macro.Lst"), crlfLines({"T", "the", "the"}));
+}
+
+}  // namespace
+}  // namespace voxline
