@@ -200,9 +200,9 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
         report.problems.push_back(fileName + " holds only " + std::to_string(partial.size()) +
                                   " of its 10 values; the missing ones take their defaults.");
     } else if (!partial.empty()) {
-        report.problems.push_back(fileName + " ends with an unfinished group of " +
-                                  std::to_string(partial.size()) +
-                                  " values; the last complete group is used.");
+        report.problems.push_back(
+            fileName + " ends with an unfinished group of " + std::to_string(partial.size()) +
+            (partial.size() == 1 ? " value" : " values") + "; the last complete group is used.");
     }
     for (std::size_t i = 0; i < used.size(); ++i) {
         assignValue(fields()[i], used[i], fileName, s, report);
