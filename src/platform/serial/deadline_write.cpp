@@ -1,0 +1,80 @@
+// A blocking write(2) or tcdrain(3) on a stalled serial line can wait for up to 30 seconds or
+// for ever; this write sleeps in poll(2) and gives up at its deadline instead.
+#include "platform/serial/deadline_write.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace voxline {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, rounded up so that poll does not wake early and loop.
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 60'000 ? 60'000 : static_cast<int>(ms);
+}
+
+}  // namespace
+
+bool deviceVanished(int error) {
+    return error == ENXIO || error == EIO || error == ENODEV || error == EPIPE;
+}
+
+WriteResult writeBefore(int fd, std::string_view bytes, Clock::time_point deadline) {
+    WriteResult r;
+    bool pollSaidReady = false;
+    while (r.written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + r.written, bytes.size() - r.written);
+        if (n > 0) {
+            r.written += static_cast<std::size_t>(n);
+            pollSaidReady = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            r.error = errno;
+            r.outcome = deviceVanished(r.error) ? WriteOutcome::Vanished : WriteOutcome::Failed;
+            return r;
+        }
+        // Full (or no progress at all): wait for room, but never past the deadline.
+        if (pollSaidReady) {
+            // poll reported room that write then did not find; pause briefly so that a
+            // driver that keeps saying so cannot make this loop spin.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (;;) {
+            const int timeout = millisecondsUntil(deadline);
+            if (timeout == 0) {
+                r.outcome = WriteOutcome::TimedOut;
+                return r;
+            }
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, timeout);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) {
+                r.error = errno;
+                r.outcome = WriteOutcome::Failed;
+                return r;
+            }
+            if (ready == 0) continue;  // the deadline check above ends the wait
+            if ((p.revents & POLLOUT) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                r.error = (p.revents & POLLNVAL) ? EBADF : EIO;
+                r.outcome = (p.revents & POLLNVAL) ? WriteOutcome::Failed : WriteOutcome::Vanished;
+                return r;
+            }
+            pollSaidReady = true;
+            break;
+        }
+    }
+    return r;
+}
+
+}  // namespace voxline

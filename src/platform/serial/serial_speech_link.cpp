@@ -1,0 +1,257 @@
+// The speech link on a serial port: raw 8N1/8N2/7E1/7E2 output with hardware handshake, and
+// every wait bounded, so that a synthesizer that is switched off or unplugged ends in a
+// DeviceTimeout instead of a hung program.
+#include "platform/serial/serial_speech_link.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "platform/errors.hpp"
+#include "platform/serial/deadline_write.hpp"
+#include "platform/serial/device_path.hpp"
+#include "platform/serial/line_settings.hpp"
+#include "platform/serial/modem_lines.hpp"
+
+namespace voxline {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Opening waits for data-set-ready ten times as long as a write does.
+constexpr milliseconds kOpenLineWait{10'000};
+// Every write waits this long for data-set-ready and clear-to-send, and this long beyond the
+// bytes' own time on the wire for the device to take them.
+constexpr milliseconds kLineWait{1'000};
+constexpr int kReadyLines = TIOCM_DSR | TIOCM_CTS;
+
+std::string reasonFor(int error) {
+    return std::system_category().message(error);
+}
+
+std::string comName(const PortSetting& s) {
+    return "COM" + std::to_string(s.port);
+}
+
+// The system's reason for a failed open, with a hint at the usual cause where there is one.
+std::string openFailureReason(int error, const std::string& path, const PortSetting& s) {
+    std::string reason = reasonFor(error);
+    if (error == EACCES || error == EPERM) {
+        std::string groupName = "dialout";
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+            if (const struct group* g = ::getgrgid(st.st_gid); g != nullptr && st.st_gid != 0)
+                groupName = g->gr_name;
+        }
+        reason += " - is the user in the " + groupName + " group?";
+    } else if (error == ENOENT) {
+        reason += " - set VOXLINE_" + comName(s) + " to the device";
+    }
+    return reason;
+}
+
+[[noreturn]] void throwUnavailable(const std::string& path, const PortSetting& s,
+                                   std::string reason) {
+    throw DeviceUnavailable(comName(s) + " (" + path + ") cannot be used for " + s.text,
+                            std::move(reason));
+}
+
+// A descriptor that is closed unless it is handed on.
+class OwnedFd {
+  public:
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
+
+// Bytes still queued in the kernel for the line; 0 where the device cannot say.
+std::size_t queuedOutput(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
+}
+
+}  // namespace
+
+SerialSpeechLink::~SerialSpeechLink() {
+    close();
+}
+
+void SerialSpeechLink::open(const PortSetting& setting) {
+    close();
+    const std::string path = devicePathForPort(setting.port);
+
+    int raw;
+    do {
+        raw = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0) throwUnavailable(path, setting, openFailureReason(errno, path, setting));
+    OwnedFd fd(raw);
+
+    bool modemLines = false;
+    const bool terminal = ::isatty(fd.get()) == 1;
+    if (terminal) {
+        configureTerminal(fd.get(), setting, modemLines);
+        if (modemLines) {
+            const LineWaitResult wait = waitForModemLines(
+                [&fd] { return readModemLines(fd.get()); }, TIOCM_DSR, kOpenLineWait);
+            if (wait.outcome == LineWait::Failed)
+                throwUnavailable(path, setting, reasonFor(wait.error));
+            if (wait.outcome == LineWait::TimedOut) {
+                ::tcflush(fd.get(), TCIOFLUSH);
+                throw DeviceTimeout("no data-set-ready from the synthesizer on " + path +
+                                    " within 10 seconds");
+            }
+        }
+    } else {
+        // A file standing in for the device: each utterance is appended as it is.
+        struct stat st {};
+        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+            const int flags = ::fcntl(fd.get(), F_GETFL);
+            if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_APPEND) != 0)
+                throwUnavailable(path, setting, reasonFor(errno));
+        }
+    }
+
+    fd_ = fd.release();
+    terminal_ = terminal;
+    modemLines_ = modemLines;
+    setting_ = setting;
+    path_ = path;
+}
+
+void SerialSpeechLink::configureTerminal(int fd, const PortSetting& setting,
+                                         bool& modemLines) const {
+    const std::string path = devicePathForPort(setting.port);
+    const std::string noUart = "no serial port hardware behind this device";
+
+    // Linux creates /dev/ttyS0 to ttyS3 whether or not a UART is there; such a port opens but
+    // reports an unknown UART type, and then fails every setting with EIO.
+    serial_struct info{};
+    if (::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN)
+        throwUnavailable(path, setting, noUart);
+
+    termios attributes{};
+    if (::tcgetattr(fd, &attributes) != 0) {
+        const int error = errno;
+        throwUnavailable(path, setting,
+                         error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
+    }
+    applyPortSetting(attributes, setting);
+    if (::tcsetattr(fd, TCSANOW, &attributes) != 0) {
+        const int error = errno;
+        throwUnavailable(path, setting,
+                         error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
+    }
+    // tcsetattr succeeds when any part of the change was taken; the baud rate must have been.
+    termios applied{};
+    if (::tcgetattr(fd, &applied) != 0 || cfgetospeed(&applied) != speedFor(setting.baud))
+        throwUnavailable(path, setting,
+                         "the device does not take " + std::to_string(setting.baud) + " baud");
+    ::tcflush(fd, TCIOFLUSH);
+
+    // Request-to-send up, and data-terminal-ready with it, which many synthesizers need too.
+    int raise = TIOCM_RTS | TIOCM_DTR;
+    if (::ioctl(fd, TIOCMBIS, &raise) != 0) {
+        const int error = errno;
+        if (!modemLinesNotReported(error)) throwUnavailable(path, setting, reasonFor(error));
+    }
+    const ModemLineRead lines = readModemLines(fd);
+    if (lines.error != 0 && !modemLinesNotReported(lines.error))
+        throwUnavailable(path, setting, reasonFor(lines.error));
+    modemLines = lines.error == 0;
+}
+
+void SerialSpeechLink::send(std::string_view bytes) {
+    if (!isOpen()) throw DeviceTimeout("the speech link is not open");
+    if (modemLines_) {
+        const LineWaitResult wait =
+            waitForModemLines([this] { return readModemLines(fd_); }, kReadyLines, kLineWait);
+        if (wait.outcome == LineWait::Failed)
+            failSend(path_ + " went away: " + reasonFor(wait.error));
+        if (wait.outcome == LineWait::TimedOut)
+            failSend("the synthesizer on " + path_ +
+                     " did not raise data-set-ready and clear-to-send within 1 second");
+    }
+    std::size_t ahead = 0;
+    if (terminal_) {
+        // The link is output only: replies from the synthesizer are dropped so that they
+        // cannot fill the input buffer.
+        ::tcflush(fd_, TCIFLUSH);
+        ahead = queuedOutput(fd_);
+    }
+    // The bytes queued ahead of this utterance and the utterance itself need their time on
+    // the wire; beyond that the device has one second to take them.
+    const milliseconds budget = serialTime(ahead + bytes.size(), setting_) + kLineWait;
+    const WriteResult r = writeBefore(fd_, bytes, Clock::now() + budget);
+    switch (r.outcome) {
+        case WriteOutcome::Done:
+            return;
+        case WriteOutcome::TimedOut:
+            failSend("the synthesizer on " + path_ + " took only " + std::to_string(r.written) +
+                     " of " + std::to_string(bytes.size()) + " bytes within " +
+                     std::to_string(budget.count()) + " ms");
+        case WriteOutcome::Vanished:
+            failSend(path_ + " went away while writing: " + reasonFor(r.error));
+        case WriteOutcome::Failed:
+            failSend("writing to " + path_ + " failed: " + reasonFor(r.error));
+    }
+    failSend("writing to " + path_ + " failed");
+}
+
+void SerialSpeechLink::close() {
+    if (!isOpen()) return;
+    if (terminal_) waitForDrain();
+    closeNow();
+}
+
+void SerialSpeechLink::waitForDrain() const {
+    // The last utterance may still be on its way; it gets its time on the wire and one second
+    // more, after which a stalled line is given up.
+    const std::size_t queued = queuedOutput(fd_);
+    if (queued == 0) return;
+    const Clock::time_point deadline = Clock::now() + serialTime(queued, setting_) + kLineWait;
+    while (queuedOutput(fd_) > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(5));
+}
+
+void SerialSpeechLink::closeNow() {
+    // Whatever is still queued is discarded, so that close(2) cannot wait up to 30 seconds
+    // for a line that does not move.
+    if (terminal_) ::tcflush(fd_, TCOFLUSH);
+    ::close(fd_);
+    fd_ = -1;
+    terminal_ = false;
+    modemLines_ = false;
+    path_.clear();
+}
+
+void SerialSpeechLink::failSend(const std::string& why) {
+    closeNow();
+    throw DeviceTimeout(why);
+}
+
+}  // namespace voxline
