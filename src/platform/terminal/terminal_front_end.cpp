@@ -1,0 +1,285 @@
+#include "platform/terminal/terminal_front_end.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "platform/errors.hpp"
+
+namespace voxline::terminal {
+
+namespace {
+
+constexpr std::string_view enterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view leaveAlternateScreen = "\x1b[?1049l";
+// Ask for the kitty keyboard flags, then for the device attributes, which every terminal
+// answers: an answer to the second without one to the first means no kitty protocol.
+constexpr std::string_view queries = "\x1b[?u\x1b[c";
+// Disambiguate (1), report event types (2), report all keys as escape codes (8).
+constexpr std::string_view pushKittyFlags = "\x1b[>11u";
+constexpr std::string_view popKittyFlags = "\x1b[<u";
+constexpr std::string_view resetModes = "\x1b[0m\x1b[?25h";
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+termios rawFrom(const termios& t) {
+    termios raw = t;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_oflag &= ~OPOST;  // the renderer places every row itself
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+[[noreturn]] void terminalGone() { throw TerminationRequested(SIGHUP); }
+
+// For the way out: a terminal that is gone cannot be told anything more.
+void writeBestEffort(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(TextScreen& screen) : screen_(screen) {
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw VoxlineError(std::string("VOXLINE must run in a terminal: cannot open /dev/tty: ") +
+                           std::strerror(errno));
+    ownedFd_ = fd;
+    in_ = out_ = fd;
+    try {
+        start();
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+TerminalFrontEnd::TerminalFrontEnd(TextScreen& screen, int inputFd, int outputFd)
+    : screen_(screen), in_(inputFd), out_(outputFd) {
+    start();
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    restore();
+    if (ownedFd_) ::close(*ownedFd_);
+}
+
+void TerminalFrontEnd::start() {
+    if (::tcgetattr(in_, &saved_) != 0)
+        throw VoxlineError(std::string("VOXLINE must run in a terminal: ") + std::strerror(errno));
+    active_ = true;
+    try {
+        signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
+        const termios raw = rawFrom(saved_);
+        if (::tcsetattr(in_, TCSANOW, &raw) != 0)
+            throw VoxlineError(std::string("cannot set the terminal's raw mode: ") +
+                               std::strerror(errno));
+        writeAll(std::string(enterAlternateScreen) + std::string(queries));
+        queryKeyboardProtocol();
+        if (kitty_) {
+            writeAll(pushKittyFlags);
+            signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
+        }
+        readSize();
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+std::string TerminalFrontEnd::leaveBytes() const {
+    // Kitty keeps its flags per screen: pop them while still on the alternate screen.
+    std::string s = kitty_ ? std::string(popKittyFlags) : std::string();
+    return s + std::string(resetModes) + std::string(leaveAlternateScreen);
+}
+
+void TerminalFrontEnd::queryKeyboardProtocol() {
+    const std::int64_t deadline = nowMs() + queryTimeoutMs;
+    bool answered = false;
+    while (!answered) {
+        const std::int64_t left = deadline - nowMs();
+        if (left <= 0) break;  // a dumb terminal: no protocol
+        pollfd p{in_, POLLIN, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw VoxlineError(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+        if (n == 0) break;
+        readInput(early_);
+        for (const TerminalReply& r : decoder_.takeReplies()) {
+            if (r.kind == TerminalReply::Kind::KittyFlags) kitty_ = true;
+            if (r.kind == TerminalReply::Kind::DeviceAttributes) answered = true;
+        }
+    }
+}
+
+void TerminalFrontEnd::readSize() {
+    winsize ws{};
+    int rows = TextScreen::rows, columns = TextScreen::columns;
+    if ((::ioctl(out_, TIOCGWINSZ, &ws) == 0 || ::ioctl(in_, TIOCGWINSZ, &ws) == 0) &&
+        ws.ws_row > 0 && ws.ws_col > 0) {
+        rows = ws.ws_row;
+        columns = ws.ws_col;
+    }
+    renderer_.resize(rows, columns);
+    needsRender_ = true;
+}
+
+void TerminalFrontEnd::readInput(std::vector<KeyEvent>& out) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(in_, buf, sizeof buf);
+        if (n > 0) {
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
+            lastInputMs_ = nowMs();
+            return;
+        }
+        if (n == 0) terminalGone();
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        if (errno == EIO) terminalGone();
+        throw VoxlineError(std::string("cannot read the terminal: ") + std::strerror(errno));
+    }
+}
+
+void TerminalFrontEnd::handleSignals(bool mayRender) {
+    for (int sig : signals_.take()) {
+        if (sig == SIGWINCH) {
+            readSize();
+            if (mayRender) render();
+        } else {
+            throw TerminationRequested(sig);
+        }
+    }
+}
+
+void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
+    const std::size_t before = out.size();
+    out.insert(out.end(), early_.begin(), early_.end());
+    early_.clear();
+    if (timeoutMs != 0) render();
+    const std::int64_t start = nowMs();
+    for (;;) {
+        const std::int64_t now = nowMs();
+        int wait;
+        if (out.size() > before || timeoutMs == 0) {
+            wait = 0;  // gather what is already there, then return
+        } else if (timeoutMs < 0) {
+            wait = -1;
+        } else {
+            wait = static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
+        }
+        if (decoder_.pending()) {
+            const int escLeft = static_cast<int>(
+                std::max<std::int64_t>(0, lastInputMs_ + escapeTimeoutMs - now));
+            if (wait < 0 || escLeft < wait) wait = escLeft;
+        }
+        pollfd fds[2] = {{in_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+        const int n = ::poll(fds, 2, wait);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw VoxlineError(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+        }
+        if (fds[1].revents & POLLIN) handleSignals(timeoutMs != 0);
+        if (fds[0].revents & POLLNVAL) throw VoxlineError("the terminal descriptor is not open");
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput(out);
+        if (decoder_.pending() && nowMs() - lastInputMs_ >= escapeTimeoutMs)
+            decoder_.flushPending(out);
+        decoder_.takeReplies();  // late answers to the start-up queries are no keys
+        if (n > 0) continue;
+        if (out.size() > before || timeoutMs == 0) return;
+        if (timeoutMs > 0 && nowMs() - start >= timeoutMs) return;
+    }
+}
+
+void TerminalFrontEnd::render() {
+    if (!active_ || suspended_) return;
+    if (!needsRender_ && screen_.version() == renderedVersion_) return;
+    const std::string bytes = renderer_.update(screen_);
+    renderedVersion_ = screen_.version();
+    needsRender_ = false;
+    if (!bytes.empty()) writeAll(bytes);
+}
+
+void TerminalFrontEnd::redraw() {
+    renderer_.invalidate();
+    needsRender_ = true;
+}
+
+void TerminalFrontEnd::writeOutput(std::string_view bytes) { writeAll(bytes); }
+
+void TerminalFrontEnd::writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(out_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{out_, POLLOUT, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
+        if (n < 0 && errno != EIO)
+            throw VoxlineError(std::string("cannot write to the terminal: ") + std::strerror(errno));
+        terminalGone();
+    }
+}
+
+void TerminalFrontEnd::enterProgramModes() {
+    const termios raw = rawFrom(saved_);
+    ::tcsetattr(in_, TCSADRAIN, &raw);
+    std::string bytes(enterAlternateScreen);
+    if (kitty_) bytes += pushKittyFlags;
+    writeAll(bytes);
+    signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
+}
+
+void TerminalFrontEnd::suspend() {
+    if (!active_ || suspended_) return;
+    signals_.disarmEmergencyRestore();
+    writeBestEffort(out_, leaveBytes());
+    ::tcsetattr(in_, TCSADRAIN, &saved_);
+    suspended_ = true;
+}
+
+void TerminalFrontEnd::resume() {
+    if (!active_ || !suspended_) return;
+    suspended_ = false;
+    enterProgramModes();
+    readSize();
+    render();
+}
+
+void TerminalFrontEnd::restore() {
+    if (!active_) return;
+    active_ = false;
+    signals_.release();
+    if (!suspended_) {
+        writeBestEffort(out_, leaveBytes());
+        // Drops the key bytes (such as late releases) that were meant for this program.
+        ::tcsetattr(in_, TCSAFLUSH, &saved_);
+    }
+    suspended_ = false;
+}
+
+}  // namespace voxline::terminal

@@ -1,0 +1,85 @@
+#pragma once
+// The program on a text terminal: raw keyboard input decoded into key events, the screen model
+// rendered before each wait, and the terminal handed back intact on every way out. Its speaker
+// and shell come with it.
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_source.hpp"
+#include "platform/terminal/key_decoder.hpp"
+#include "platform/terminal/terminal_renderer.hpp"
+#include "platform/terminal/terminal_shell.hpp"
+#include "platform/terminal/terminal_signals.hpp"
+#include "platform/terminal/terminal_speaker.hpp"
+#include "platform/text_screen.hpp"
+
+namespace voxline::terminal {
+
+class TerminalFrontEnd : public KeySource {
+public:
+    // How long an answer to the start-up queries may take before the terminal counts as dumb.
+    static constexpr int queryTimeoutMs = 500;
+    // An ESC with nothing after it for this long is the Escape key.
+    static constexpr int escapeTimeoutMs = 30;
+
+    // Runs on the controlling terminal, /dev/tty. Throws VoxlineError when there is none.
+    explicit TerminalFrontEnd(TextScreen& screen);
+    // Runs on the given terminal descriptors, which stay the caller's to close.
+    TerminalFrontEnd(TextScreen& screen, int inputFd, int outputFd);
+    ~TerminalFrontEnd() override;
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
+    bool reportsReleases() const override { return kitty_ && active_ && !suspended_; }
+    // True when the terminal speaks the kitty keyboard protocol, so that the keys pressed
+    // alone can be seen.
+    bool kittyKeyboard() const { return kitty_; }
+
+    // Draws what changed on the screen since the last frame.
+    void render();
+    // Draws everything again on the next render.
+    void redraw();
+    // Writes bytes to the terminal as they are, such as the bell.
+    void writeOutput(std::string_view bytes);
+    // Hands the terminal back in its own modes (for a shell), and takes it again.
+    void suspend();
+    void resume();
+    // Puts the terminal back as it was found. Safe to call more than once.
+    void restore();
+
+    int inputFd() const { return in_; }
+    int outputFd() const { return out_; }
+
+private:
+    void start();
+    void enterProgramModes();
+    void queryKeyboardProtocol();
+    void readSize();
+    // Reads what the terminal sent; false when nothing was there.
+    void readInput(std::vector<KeyEvent>& out);
+    void handleSignals(bool mayRender);
+    void writeAll(std::string_view bytes);
+    std::string leaveBytes() const;
+
+    TextScreen& screen_;
+    int in_ = -1, out_ = -1;
+    std::optional<int> ownedFd_;
+    termios saved_{};
+    TerminalSignals signals_;
+    KeyDecoder decoder_;
+    TerminalRenderer renderer_;
+    std::vector<KeyEvent> early_;  // keys typed while the start-up queries ran
+    std::uint64_t renderedVersion_ = 0;
+    bool needsRender_ = true;
+    bool active_ = false;
+    bool suspended_ = false;
+    bool kitty_ = false;
+    std::int64_t lastInputMs_ = 0;
+};
+
+}  // namespace voxline::terminal

@@ -1,0 +1,49 @@
+#pragma once
+// Brings a terminal from the frame it shows to the current TextScreen: only the cells that
+// changed, in 16 colours, centred on a larger terminal with the border colour around it.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/text_screen.hpp"
+
+namespace voxline::terminal {
+
+class TerminalRenderer {
+public:
+    // The terminal's size in rows and columns; the next update draws everything.
+    void resize(int rows, int columns);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    // True when the terminal cannot hold the 80x25 screen; a message is shown instead.
+    bool tooSmall() const { return rows_ < TextScreen::rows || columns_ < TextScreen::columns; }
+    // Forgets what the terminal shows, so that the next update draws everything.
+    void invalidate();
+    // The bytes that bring the terminal up to date with screen; empty when nothing changed.
+    std::string update(const TextScreen& screen);
+
+private:
+    void drawMessage(std::string& out);
+    void paintBorder(std::string& out, int colour);
+    void drawCells(std::string& out, const TextScreen& screen, bool all);
+    void moveTo(std::string& out, int row, int column);
+    void setColours(std::string& out, int fg, int bg);
+    void putGlyph(std::string& out, std::uint8_t ch);
+    int top() const { return (rows_ - TextScreen::rows) / 2; }
+    int left() const { return (columns_ - TextScreen::columns) / 2; }
+
+    int rows_ = TextScreen::rows;
+    int columns_ = TextScreen::columns;
+    bool full_ = true;
+    bool messageShown_ = false;
+    std::array<Cell, TextScreen::rows * TextScreen::columns> shown_{};
+    int border_ = -1;             // -1: unknown
+    int fg_ = -1, bg_ = -1;       // the colours the terminal writes in; -1: unknown
+    int row_ = -1, column_ = -1;  // where the terminal's cursor is; -1: unknown
+    int cursorShown_ = -1;        // 1 shown, 0 hidden, -1 unknown
+};
+
+// The text shown in place of the screen on a terminal of this size.
+std::string tooSmallMessage(int rows, int columns);
+
+}  // namespace voxline::terminal

@@ -1,0 +1,117 @@
+#include "platform/terminal/terminal_signals.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/errors.hpp"
+
+namespace voxline::terminal {
+
+namespace {
+
+// Shared with the handlers, which may use nothing but these plain values.
+volatile sig_atomic_t pipeWriteFd = -1;
+
+struct EmergencyRestore {
+    volatile sig_atomic_t armed = 0;
+    int inputFd = -1;
+    int outputFd = -1;
+    termios saved{};
+    char bytes[64]{};
+    std::size_t length = 0;
+};
+EmergencyRestore emergency;
+
+void onRequest(int sig) {
+    const int savedErrno = errno;
+    const int fd = pipeWriteFd;
+    if (fd >= 0) {
+        const unsigned char b = static_cast<unsigned char>(sig);
+        [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+    }
+    errno = savedErrno;
+}
+
+// Only write(2), tcsetattr(3) and sigaction(2) here: all async-signal-safe.
+void onFatal(int sig) {
+    if (emergency.armed) {
+        emergency.armed = 0;
+        [[maybe_unused]] ssize_t n = ::write(emergency.outputFd, emergency.bytes, emergency.length);
+        ::tcsetattr(emergency.inputFd, TCSANOW, &emergency.saved);
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);  // delivered with the default action once this handler returns
+}
+
+void install(int sig, void (*handler)(int), struct sigaction* old) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(sig, &sa, old);  // cannot fail for these signals
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals() {
+    if (pipeWriteFd >= 0) throw VoxlineError("a terminal front-end is already active");
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw VoxlineError(std::string("cannot create the signal pipe: ") + std::strerror(errno));
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    pipeWriteFd = writeFd_;
+    for (std::size_t i = 0; i < std::size(caught); ++i) install(caught[i], onRequest, &oldCaught_[i]);
+    for (std::size_t i = 0; i < std::size(fatal); ++i) install(fatal[i], onFatal, &oldFatal_[i]);
+    installed_ = true;
+}
+
+TerminalSignals::~TerminalSignals() {
+    release();
+    ::close(readFd_);
+    ::close(writeFd_);
+}
+
+void TerminalSignals::release() {
+    if (!installed_) return;
+    installed_ = false;
+    disarmEmergencyRestore();
+    for (std::size_t i = 0; i < std::size(caught); ++i) ::sigaction(caught[i], &oldCaught_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(fatal); ++i) ::sigaction(fatal[i], &oldFatal_[i], nullptr);
+    pipeWriteFd = -1;
+}
+
+std::vector<int> TerminalSignals::take() {
+    std::vector<int> sigs;
+    unsigned char buf[64];
+    for (;;) {
+        const ssize_t n = ::read(readFd_, buf, sizeof buf);
+        if (n <= 0) break;
+        sigs.insert(sigs.end(), buf, buf + n);
+    }
+    return sigs;
+}
+
+void TerminalSignals::armEmergencyRestore(int inputFd, int outputFd, const termios& saved,
+                                          std::string_view resetBytes) {
+    emergency.armed = 0;
+    emergency.inputFd = inputFd;
+    emergency.outputFd = outputFd;
+    emergency.saved = saved;
+    emergency.length = std::min(resetBytes.size(), sizeof emergency.bytes);
+    std::memcpy(emergency.bytes, resetBytes.data(), emergency.length);
+    emergency.armed = 1;
+}
+
+void TerminalSignals::disarmEmergencyRestore() { emergency.armed = 0; }
+
+}  // namespace voxline::terminal

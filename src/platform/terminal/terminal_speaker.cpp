@@ -1,0 +1,9 @@
+#include "platform/terminal/terminal_speaker.hpp"
+
+#include "platform/terminal/terminal_front_end.hpp"
+
+namespace voxline::terminal {
+
+void TerminalSpeaker::beep() { frontEnd_.writeOutput("\a"); }
+
+}  // namespace voxline::terminal
