@@ -57,6 +57,15 @@ TEST(KeyTraps, RecallShiftWithNothingTypedBeeps) {
     }
 }
 
+TEST(KeyTraps, CtrlAloneWithNothingTypedBeepsAndKeysUnderItArriveUnshifted) {
+    Typist h;
+    h.type("<lctrl:down><c-a><lctrl:up><enter>");
+    h.run();
+    EXPECT_EQ(h.speaker.beeps(), 1);
+    EXPECT_EQ(h.session.talk.helpContext, 2);
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"a \r"});
+}
+
 TEST(KeyTraps, AltDoesNothingForTheRightHand) {
     Typist h("R");
     h.type("ab<lalt>c<enter>");

@@ -199,3 +199,26 @@ TEST(TalkLoop, F10WithAFolderThatCannotBeWrittenKeepsEverything) {
 
 }  // namespace
 }  // namespace voxline
+
+namespace voxline {
+namespace {
+
+TEST(TalkLoop, SpeakingWithNoPortOpenSaysSoUntilTheNextKey) {
+    testing::Headless h;
+    h.writeStandardFiles("1");
+    // No port chosen: nothing is opened.
+    h.writeFile("Voxline.cfg", testing::crlfLines({"", "2", "1", "L", "3", "0", "", "", "O", "1"}));
+    std::string during, after;
+    h.type("hi<enter>").probe([&] { during = h.text(25); });
+    h.type("x").probe([&] { after = h.text(25); });
+    h.type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_TRUE(h.link.opens.empty());
+    EXPECT_EQ(during, "No synthesizer port open - F1 then F2 to set one");
+    EXPECT_EQ(after.substr(0, 10), "<Esc>-Clr ");
+    EXPECT_EQ(h.speaker.beeps(), 1);
+    EXPECT_EQ(h.file("Voxline.cfg").substr(0, 2), "\r\n");  // the empty port choice is kept
+}
+
+}  // namespace
+}  // namespace voxline

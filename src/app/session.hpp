@@ -78,7 +78,8 @@ struct Session {
     SettingsTexts settingsTexts;
     int fileBeingLoaded = 2;
     int returnToConfiguration = 0;
-    bool linkClosedNotice = false;  // the "no port open" note is on row 25
+    bool row25Notice = false;     // row 25 holds a note; the next key brings the status line back
+    std::string startupNotice;    // a note for row 25 when the talk screen first comes up
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 

@@ -2,25 +2,14 @@
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "talk/status_line.hpp"
 
 namespace voxline {
 
 void sendUtterance(Session& s, const std::string& text) {
     if (!s.io.link.isOpen()) {
         s.io.speaker.beep();
-        TextScreen& scr = s.io.screen;
-        const int row = scr.cursorRow(), col = scr.cursorColumn();
-        const int fg = scr.foreground(), bg = scr.background();
-        const bool shown = scr.cursorVisible();
-        std::string note = "No synthesizer port open - F1 then F2 to set one";
-        note.resize(TextScreen::columns, ' ');
-        scr.locate(25, 1);
-        scr.setColours(s.colours.statusForeColour, s.colours.statusBackColour);
-        scr.write(note);
-        scr.setColours(fg, bg);
-        scr.locate(row, col);
-        scr.showCursor(shown);
-        s.linkClosedNotice = true;
+        showRow25Notice(s, "No synthesizer port open - F1 then F2 to set one");
         return;
     }
     s.io.link.send(text + "\r");

@@ -67,8 +67,8 @@ void refuseKey(Session& s) {
 }
 
 namespace {
-// The recall Shift key. The list itself comes with the recall screen; with nothing typed the
-// key is refused, and otherwise the place the list would hang from is noted.
+// The recall Shift key. The list itself comes with the recall screen; the cases that need no
+// list are handled here.
 TrapResult toggleRecallList(Session& s, Trap trap) {
     tones::keyClick(s);
     s.io.keyboard.setTrapOn(trap, false);
@@ -79,7 +79,30 @@ TrapResult toggleRecallList(Session& s, Trap trap) {
         return {TrapOutcome::NextPass, Entry::TalkLoop};
     }
     t.helpContext = 3;
+    if (t.cursorRow >= 14) return {};  // the list needs rows below the cursor
+    t.savedRow = t.cursorRow;
+    t.savedColumn = t.cursorColumn;
     return {TrapOutcome::NextPass, Entry::TalkLoop};
+}
+
+// Ctrl alone: the corrected-words list. The list itself comes with the words screen; the
+// cases that need no list are handled here.
+TrapResult toggleWordList(Session& s) {
+    s.io.keyboard.setTrapOn(Trap::Ctrl, false);
+    TalkState& t = s.talk;
+    if (s.memo.memoShown == 1) {
+        s.io.speaker.beep();
+        return {};
+    }
+    tones::keyClick(s);
+    t.helpContext = 2;
+    if (t.macroListShown != 0) return {};
+    if (t.currentWord.empty() && t.wordListShown == 0) {
+        s.io.speaker.beep();
+        waitKeyRelease(s);
+        return {TrapOutcome::NextPass, Entry::TalkLoop};
+    }
+    return {};
 }
 }  // namespace
 
@@ -91,9 +114,9 @@ TrapResult serviceTalkTraps(Session& s) {
             case TrapHandler::ToggleCapsLock: toggleCapsLock(s); break;
             case TrapHandler::RefuseKey: refuseKey(s); break;
             case TrapHandler::ToggleRecallList: result = toggleRecallList(s, ev->trap); break;
-            case TrapHandler::CorrectedWordsList:
+            case TrapHandler::CorrectedWordsList: result = toggleWordList(s); break;
             case TrapHandler::OpenMacroMenu:
-                // Their screens come later; the key is taken and nothing happens.
+                // The macro menu comes with its own screen; until then Alt is taken quietly.
                 s.io.keyboard.setTrapOn(ev->trap, false);
                 break;
             case TrapHandler::None: break;

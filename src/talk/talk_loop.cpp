@@ -218,8 +218,8 @@ Entry runTalkLoop(Session& s) {
         t.cursorRow = scr.cursorRow();
         t.cursorColumn = scr.cursorColumn();
         scr.setColours(s.colours.textColour, s.colours.backColour);
-        if (!key.empty() && s.linkClosedNotice) {
-            s.linkClosedNotice = false;
+        if (!key.empty() && s.row25Notice) {
+            s.row25Notice = false;
             drawStatusLine(s);
             scr.setColours(s.colours.textColour, s.colours.backColour);
             scr.locate(t.cursorRow, t.cursorColumn);

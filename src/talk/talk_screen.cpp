@@ -20,6 +20,10 @@ Entry finishEntry(Session& s) {
     t.wordListShown = 0;
     scr.locate(t.savedRow, t.savedColumn);
     scr.showCursor(true);
+    if (!s.startupNotice.empty()) {
+        showRow25Notice(s, s.startupNotice);
+        s.startupNotice.clear();
+    }
     waitKeyRelease(s);
     return Entry::TalkLoop;
 }
