@@ -1,1 +1,45 @@
-int main() { return 0; }
+// Picks the front-end, builds the session and runs it; the terminal is handed back on every way
+// out before any message is printed.
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.hpp"
+#include "app/session.hpp"
+#include "platform/clock.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/serial/serial_speech_link.hpp"
+#include "platform/terminal/terminal_front_end.hpp"
+#include "platform/text_screen.hpp"
+
+int main(int argc, char** argv) {
+    using namespace voxline;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int status = 0;
+    std::string message;
+    try {
+        TextScreen screen;
+        terminal::TerminalFrontEnd frontEnd(screen);
+        SystemClock clock;
+        Keyboard keyboard(frontEnd, clock);
+        terminal::TerminalSpeaker speaker(frontEnd);
+        terminal::TerminalShell shell(frontEnd);
+        SerialSpeechLink link;
+        Platform platform{screen, keyboard, clock, speaker, link, shell, "."};
+        Session session(platform);
+        if (!frontEnd.kittyKeyboard()) {
+            session.startupNotice =
+                "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
+        }
+        status = runVoxline(session, args);
+        message = session.exitMessage;
+        frontEnd.restore();
+    } catch (const std::exception& e) {
+        status = 1;
+        message = std::string("VOXLINE could not run: ") + e.what() + "\n";
+    }
+    if (!message.empty()) std::fputs(message.c_str(), stderr);
+    return status;
+}
