@@ -4,6 +4,7 @@
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "speech/link_opening.hpp"
+#include "talk/line_editor.hpp"
 
 namespace voxline {
 
@@ -90,9 +91,11 @@ Entry routeError(Session& s, Entry during, std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const DeviceTimeout&) {
         forgetTraps(s);
+        closeLineKeepingTexts(s);
         return showSynthesizerNotDetected(s);
     } catch (const DeviceUnavailable& e) {
         forgetTraps(s);
+        closeLineKeepingTexts(s);
         s.io.link.close();
         return showWrongComPort(s, e.osReason);
     } catch (const FileNotFound& e) {

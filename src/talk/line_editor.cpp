@@ -97,6 +97,23 @@ void addKeyToWord(Session& s, std::string key) {
     waitKeyRelease(s);
 }
 
+void closeLineKeepingTexts(Session& s) {
+    TalkState& t = s.talk;
+    t.currentWord.clear();
+    t.pendingDigits.clear();
+    t.sentenceMark.clear();
+    t.speakNow = t.padCount = t.wordMatched = t.pluralNote = t.markTyped = 0;
+    t.firstCapital = t.trailingBlank = 0;
+    t.matchedMacro = t.matchedWord = -1;
+    t.macroListShown = t.wordListShown = 0;
+    if (!t.talkLine.empty()) {
+        t.newLinePending = 1;
+        t.lineHasText = 0;
+    }
+    s.shift.shiftNext = 0;
+    s.shift.capitalsOn = s.shift.capsLockOn;
+}
+
 void backspaceKey(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;

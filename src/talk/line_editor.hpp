@@ -14,6 +14,9 @@ void backspaceKey(Session& s);
 void escapeKey(Session& s);
 // Digits typed in the word become number words (not while the recall list is shown).
 void convertPendingDigits(Session& s);
+// Closes the line as if it had been spoken, keeping its texts for a repeat, and forgets the
+// word being typed; used when the program comes back from a failure of the link.
+void closeLineKeepingTexts(Session& s);
 // The cursor to column 1 of the next row of the talk window, scrolling at its bottom.
 void nextTalkRow(Session& s);
 
