@@ -1,5 +1,6 @@
 // Picks the front-end, builds the session and runs it; the terminal is handed back on every way
 // out before any message is printed.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,6 +18,8 @@
 int main(int argc, char** argv) {
     using namespace voxline;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // A file-size limit must make a save fail with a message, not kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     int status = 0;
     std::string message;
     try {

@@ -10,10 +10,6 @@
 
 namespace voxline {
 
-const std::string startupMemoText =
-    "The startup configuration is: Color - Black on White (for Laptops with LCD      screen), "
-    "Feedback - Beep, Hand - Left, Macro Menu - Vocal, Typomatic - Off ";
-
 namespace {
 
 constexpr std::size_t valueCount = 10;

@@ -7,7 +7,9 @@
 namespace voxline {
 
 // The memo a new settings file holds (155 characters, ending with a blank).
-extern const std::string startupMemoText;
+inline const std::string startupMemoText =
+    "The startup configuration is: Color - Black on White (for Laptops with LCD      screen), "
+    "Feedback - Beep, Hand - Left, Macro Menu - Vocal, Typomatic - Off ";
 
 struct Settings {
     std::string portSettingNumber = "9";  // "1" to "16", or "" while no setting is accepted
