@@ -83,9 +83,13 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-char32_t Cp437::codePoint(std::uint8_t code) { return glyphs[code]; }
+char32_t Cp437::codePoint(std::uint8_t code) {
+    return glyphs[code];
+}
 
-std::string_view Cp437::utf8(std::uint8_t code) { return tables().utf8[code]; }
+std::string_view Cp437::utf8(std::uint8_t code) {
+    return tables().utf8[code];
+}
 
 std::optional<std::uint8_t> Cp437::fromCodePoint(char32_t cp) {
     const auto& r = tables().reverse;

@@ -8,7 +8,7 @@
 namespace voxline::terminal {
 
 class Cp437 {
-public:
+  public:
     // The Unicode character a code shows as; code 0 shows as a blank.
     static char32_t codePoint(std::uint8_t code);
     // The same character encoded in UTF-8, ready to write to the terminal.

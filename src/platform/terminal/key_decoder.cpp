@@ -27,15 +27,25 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         switch (state_) {
-            case State::Ground: ground(b, out); break;
-            case State::Escape: escape(b, out); break;
-            case State::Csi: csi(b, out); break;
-            case State::Ss3: ss3(b, out); break;
+            case State::Ground:
+                ground(b, out);
+                break;
+            case State::Escape:
+                escape(b, out);
+                break;
+            case State::Csi:
+                csi(b, out);
+                break;
+            case State::Ss3:
+                ss3(b, out);
+                break;
             case State::LinuxConsole:
                 reset();
                 if (auto k = keyseq::linuxConsoleKey(static_cast<char>(b))) out.push_back(*k);
                 break;
-            case State::Utf8: utf8(b, out); break;
+            case State::Utf8:
+                utf8(b, out);
+                break;
         }
     }
 }
@@ -52,17 +62,27 @@ void KeyDecoder::flushPending(std::vector<KeyEvent>& out) {
     reset();
 }
 
-std::vector<TerminalReply> KeyDecoder::takeReplies() { return std::exchange(replies_, {}); }
+std::vector<TerminalReply> KeyDecoder::takeReplies() {
+    return std::exchange(replies_, {});
+}
 
 void KeyDecoder::ground(unsigned char b, std::vector<KeyEvent>& out) {
     switch (b) {
-        case esc: state_ = State::Escape; return;
+        case esc:
+            state_ = State::Escape;
+            return;
         case '\r':
-        case '\n': push(out, keys::Enter); return;
+        case '\n':
+            push(out, keys::Enter);
+            return;
         case 0x7f:
-        case 0x08: push(out, keys::Backspace); return;
-        case 0: return;  // Ctrl+Space: no key of this program
-        default: break;
+        case 0x08:
+            push(out, keys::Backspace);
+            return;
+        case 0:
+            return;  // Ctrl+Space: no key of this program
+        default:
+            break;
     }
     if (b < 0x80) {
         push(out, std::string(1, static_cast<char>(b)));
@@ -156,9 +176,9 @@ void KeyDecoder::dispatchCsi(char final, std::vector<KeyEvent>& out) {
             if (c < '0' || c > '9' || value > 100'000) break;
             value = value * 10 + (c - '0');
         }
-        replies_.push_back({final == 'u' ? TerminalReply::Kind::KittyFlags
-                                         : TerminalReply::Kind::DeviceAttributes,
-                            value});
+        replies_.push_back(
+            {final == 'u' ? TerminalReply::Kind::KittyFlags : TerminalReply::Kind::DeviceAttributes,
+             value});
     } else if (wellFormed && marker_ == 0) {
         if (auto k = keyseq::csiKey(params_, final)) out.push_back(*k);
     }

@@ -13,7 +13,7 @@
 namespace voxline::terminal {
 
 class KeyDecoder {
-public:
+  public:
     // Decodes bytes in any chunking; a sequence cut short waits for the rest.
     void feed(std::string_view bytes, std::vector<KeyEvent>& out);
     // No further byte came in time: a lone ESC is the Escape key after all.
@@ -23,7 +23,7 @@ public:
     // The query answers seen since the last call, in order.
     std::vector<TerminalReply> takeReplies();
 
-private:
+  private:
     enum class State : std::uint8_t { Ground, Escape, Csi, Ss3, LinuxConsole, Utf8 };
     // A sequence longer than this is no key; it is read to its end and dropped.
     static constexpr std::size_t maxSequence = 64;

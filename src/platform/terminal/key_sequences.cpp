@@ -41,16 +41,21 @@ long fieldAt(const Fields& f, std::size_t field, std::size_t sub) {
 // lock bits say nothing about which key was meant.
 std::uint8_t modifierBits(long field) {
     if (field <= 1) return 0;
-    return static_cast<std::uint8_t>((field - 1) & (modifier::Shift | modifier::Alt | modifier::Ctrl));
+    return static_cast<std::uint8_t>((field - 1) &
+                                     (modifier::Shift | modifier::Alt | modifier::Ctrl));
 }
 
 std::optional<KeyAction> actionOf(long eventType) {
     switch (eventType) {
         case absent:
-        case 1: return KeyAction::Press;
-        case 2: return KeyAction::Repeat;
-        case 3: return KeyAction::Release;
-        default: return std::nullopt;
+        case 1:
+            return KeyAction::Press;
+        case 2:
+            return KeyAction::Repeat;
+        case 3:
+            return KeyAction::Release;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -63,17 +68,28 @@ std::optional<KeyEvent> keyWith(std::string key, long modField, long eventType) 
 // The keys that end in a letter: arrows, Home, End and F1 to F4.
 std::optional<std::uint8_t> letterKeyScan(char final) {
     switch (final) {
-        case 'A': return scan::Up;
-        case 'B': return scan::Down;
-        case 'C': return scan::Right;
-        case 'D': return scan::Left;
-        case 'H': return scan::Home;
-        case 'F': return scan::End;
-        case 'P': return scan::F1;
-        case 'Q': return scan::F2;
-        case 'R': return scan::F3;
-        case 'S': return scan::F4;
-        default: return std::nullopt;
+        case 'A':
+            return scan::Up;
+        case 'B':
+            return scan::Down;
+        case 'C':
+            return scan::Right;
+        case 'D':
+            return scan::Left;
+        case 'H':
+            return scan::Home;
+        case 'F':
+            return scan::End;
+        case 'P':
+            return scan::F1;
+        case 'Q':
+            return scan::F2;
+        case 'R':
+            return scan::F3;
+        case 'S':
+            return scan::F4;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -81,40 +97,68 @@ std::optional<std::uint8_t> letterKeyScan(char final) {
 std::optional<std::uint8_t> tildeKeyScan(long number) {
     switch (number) {
         case 1:
-        case 7: return scan::Home;
-        case 2: return scan::Ins;
-        case 3: return scan::Del;
+        case 7:
+            return scan::Home;
+        case 2:
+            return scan::Ins;
+        case 3:
+            return scan::Del;
         case 4:
-        case 8: return scan::End;
-        case 5: return scan::PageUp;
-        case 6: return scan::PageDown;
-        case 11: return scan::F1;
-        case 12: return scan::F2;
-        case 13: return scan::F3;
-        case 14: return scan::F4;
-        case 15: return scan::F5;
-        case 17: return scan::F6;
-        case 18: return scan::F7;
-        case 19: return scan::F8;
-        case 20: return scan::F9;
-        case 21: return scan::F10;
-        case 23: return scan::F11;
-        case 24: return scan::F12;
-        default: return std::nullopt;
+        case 8:
+            return scan::End;
+        case 5:
+            return scan::PageUp;
+        case 6:
+            return scan::PageDown;
+        case 11:
+            return scan::F1;
+        case 12:
+            return scan::F2;
+        case 13:
+            return scan::F3;
+        case 14:
+            return scan::F4;
+        case 15:
+            return scan::F5;
+        case 17:
+            return scan::F6;
+        case 18:
+            return scan::F7;
+        case 19:
+            return scan::F8;
+        case 20:
+            return scan::F9;
+        case 21:
+            return scan::F10;
+        case 23:
+            return scan::F11;
+        case 24:
+            return scan::F12;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<ShiftKey> kittyShiftKey(long code) {
     switch (code) {
-        case 57441: return ShiftKey::LeftShift;
-        case 57447: return ShiftKey::RightShift;
-        case 57442: return ShiftKey::LeftCtrl;
-        case 57448: return ShiftKey::RightCtrl;
-        case 57443: return ShiftKey::LeftAlt;
-        case 57449: return ShiftKey::RightAlt;
-        case 57358: return ShiftKey::CapsLock;
-        case 57360: return ShiftKey::NumLock;
-        default: return std::nullopt;
+        case 57441:
+            return ShiftKey::LeftShift;
+        case 57447:
+            return ShiftKey::RightShift;
+        case 57442:
+            return ShiftKey::LeftCtrl;
+        case 57448:
+            return ShiftKey::RightCtrl;
+        case 57443:
+            return ShiftKey::LeftAlt;
+        case 57449:
+            return ShiftKey::RightAlt;
+        case 57358:
+            return ShiftKey::CapsLock;
+        case 57360:
+            return ShiftKey::NumLock;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -125,17 +169,28 @@ std::optional<std::string> kittyKeypadKey(long code) {
     if (code >= first && code < first + static_cast<long>(chars.size()))
         return std::string(1, chars[code - first]);
     switch (code) {
-        case 57417: return extendedKey(scan::Left);
-        case 57418: return extendedKey(scan::Right);
-        case 57419: return extendedKey(scan::Up);
-        case 57420: return extendedKey(scan::Down);
-        case 57421: return extendedKey(scan::PageUp);
-        case 57422: return extendedKey(scan::PageDown);
-        case 57423: return extendedKey(scan::Home);
-        case 57424: return extendedKey(scan::End);
-        case 57425: return extendedKey(scan::Ins);
-        case 57426: return extendedKey(scan::Del);
-        default: return std::nullopt;
+        case 57417:
+            return extendedKey(scan::Left);
+        case 57418:
+            return extendedKey(scan::Right);
+        case 57419:
+            return extendedKey(scan::Up);
+        case 57420:
+            return extendedKey(scan::Down);
+        case 57421:
+            return extendedKey(scan::PageUp);
+        case 57422:
+            return extendedKey(scan::PageDown);
+        case 57423:
+            return extendedKey(scan::Home);
+        case 57424:
+            return extendedKey(scan::End);
+        case 57425:
+            return extendedKey(scan::Ins);
+        case 57426:
+            return extendedKey(scan::Del);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -148,16 +203,22 @@ std::optional<KeyEvent> kittyKey(long code, int modifierField, int eventType) {
         return KeyEvent::shift(*s, *action);
     }
     switch (code) {
-        case 13: return keyWith(keys::Enter, modifierField, eventType);
-        case 27: return keyWith(keys::Esc, modifierField, eventType);
+        case 13:
+            return keyWith(keys::Enter, modifierField, eventType);
+        case 27:
+            return keyWith(keys::Esc, modifierField, eventType);
         case 8:
-        case 127: return keyWith(keys::Backspace, modifierField, eventType);
-        case 9: return keyWith(keys::Tab, modifierField, eventType);
-        default: break;
+        case 127:
+            return keyWith(keys::Backspace, modifierField, eventType);
+        case 9:
+            return keyWith(keys::Tab, modifierField, eventType);
+        default:
+            break;
     }
     if (auto k = kittyKeypadKey(code)) return keyWith(*k, modifierField, eventType);
     if (code <= 0) return std::nullopt;
-    if (code < 128) return keyWith(std::string(1, static_cast<char>(code)), modifierField, eventType);
+    if (code < 128)
+        return keyWith(std::string(1, static_cast<char>(code)), modifierField, eventType);
     // Other functional keys live in the private use area and mean nothing here.
     if (code >= 0xE000 && code <= 0xF8FF) return std::nullopt;
     if (auto c = Cp437::fromCodePoint(static_cast<char32_t>(code)))
@@ -199,7 +260,8 @@ std::optional<KeyEvent> ss3Key(std::string_view params, char final) {
     if (final == 'M') return keyWith(keys::Enter, mods, absent);
     if (final == 'X') return keyWith("=", mods, absent);
     static constexpr std::string_view keypad = "*+,-./0123456789";
-    if (final >= 'j' && final <= 'y') return keyWith(std::string(1, keypad[final - 'j']), mods, absent);
+    if (final >= 'j' && final <= 'y')
+        return keyWith(std::string(1, keypad[final - 'j']), mods, absent);
     return std::nullopt;
 }
 

@@ -44,7 +44,9 @@ termios rawFrom(const termios& t) {
     return raw;
 }
 
-[[noreturn]] void terminalGone() { throw TerminationRequested(SIGHUP); }
+[[noreturn]] void terminalGone() {
+    throw TerminationRequested(SIGHUP);
+}
 
 // For the way out: a terminal that is gone cannot be told anything more.
 void writeBestEffort(int fd, std::string_view bytes) {
@@ -121,7 +123,9 @@ void TerminalFrontEnd::queryKeyboardProtocol() {
         pollfd p{in_, POLLIN, 0};
         const int n = ::poll(&p, 1, static_cast<int>(left));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw VoxlineError(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+        if (n < 0)
+            throw VoxlineError(std::string("cannot wait for the terminal: ") +
+                               std::strerror(errno));
         if (n == 0) break;
         readInput(early_);
         for (const TerminalReply& r : decoder_.takeReplies()) {
@@ -188,15 +192,16 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
             wait = static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
         }
         if (decoder_.pending()) {
-            const int escLeft = static_cast<int>(
-                std::max<std::int64_t>(0, lastInputMs_ + escapeTimeoutMs - now));
+            const int escLeft =
+                static_cast<int>(std::max<std::int64_t>(0, lastInputMs_ + escapeTimeoutMs - now));
             if (wait < 0 || escLeft < wait) wait = escLeft;
         }
         pollfd fds[2] = {{in_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int n = ::poll(fds, 2, wait);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw VoxlineError(std::string("cannot wait for the terminal: ") + std::strerror(errno));
+            throw VoxlineError(std::string("cannot wait for the terminal: ") +
+                               std::strerror(errno));
         }
         if (fds[1].revents & POLLIN) handleSignals(timeoutMs != 0);
         if (fds[0].revents & POLLNVAL) throw VoxlineError("the terminal descriptor is not open");
@@ -224,7 +229,9 @@ void TerminalFrontEnd::redraw() {
     needsRender_ = true;
 }
 
-void TerminalFrontEnd::writeOutput(std::string_view bytes) { writeAll(bytes); }
+void TerminalFrontEnd::writeOutput(std::string_view bytes) {
+    writeAll(bytes);
+}
 
 void TerminalFrontEnd::writeAll(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -240,7 +247,8 @@ void TerminalFrontEnd::writeAll(std::string_view bytes) {
             continue;
         }
         if (n < 0 && errno != EIO)
-            throw VoxlineError(std::string("cannot write to the terminal: ") + std::strerror(errno));
+            throw VoxlineError(std::string("cannot write to the terminal: ") +
+                               std::strerror(errno));
         terminalGone();
     }
 }

@@ -20,7 +20,7 @@
 namespace voxline::terminal {
 
 class TerminalFrontEnd : public KeySource {
-public:
+  public:
     // How long an answer to the start-up queries may take before the terminal counts as dumb.
     static constexpr int queryTimeoutMs = 500;
     // An ESC with nothing after it for this long is the Escape key.
@@ -55,7 +55,7 @@ public:
     int inputFd() const { return in_; }
     int outputFd() const { return out_; }
 
-private:
+  private:
     void start();
     void enterProgramModes();
     void queryKeyboardProtocol();

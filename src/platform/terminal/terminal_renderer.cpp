@@ -19,8 +19,12 @@ constexpr int maxBridge = 3;
 // PC colour numbers run blue-green-red; ANSI numbers run red-green-blue.
 constexpr int ansiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int sgrForeground(int pc) { return (pc < 8 ? 30 : 90) + ansiOf[pc & 7]; }
-int sgrBackground(int pc) { return (pc < 8 ? 40 : 100) + ansiOf[pc & 7]; }
+int sgrForeground(int pc) {
+    return (pc < 8 ? 30 : 90) + ansiOf[pc & 7];
+}
+int sgrBackground(int pc) {
+    return (pc < 8 ? 40 : 100) + ansiOf[pc & 7];
+}
 
 std::vector<std::string> wrapWords(const std::string& text, int width) {
     std::vector<std::string> lines;

@@ -10,7 +10,7 @@
 namespace voxline::terminal {
 
 class TerminalRenderer {
-public:
+  public:
     // The terminal's size in rows and columns; the next update draws everything.
     void resize(int rows, int columns);
     int rows() const { return rows_; }
@@ -22,7 +22,7 @@ public:
     // The bytes that bring the terminal up to date with screen; empty when nothing changed.
     std::string update(const TextScreen& screen);
 
-private:
+  private:
     void drawMessage(std::string& out);
     void paintBorder(std::string& out, int colour);
     void drawCells(std::string& out, const TextScreen& screen, bool all);

@@ -18,7 +18,7 @@ namespace {
 
 // While the shell runs, Ctrl+C and Ctrl+\ are meant for it and not for this program.
 class IgnoreKeyboardSignals {
-public:
+  public:
     IgnoreKeyboardSignals() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -31,7 +31,7 @@ public:
         ::sigaction(SIGQUIT, &oldQuit_, nullptr);
     }
 
-private:
+  private:
     struct sigaction oldInt_ {};
     struct sigaction oldQuit_ {};
 };
@@ -55,7 +55,8 @@ private:
 // A shell with job control may leave its own process group in charge of the terminal.
 void takeTerminalBack(int fd) {
     if (::tcgetpgrp(fd) == ::getpgrp()) return;
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGTTOU, &ignore, &old);

@@ -7,12 +7,12 @@ namespace voxline::terminal {
 class TerminalFrontEnd;
 
 class TerminalShell : public Shell {
-public:
+  public:
     explicit TerminalShell(TerminalFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
     // Runs $SHELL (or /bin/sh) interactively and returns when it ends, the screen redrawn.
     void run() override;
 
-private:
+  private:
     TerminalFrontEnd& frontEnd_;
 };
 

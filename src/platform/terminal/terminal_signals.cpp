@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -70,7 +70,8 @@ TerminalSignals::TerminalSignals() {
     readFd_ = fds[0];
     writeFd_ = fds[1];
     pipeWriteFd = writeFd_;
-    for (std::size_t i = 0; i < std::size(caught); ++i) install(caught[i], onRequest, &oldCaught_[i]);
+    for (std::size_t i = 0; i < std::size(caught); ++i)
+        install(caught[i], onRequest, &oldCaught_[i]);
     for (std::size_t i = 0; i < std::size(fatal); ++i) install(fatal[i], onFatal, &oldFatal_[i]);
     installed_ = true;
 }
@@ -85,8 +86,10 @@ void TerminalSignals::release() {
     if (!installed_) return;
     installed_ = false;
     disarmEmergencyRestore();
-    for (std::size_t i = 0; i < std::size(caught); ++i) ::sigaction(caught[i], &oldCaught_[i], nullptr);
-    for (std::size_t i = 0; i < std::size(fatal); ++i) ::sigaction(fatal[i], &oldFatal_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(caught); ++i)
+        ::sigaction(caught[i], &oldCaught_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(fatal); ++i)
+        ::sigaction(fatal[i], &oldFatal_[i], nullptr);
     pipeWriteFd = -1;
 }
 
@@ -112,6 +115,8 @@ void TerminalSignals::armEmergencyRestore(int inputFd, int outputFd, const termi
     emergency.armed = 1;
 }
 
-void TerminalSignals::disarmEmergencyRestore() { emergency.armed = 0; }
+void TerminalSignals::disarmEmergencyRestore() {
+    emergency.armed = 0;
+}
 
 }  // namespace voxline::terminal

@@ -10,7 +10,7 @@
 namespace voxline::terminal {
 
 class TerminalSignals {
-public:
+  public:
     // Catches SIGINT, SIGTERM, SIGHUP and SIGWINCH into the pipe, and the crash signals
     // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) for the emergency restore. One instance at a time.
     TerminalSignals();
@@ -29,7 +29,7 @@ public:
                              std::string_view resetBytes);
     void disarmEmergencyRestore();
 
-private:
+  private:
     static constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
     static constexpr int fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
     int readFd_ = -1;

@@ -4,6 +4,8 @@
 
 namespace voxline::terminal {
 
-void TerminalSpeaker::beep() { frontEnd_.writeOutput("\a"); }
+void TerminalSpeaker::beep() {
+    frontEnd_.writeOutput("\a");
+}
 
 }  // namespace voxline::terminal

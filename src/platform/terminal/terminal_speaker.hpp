@@ -7,14 +7,14 @@ namespace voxline::terminal {
 class TerminalFrontEnd;
 
 class TerminalSpeaker : public Speaker {
-public:
+  public:
     explicit TerminalSpeaker(TerminalFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
     // A terminal has no tone generator, so tones are silent until real audio output comes.
     void tone(int /*hz*/, double /*ticks*/) override {}
     // The terminal's bell.
     void beep() override;
 
-private:
+  private:
     TerminalFrontEnd& frontEnd_;
 };
 
