@@ -263,7 +263,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheFlush) {
         {"\xe2\x95", {}, "b", {ch("b")}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
         KeyDecoder d;
         Events out;
         d.feed(c.bytes, out);

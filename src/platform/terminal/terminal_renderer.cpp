@@ -115,9 +115,11 @@ void TerminalRenderer::drawMessage(std::string& out) {
 }
 
 void TerminalRenderer::paintBorder(std::string& out, int colour) {
-    setColours(out, fg_ < 0 ? 7 : fg_, colour);
+    border_ = colour;
+    if (rows_ == screenRows && columns_ == screenColumns) return;  // no room around the screen
     auto blanks = [&](int row, int column, int count) {
         if (count <= 0) return;
+        setColours(out, fg_ < 0 ? 7 : fg_, colour);
         moveTo(out, row, column);
         out.append(static_cast<std::size_t>(count), ' ');
         row_ = column_ = -1;
@@ -132,7 +134,6 @@ void TerminalRenderer::paintBorder(std::string& out, int colour) {
             blanks(row, l + screenColumns + 1, right);
         }
     }
-    border_ = colour;
 }
 
 void TerminalRenderer::drawCells(std::string& out, const TextScreen& screen, bool all) {

@@ -1,0 +1,455 @@
+#include "platform/terminal/terminal_front_end.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/errors.hpp"
+#include "support/vt_screen.hpp"
+
+namespace voxline::terminal {
+namespace {
+
+using voxline::testing::VtScreen;
+using Clock = std::chrono::steady_clock;
+
+enum class Answers { Kitty, Legacy, Dumb };
+
+// The terminal emulator on the master side of a pseudo-terminal pair: a thread reads what the
+// front-end writes into a VtScreen and answers the start-up queries like the chosen terminal.
+class FakeTerminal {
+  public:
+    explicit FakeTerminal(Answers answers, int rows = 25, int columns = 80)
+        : answers_(answers), vt_(rows, columns) {
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(columns);
+        if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+            throw std::runtime_error("openpty");
+        ::tcgetattr(slave_, &original_);
+        reader_ = std::thread([this] { readLoop(); });
+    }
+    ~FakeTerminal() {
+        stopReading();
+        if (master_ >= 0) ::close(master_);
+        ::close(slave_);
+    }
+    int slave() const { return slave_; }
+    const termios& original() const { return original_; }
+    // Bytes the terminal sends before its answers, as if typed during the queries.
+    void typeDuringQueries(std::string before, std::string after) {
+        std::lock_guard lock(mutex_);
+        before_ = std::move(before);
+        after_ = std::move(after);
+    }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void resize(int rows, int columns) {
+        std::lock_guard lock(mutex_);
+        winsize ws{};
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(master_, TIOCSWINSZ, &ws);
+        vt_.resize(rows, columns);
+    }
+    void hangUp() {
+        stopReading();
+        ::close(master_);
+        master_ = -1;
+    }
+    std::string output() {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+    // Runs f on the screen under the lock once pred holds, or fails after the timeout.
+    template <typename Pred>
+    bool waitFor(Pred pred, int timeoutMs = 2000) {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            {
+                std::lock_guard lock(mutex_);
+                if (pred(vt_, output_)) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool waitForOutput(std::string_view needle) {
+        return waitFor([&](const VtScreen&, const std::string& out) {
+            return out.find(needle) != std::string::npos;
+        });
+    }
+    template <typename F>
+    auto withScreen(F f) {
+        std::lock_guard lock(mutex_);
+        return f(vt_);
+    }
+
+  private:
+    void stopReading() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+    }
+    void readLoop() {
+        while (!stop_) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            char buf[8192];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            output_.append(buf, static_cast<std::size_t>(n));
+            vt_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+            std::string reply;
+            for (; kittyAnswered_ < vt_.kittyQueries(); ++kittyAnswered_) {
+                reply += std::exchange(before_, "");
+                if (answers_ == Answers::Kitty) reply += "\x1b[?0u";
+            }
+            for (; deviceAnswered_ < vt_.deviceQueries(); ++deviceAnswered_) {
+                if (answers_ != Answers::Dumb) reply += "\x1b[?62;c";
+                reply += std::exchange(after_, "");
+            }
+            if (!reply.empty()) [[maybe_unused]]
+                ssize_t w = ::write(master_, reply.data(), reply.size());
+        }
+    }
+
+    Answers answers_;
+    int master_ = -1, slave_ = -1;
+    termios original_{};
+    std::mutex mutex_;
+    VtScreen vt_;
+    std::string output_, before_, after_;
+    int kittyAnswered_ = 0, deviceAnswered_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+bool sameTermios(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc)) &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+termios current(int fd) {
+    termios t{};
+    ::tcgetattr(fd, &t);
+    return t;
+}
+
+// The positions of the parts in s, in order; fails when one is missing or out of order.
+void expectInOrder(const std::string& s, std::initializer_list<std::string_view> parts) {
+    std::size_t at = 0;
+    for (std::string_view p : parts) {
+        const std::size_t found = s.find(p, at);
+        ASSERT_NE(found, std::string::npos)
+            << ::testing::PrintToString(std::string(p)) << " missing or out of order in "
+            << ::testing::PrintToString(s);
+        at = found + p.size();
+    }
+}
+
+int elapsedMs(Clock::time_point since) {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+TEST(TerminalFrontEnd, RawModeIsSetAndTheTerminalRestoredExactly) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    {
+        TerminalFrontEnd fe(screen, term.slave(), term.slave());
+        const termios raw = current(term.slave());
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        fe.restore();
+        EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+        const std::size_t afterFirst = (term.waitForOutput("\x1b[?1049l"), term.output().size());
+        fe.restore();  // again, and once more from the destructor: nothing more is sent
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(term.output().size(), afterFirst);
+    }
+    EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+}
+
+TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLeavingIt) {
+    FakeTerminal term(Answers::Kitty);
+    TextScreen screen;
+    {
+        TerminalFrontEnd fe(screen, term.slave(), term.slave());
+        EXPECT_TRUE(fe.kittyKeyboard());
+        EXPECT_TRUE(fe.reportsReleases());
+        ASSERT_TRUE(term.waitForOutput("\x1b[>11u"));
+        EXPECT_TRUE(term.withScreen([](const VtScreen& vt) {
+            return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11};
+        }));
+    }
+    ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+    expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[?u\x1b[c", "\x1b[>11u", "\x1b[<u", "\x1b[0m",
+                                  "\x1b[?25h", "\x1b[?1049l"});
+    term.withScreen([](const VtScreen& vt) {
+        EXPECT_TRUE(vt.errors().empty()) << vt.errors().front();
+        EXPECT_TRUE(vt.kittyFlags().empty());
+        EXPECT_FALSE(vt.alternateScreen());
+        EXPECT_TRUE(vt.cursorVisible());
+        return 0;
+    });
+}
+
+TEST(TerminalFrontEnd, TerminalsWithoutTheProtocolReportNoReleases) {
+    for (Answers a : {Answers::Legacy, Answers::Dumb}) {
+        const bool dumb = a == Answers::Dumb;
+        SCOPED_TRACE(dumb ? "dumb" : "legacy");
+        FakeTerminal term(a);
+        TextScreen screen;
+        const auto start = Clock::now();
+        TerminalFrontEnd fe(screen, term.slave(), term.slave());
+        const int took = elapsedMs(start);
+        EXPECT_FALSE(fe.kittyKeyboard());
+        EXPECT_FALSE(fe.reportsReleases());
+        // A terminal that answers is not waited for; a dumb one only until the deadline.
+        if (dumb) {
+            EXPECT_GE(took, TerminalFrontEnd::queryTimeoutMs - 20);
+            EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs + 500);
+        } else {
+            EXPECT_LT(took, 300);
+        }
+        fe.restore();
+        ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+        EXPECT_EQ(term.output().find("\x1b[>11u"), std::string::npos);
+        EXPECT_EQ(term.output().find("\x1b[<u"), std::string::npos);
+    }
+}
+
+TEST(TerminalFrontEnd, KeysArriveAsEventsIncludingThoseTypedDuringTheQueries) {
+    FakeTerminal term(Answers::Kitty);
+    term.typeDuringQueries("x", "\x1b[57441;2u");
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    std::vector<KeyEvent> events;
+    fe.waitEvents(events, 1000);
+    EXPECT_EQ(events,
+              (std::vector<KeyEvent>{KeyEvent::character("x"),
+                                     KeyEvent::shift(ShiftKey::LeftShift, KeyAction::Press)}));
+
+    term.type("\x1b[97;2u");
+    events.clear();
+    fe.waitEvents(events, 1000);
+    EXPECT_EQ(events,
+              std::vector<KeyEvent>{KeyEvent::character("a", KeyAction::Press, modifier::Shift)});
+
+    // A lone ESC becomes the Escape key after the short wait, even in an endless wait.
+    term.type("\x1b");
+    events.clear();
+    const auto start = Clock::now();
+    fe.waitEvents(events, -1);
+    EXPECT_EQ(events, std::vector<KeyEvent>{KeyEvent::character(keys::Esc)});
+    EXPECT_GE(elapsedMs(start), TerminalFrontEnd::escapeTimeoutMs - 5);
+}
+
+TEST(TerminalFrontEnd, WaitWithATimeoutSleepsThatLongWithoutEvents) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    std::vector<KeyEvent> events;
+    auto start = Clock::now();
+    fe.waitEvents(events, 200);
+    const int took = elapsedMs(start);
+    EXPECT_TRUE(events.empty());
+    EXPECT_GE(took, 195);
+    EXPECT_LT(took, 500);
+
+    start = Clock::now();
+    fe.waitEvents(events, 0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_LT(elapsedMs(start), 50);
+}
+
+TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    term.hangUp();
+    std::vector<KeyEvent> events;
+    try {
+        fe.waitEvents(events, 2000);
+        FAIL() << "no TerminationRequested";
+    } catch (const TerminationRequested& e) {
+        EXPECT_EQ(e.signal, SIGHUP);
+    }
+}
+
+TEST(TerminalFrontEnd, StopSignalsEndTheWaitAndTheHandlersAreGivenBack) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        FakeTerminal term(Answers::Legacy);
+        TextScreen screen;
+        {
+            TerminalFrontEnd fe(screen, term.slave(), term.slave());
+            std::raise(sig);
+            std::vector<KeyEvent> events;
+            try {
+                fe.waitEvents(events, -1);
+                ADD_FAILURE() << "no TerminationRequested";
+            } catch (const TerminationRequested& e) {
+                EXPECT_EQ(e.signal, sig);
+            }
+        }
+        struct sigaction now {};
+        ::sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+}
+
+TEST(TerminalFrontEnd, RendersBeforeWaitingOnlyWhatChangedAndRedrawsAfterAResize) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    screen.write("hello");
+    std::vector<KeyEvent> events;
+    fe.waitEvents(events, 10);
+    ASSERT_TRUE(term.waitFor(
+        [](const VtScreen& vt, const std::string&) { return vt.rowText(1).starts_with("hello"); }));
+    const std::size_t before = term.output().size();
+    fe.waitEvents(events, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(term.output().size(), before) << "an unchanged screen is not drawn again";
+
+    term.resize(30, 100);
+    std::raise(SIGWINCH);
+    fe.waitEvents(events, 10);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
+        return vt.screenRowText(1).starts_with("hello");
+    })) << term.withScreen([](const VtScreen& vt) { return vt.dump(); });
+
+    term.resize(24, 100);
+    std::raise(SIGWINCH);
+    fe.waitEvents(events, 10);
+    EXPECT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
+        return vt.dump().find("This one has 100 x 24.") != std::string::npos;
+    })) << term.withScreen([](const VtScreen& vt) { return vt.dump(); });
+    term.withScreen([](const VtScreen& vt) {
+        return vt.errors().empty() ? 0 : (ADD_FAILURE() << vt.errors().front(), 1);
+    });
+}
+
+TEST(TerminalFrontEnd, SuspendHandsTheTerminalBackAndResumeRedraws) {
+    FakeTerminal term(Answers::Kitty);
+    TextScreen screen;
+    screen.write("kept");
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    std::vector<KeyEvent> events;
+    fe.waitEvents(events, 10);
+    ASSERT_TRUE(term.waitForOutput("kept"));
+
+    fe.suspend();
+    EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+    EXPECT_FALSE(fe.reportsReleases());
+    ASSERT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
+        return !vt.alternateScreen() && vt.kittyFlags().empty();
+    }));
+
+    fe.resume();
+    EXPECT_EQ(current(term.slave()).c_lflag & ICANON, 0u);
+    EXPECT_TRUE(fe.reportsReleases());
+    EXPECT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
+        return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11} &&
+               vt.rowText(1).starts_with("kept");
+    }));
+}
+
+TEST(TerminalFrontEnd, SpeakerRingsTheBellAndPlaysNoTones) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    TerminalSpeaker speaker(fe);
+    const auto start = Clock::now();
+    speaker.tone(600, 18.2);  // a second's tone returns at once
+    EXPECT_LT(elapsedMs(start), 50);
+    speaker.beep();
+    EXPECT_TRUE(
+        term.waitFor([](const VtScreen& vt, const std::string&) { return vt.bells() == 1; }));
+}
+
+TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("voxline-shell-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "shell";
+    const auto report = dir / "stty.txt";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\nstty -a > '" << report.string() << "'\necho shell-ran\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* oldShell = std::getenv("SHELL");
+    const std::string saved = oldShell ? oldShell : "";
+    ::setenv("SHELL", script.c_str(), 1);
+
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    TerminalShell shell(fe);
+    shell.run();
+    if (oldShell)
+        ::setenv("SHELL", saved.c_str(), 1);
+    else
+        ::unsetenv("SHELL");
+
+    std::ifstream in(report);
+    const std::string modes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(modes.find("icanon"), std::string::npos) << modes;
+    EXPECT_EQ(modes.find("-icanon"), std::string::npos) << "the shell got the terminal in raw mode";
+    EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
+    EXPECT_EQ(current(term.slave()).c_lflag & ICANON, 0u) << "raw again after the shell";
+    ASSERT_TRUE(term.waitForOutput("shell-ran"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[?1049l", "shell-ran", "\x1b[?1049h"});
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
+    for (int sig : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        FakeTerminal term(Answers::Kitty);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TextScreen screen;
+            TerminalFrontEnd fe(screen, term.slave(), term.slave());
+            std::raise(sig);
+            ::_exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+        expectInOrder(term.output(),
+                      {"\x1b[?1049h", "\x1b[>11u", "\x1b[<u", "\x1b[?25h", "\x1b[?1049l"});
+        EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+    }
+}
+
+}  // namespace
+}  // namespace voxline::terminal
