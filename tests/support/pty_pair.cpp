@@ -152,17 +152,23 @@ std::string PtyPair::readFarUntilQuiet(std::chrono::milliseconds quiet) {
 }
 
 std::size_t PtyPair::fillDevice() {
+    // The kernel moves written bytes on to the other side's buffer a moment later, which makes
+    // room again; the device is full when a pause brings no more room.
     const std::string block(512, 'f');
     std::size_t total = 0;
     for (;;) {
-        const ssize_t n = ::write(deviceFd_, block.data(), block.size());
-        if (n > 0) {
-            total += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return total;
+        std::size_t round = 0;
+        for (;;) {
+            const ssize_t n = ::write(deviceFd_, block.data(), block.size());
+            if (n > 0) {
+                round += static_cast<std::size_t>(n);
+            } else if (!(n < 0 && errno == EINTR)) {
+                break;
+            }
         }
+        if (round == 0) return total;
+        total += round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 

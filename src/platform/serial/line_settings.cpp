@@ -28,6 +28,24 @@ void applyPortSetting(termios& t, const PortSetting& s) {
     cfsetospeed(&t, speedFor(s.baud));
 }
 
+std::string settingRefused(const termios& applied, const PortSetting& s, bool frameMatters) {
+    if (cfgetospeed(&applied) != speedFor(s.baud))
+        return "the device does not take " + std::to_string(s.baud) + " baud";
+    if ((applied.c_oflag & OPOST) != 0 || (applied.c_lflag & (ICANON | ECHO | ISIG)) != 0 ||
+        (applied.c_iflag & (IXON | ICRNL | ISTRIP)) != 0)
+        return "the device does not take raw output";
+    if ((applied.c_cflag & CRTSCTS) == 0) return "the device does not take hardware handshake";
+    if (!frameMatters) return "";
+    const bool even = (applied.c_cflag & PARENB) != 0 && (applied.c_cflag & PARODD) == 0;
+    const bool parityOff = (applied.c_cflag & PARENB) == 0;
+    const tcflag_t size = (s.dataBits == 7) ? CS7 : CS8;
+    if ((applied.c_cflag & CSIZE) != size || (s.parity == 'e' ? !even : !parityOff) ||
+        ((applied.c_cflag & CSTOPB) != 0) != (s.stopBits == 2))
+        return "the device does not take " + std::to_string(s.dataBits) +
+               (s.parity == 'e' ? "E" : "N") + std::to_string(s.stopBits) + " framing";
+    return "";
+}
+
 speed_t speedFor(int baud) {
     return baud == 2400 ? B2400 : B9600;
 }

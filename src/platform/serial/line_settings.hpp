@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 #include "platform/speech_link.hpp"
 
@@ -13,6 +14,11 @@ namespace voxline {
 // software flow control, the given baud rate, data bits, parity and stop bits, the modem's
 // carrier ignored (CLOCAL) and hardware flow control on (CRTSCTS).
 void applyPortSetting(termios& attributes, const PortSetting& setting);
+
+// What of the setting the device did not take, judged from the attributes read back after
+// setting them: the baud rate, raw output, hardware flow control and, where `frameMatters`,
+// the data bits, parity and stop bits. Empty when everything was taken.
+std::string settingRefused(const termios& applied, const PortSetting& setting, bool frameMatters);
 
 // The termios speed constant for 2400 or 9600 baud; B9600 for anything else.
 speed_t speedFor(int baud);

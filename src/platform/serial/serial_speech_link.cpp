@@ -151,26 +151,29 @@ void SerialSpeechLink::configureTerminal(int fd, const PortSetting& setting,
     // Linux creates /dev/ttyS0 to ttyS3 whether or not a UART is there; such a port opens but
     // reports an unknown UART type, and then fails every setting with EIO.
     serial_struct info{};
-    if (::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN)
-        throwUnavailable(path, setting, noUart);
+    const bool serialPort = ::ioctl(fd, TIOCGSERIAL, &info) == 0;
+    if (serialPort && info.type == PORT_UNKNOWN) throwUnavailable(path, setting, noUart);
 
-    termios attributes{};
-    if (::tcgetattr(fd, &attributes) != 0) {
+    termios wanted{};
+    if (::tcgetattr(fd, &wanted) != 0) {
         const int error = errno;
         throwUnavailable(path, setting,
                          error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
     }
-    applyPortSetting(attributes, setting);
-    if (::tcsetattr(fd, TCSANOW, &attributes) != 0) {
+    applyPortSetting(wanted, setting);
+    // The C library reports EINVAL when the driver adjusted the frame bits or the receiver
+    // flag although it took the rest (a pseudo-terminal always does); what was actually taken
+    // is judged from the attributes read back.
+    if (::tcsetattr(fd, TCSANOW, &wanted) != 0 && errno != EINVAL) {
         const int error = errno;
         throwUnavailable(path, setting,
                          error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
     }
-    // tcsetattr succeeds when any part of the change was taken; the baud rate must have been.
     termios applied{};
-    if (::tcgetattr(fd, &applied) != 0 || cfgetospeed(&applied) != speedFor(setting.baud))
-        throwUnavailable(path, setting,
-                         "the device does not take " + std::to_string(setting.baud) + " baud");
+    if (::tcgetattr(fd, &applied) != 0) throwUnavailable(path, setting, reasonFor(errno));
+    // Only a real serial port has a frame; a pseudo-terminal keeps 8 bits without parity.
+    if (const std::string refused = settingRefused(applied, setting, serialPort); !refused.empty())
+        throwUnavailable(path, setting, refused);
     ::tcflush(fd, TCIOFLUSH);
 
     // Request-to-send up, and data-terminal-ready with it, which many synthesizers need too.

@@ -1,0 +1,338 @@
+// The serial speech link on a real pseudo-terminal pair (socat): bytes on the wire, line
+// settings, failures of opening, stalled and vanishing devices, and a file standing in.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "platform/errors.hpp"
+#include "platform/serial/device_path.hpp"
+#include "platform/serial/serial_speech_link.hpp"
+#include "speech/port_settings.hpp"
+#include "support/pty_pair.hpp"
+
+namespace voxline {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+using testing::PtyPair;
+
+// Sets an environment variable (or unsets it for nullopt) for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string fileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+long long millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A 100-byte utterance ending with the carriage return, as the talk line sends it.
+const std::string kFiller = std::string(99, 'x') + "\r";
+
+class SerialLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+        pair.emplace();
+        com1.emplace("VOXLINE_COM1", pair->devicePath());
+        com2.emplace("VOXLINE_COM2", pair->devicePath());
+    }
+
+    std::optional<PtyPair> pair;
+    std::optional<ScopedEnv> com1, com2;
+    SerialSpeechLink link;
+};
+
+TEST_F(SerialLinkTest, UtterancesArriveByteForByteWithNothingAdded) {
+    std::string everyByte;
+    for (int i = 0; i < 499; ++i) everyByte += static_cast<char>((i * 7) % 256);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"plain line", "Hello, how are you?\r"},
+        {"blank markers", "two\0\0\0words\0\r"s},
+        {"only a CR", "\r"},
+        {"line feeds are not turned into CR LF", "a\nb\r"},
+        {"500 bytes of every value", everyByte + "\r"},
+    };
+    link.open(portSettingByNumber(9));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.send(c.bytes);
+        EXPECT_EQ(pair->readFar(c.bytes.size(), 2s), c.bytes);
+        EXPECT_EQ(pair->readFarUntilQuiet(100ms), "") << "the driver added bytes";
+    }
+}
+
+TEST_F(SerialLinkTest, EverySettingOpensWithItsBaudRateAndStopBits) {
+    for (int number = 1; number <= 16; ++number) {
+        const PortSetting setting = portSettingByNumber(number);
+        SCOPED_TRACE(setting.text);
+        link.open(setting);
+        ASSERT_TRUE(link.isOpen());
+        EXPECT_EQ(link.devicePath(), pair->devicePath());
+        EXPECT_FALSE(link.isStandIn());
+
+        // A pseudo-terminal keeps the speed and stop bits; it forces 8 data bits, no parity.
+        termios t{};
+        ASSERT_EQ(::tcgetattr(pair->deviceFd(), &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), setting.baud == 2400 ? B2400 : B9600);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, setting.stopBits == 2);
+        EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+        EXPECT_EQ(t.c_oflag & OPOST, 0u);
+
+        const std::string line = "setting " + std::to_string(number) + "\r";
+        link.send(line);
+        EXPECT_EQ(pair->readFar(line.size(), 2s), line);
+    }
+    link.close();
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(SerialLinkTest, CloseIsIdempotentAndAClosedLinkRefusesToSend) {
+    link.close();
+    link.open(portSettingByNumber(10));
+    link.open(portSettingByNumber(9));  // opening again replaces the open link
+    link.send("once\r");
+    EXPECT_EQ(pair->readFar(5, 2s), "once\r");
+    link.close();
+    link.close();
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(link.devicePath(), "");
+    EXPECT_THROW(link.send("lost?\r"), DeviceTimeout);
+    EXPECT_EQ(pair->readFarUntilQuiet(100ms), "");
+}
+
+TEST_F(SerialLinkTest, OpeningWhatIsNoDeviceIsUnavailableWithTheSystemsReason) {
+    const fs::path socketPath = pair->dir() / "socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {(pair->dir() / "ttyS9").string(), ENOENT},
+        {"/dev/voxline-no-such-port", ENOENT},
+        {pair->dir().string(), EISDIR},
+        {socketPath.string(), ENXIO},  // a node that open(2) cannot open
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScopedEnv env("VOXLINE_COM1", c.path);
+        try {
+            link.open(portSettingByNumber(1));
+            ADD_FAILURE() << "opened";
+        } catch (const DeviceUnavailable& e) {
+            EXPECT_EQ(e.osReason.rfind(std::strerror(c.error), 0), 0u) << e.osReason;
+            EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(link.isOpen());
+    }
+    try {
+        link.open(portSettingByNumber(1));
+    } catch (const DeviceUnavailable& e) {
+        EXPECT_NE(e.osReason.find("VOXLINE_COM1"), std::string::npos) << e.osReason;
+    }
+    ::close(sock);
+}
+
+TEST_F(SerialLinkTest, PermissionDeniedAsksAboutTheDevicesGroup) {
+    struct stat st {};
+    ASSERT_EQ(::stat(pair->devicePath().c_str(), &st), 0);
+    ASSERT_EQ(::chmod(pair->devicePath().c_str(), 0), 0);
+    const struct group* g = ::getgrgid(st.st_gid);
+    const std::string group = (g != nullptr && st.st_gid != 0) ? g->gr_name : "dialout";
+    const std::string expected =
+        std::string(std::strerror(EACCES)) + " - is the user in the " + group + " group?";
+
+    // Root opens any node, so the open is tried by a child that has given up root.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        std::string reason = "opened";
+        try {
+            SerialSpeechLink unprivileged;
+            unprivileged.open(portSettingByNumber(9));
+        } catch (const DeviceUnavailable& e) {
+            reason = e.osReason;
+        } catch (...) {
+            reason = "another error";
+        }
+        if (::write(out[1], reason.data(), reason.size()) < 0) ::_exit(3);
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string reason;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) reason.append(buf, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(reason, expected);
+}
+
+TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
+    link.open(portSettingByNumber(9));
+    pair->stop();
+    // Sends go through while the pseudo-terminal has room; the send that cannot finish gives
+    // up after its 105 ms on the wire plus one second, instead of hanging. (A send may wait
+    // a little while the kernel moves bytes on and so makes room.)
+    int sent = 0;
+    long long failedSendMs = -1;
+    for (; sent < 2000 && failedSendMs < 0; ++sent) {
+        const Clock::time_point start = Clock::now();
+        try {
+            link.send(kFiller);
+        } catch (const DeviceTimeout&) {
+            failedSendMs = millisecondsSince(start);
+        }
+    }
+    ASSERT_GE(failedSendMs, 0) << "the stalled line took " << sent << " utterances";
+    EXPECT_GT(sent, 10);
+    EXPECT_GE(failedSendMs, 1000);
+    EXPECT_LT(failedSendMs, 2500);
+    EXPECT_FALSE(link.isOpen()) << "a timed-out link is closed";
+    const Clock::time_point start = Clock::now();
+    link.close();
+    EXPECT_LT(millisecondsSince(start), 100);
+}
+
+TEST_F(SerialLinkTest, CloseOnAStalledLineReturnsPromptly) {
+    link.open(portSettingByNumber(1));
+    pair->stop();
+    for (int i = 0; i < 40; ++i) link.send(kFiller);  // 4000 bytes queued, none carried
+    const Clock::time_point start = Clock::now();
+    link.close();
+    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(SerialLinkTest, AVanishingDeviceEndsInDeviceTimeoutAtOnce) {
+    link.open(portSettingByNumber(9));
+    pair->kill();
+    const Clock::time_point start = Clock::now();
+    EXPECT_THROW(link.send("anyone there?\r"), DeviceTimeout);
+    EXPECT_LT(millisecondsSince(start), 500);
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(SerialLinkTest, ADeviceVanishingWhileASendWaitsEndsTheWaitEarly) {
+    link.open(portSettingByNumber(9));
+    pair->stop();
+    ASSERT_GT(pair->fillDevice(), 0u);
+    // The send now waits for room; pulling the device away must end that wait at once
+    // rather than at the deadline (about 1.1 s).
+    std::thread unplug([this] {
+        std::this_thread::sleep_for(300ms);
+        pair->kill();
+    });
+    const Clock::time_point start = Clock::now();
+    EXPECT_THROW(link.send(kFiller), DeviceTimeout);
+    const long long ms = millisecondsSince(start);
+    unplug.join();
+    EXPECT_GE(ms, 250);
+    EXPECT_LT(ms, 900);
+    EXPECT_FALSE(link.isOpen());
+    const Clock::time_point closing = Clock::now();
+    link.close();
+    EXPECT_LT(millisecondsSince(closing), 100);
+}
+
+TEST(SerialDevicePath, ComPortsFollowTheEnvironmentWithTtySDefaults) {
+    const struct {
+        std::optional<std::string> com1, com2;
+        const char* path1;
+        const char* path2;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "/dev/ttyS0", "/dev/ttyS1"},
+        {"/dev/ttyUSB0", std::nullopt, "/dev/ttyUSB0", "/dev/ttyS1"},
+        {std::nullopt, "/dev/serial/by-id/usb-FTDI-if00", "/dev/ttyS0",
+         "/dev/serial/by-id/usb-FTDI-if00"},
+        {"", "", "/dev/ttyS0", "/dev/ttyS1"},  // set but empty is as unset
+        {"/tmp/speech.txt", "/dev/ttyACM0", "/tmp/speech.txt", "/dev/ttyACM0"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv e1("VOXLINE_COM1", c.com1);
+        ScopedEnv e2("VOXLINE_COM2", c.com2);
+        EXPECT_EQ(devicePathForPort(1), c.path1);
+        EXPECT_EQ(devicePathForPort(2), c.path2);
+    }
+}
+
+TEST(SerialStandIn, AFileStandsInForTheDeviceAndGetsEachUtteranceAppended) {
+    std::string pattern = (fs::temp_directory_path() / "voxline-standin-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path out = dir / "out.txt";
+    std::ofstream(out, std::ios::binary) << "earlier\r";
+    ScopedEnv env("VOXLINE_COM2", out.string());
+
+    SerialSpeechLink link;
+    link.open(portSettingByNumber(16));
+    EXPECT_TRUE(link.isStandIn());
+    const std::string first = "blank\0\0marker\r"s;
+    const std::string second = std::string(600, 'w') + "\n\r";
+    link.send(first);
+    EXPECT_EQ(fileBytes(out), "earlier\r" + first);
+    link.send(second);
+    link.close();
+    EXPECT_EQ(fileBytes(out), "earlier\r" + first + second);
+
+    link.open(portSettingByNumber(2));  // opened again: still appends
+    link.send("third\r");
+    link.close();
+    EXPECT_EQ(fileBytes(out), "earlier\r" + first + second + "third\r");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace voxline
