@@ -1,0 +1,193 @@
+// The real voxline program on a pseudo-terminal, with the test as its terminal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "support/headless.hpp"
+#include "support/pty_pair.hpp"
+#include "support/pty_process.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::crlfLines;
+using testing::PtyOptions;
+using testing::PtyProcess;
+using testing::TempDir;
+using testing::TerminalKind;
+
+constexpr int waitMs = 5000;
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+// A directory that has been used before: files present, the port confirmed.
+void standardFiles(const std::filesystem::path& dir, const std::string& port = "9") {
+    writeFile(dir / "Voxline.cfg", crlfLines({port, "2", "1", "L", "3", "0", "", "", "O", "1"}));
+    writeFile(dir / "Word.dic", crlfLines({"WINE", "wyne"}));
+    writeFile(dir / "Macro.Lst", crlfLines({"T", "the", "the"}));
+}
+
+PtyOptions demo(const TempDir& dir, TerminalKind kind = TerminalKind::Legacy) {
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.args = {"/S"};
+    o.workDir = dir.path();
+    o.terminal = kind;
+    return o;
+}
+
+bool exitedWith(const std::optional<int>& status, int code) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+TEST(Program, FirstDemoRunFromBannerToF10) {
+    TempDir dir;
+    PtyProcess p(demo(dir));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("File Word.dic not found - creating file Word.dic", waitMs));
+    p.type("a");
+    ASSERT_TRUE(p.waitForText("File Macro.Lst not found - Creating  file Macro.lst", waitMs));
+    p.type("b");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    // A terminal without the kitty keyboard protocol says once which keys it lacks, on row 25
+    // until the next key brings the status line back.
+    EXPECT_TRUE(p.waitForText("Caps Lock pressed alone need kitty", waitMs)) << p.screen().dump();
+    p.type("hello t wines");
+    EXPECT_TRUE(p.waitForText("<F10>-Quit", waitMs)) << p.screen().dump();
+    p.type("<enter>");
+    ASSERT_TRUE(p.waitForText("< HELLO THE WYNES >", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs));
+    EXPECT_TRUE(p.waitForText(" Memo saved <HOME>-Retrieve ", waitMs));
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    p.readFor(100);
+    EXPECT_FALSE(p.screen().alternateScreen());
+    EXPECT_TRUE(p.screen().cursorVisible());
+    EXPECT_EQ(readFile(dir.path() / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+    EXPECT_EQ(readFile(dir.path() / "Word.dic"), crlfLines({"WINE", "wyne"}));
+    EXPECT_EQ(readFile(dir.path() / "Voxline.cfg").substr(0, 9), "9\r\n2\r\n1\r\n");
+}
+
+TEST(Program, ATerminalTooSmallWaitsForAResize) {
+    TempDir dir;
+    PtyOptions o = demo(dir);
+    o.rows = 24;
+    o.columns = 79;
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("This one has 79 x", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("24. Please make it larger.", waitMs));
+    p.resize(25, 80);
+    EXPECT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    p.type("x");
+    p.signal(SIGTERM);
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        TempDir dir;
+        standardFiles(dir.path());
+        PtyProcess p(demo(dir));
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+        p.signal(sig);
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0)) << sig;
+        p.readFor(100);
+        EXPECT_FALSE(p.screen().alternateScreen()) << sig;
+        // Written by the program: integers in their blank-digits-blank form.
+        EXPECT_EQ(readFile(dir.path() / "Voxline.cfg"),
+                  crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}))
+            << sig;
+    }
+}
+
+TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    EXPECT_EQ(p.screen().kittyFlags(), std::vector<int>{11});
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    // The right Shift alone is the one-shot shift for the left hand; Caps Lock gives capitals.
+    p.type("x<space><rshift>t<space><caps>ab<caps>c<space>");
+    ASSERT_TRUE(p.waitForText("X The ABc", waitMs)) << p.screen().dump();
+    EXPECT_EQ(p.screen().rowText(25).find("need kitty"), std::string::npos);
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    p.readFor(100);
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_FALSE(p.screen().alternateScreen());
+}
+
+TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
+    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    testing::PtyPair com1;
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"VOXLINE_COM1", com1.devicePath()}};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+
+    p.type("i like 2 wines.<enter>");
+    const std::string line = std::string("I like 2 wynes. ") + '\0' + " \r";
+    EXPECT_EQ(com1.readFar(line.size(), std::chrono::milliseconds(waitMs)), line);
+    p.type("<enter>");  // the repeat
+    EXPECT_EQ(com1.readFar(line.size(), std::chrono::milliseconds(waitMs)), line);
+
+    // A line of 500 characters goes as one utterance, with one CR and no LF.
+    std::string keys, want;
+    while (want.size() < 500) {
+        keys += "abcdefghi<space>";
+        want += "abcdefghi ";
+    }
+    p.type(keys + "<enter>");
+    const std::string got = com1.readFarUntilQuiet(std::chrono::milliseconds(700));
+    std::string letters;
+    for (char c : got)
+        if (c != '\0') letters += c;
+    EXPECT_EQ(letters, want + " \r");  // ENTER after a blank adds a marker and a blank
+    EXPECT_EQ(got.back(), '\r');
+    EXPECT_EQ(got.find('\n'), std::string::npos);
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\r'), 1);
+
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"VOXLINE_COM1", (dir.path() / "no-such-port").string()}};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
+        << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("Press any key to exit", waitMs));
+    EXPECT_TRUE(p.waitForText("No such file or directory", waitMs)) << p.screen().dump();
+    p.type("<enter>");
+    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
+    p.type("x");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+}  // namespace
+}  // namespace voxline
