@@ -1,24 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include "platform/terminal/key_decoder.hpp"
+#include "support/pty_process.hpp"
 
 namespace voxline {
-
-// Readable events in failure messages.
-void PrintTo(const KeyEvent& e, std::ostream* os) {
-    static const char* const actions[] = {"press", "repeat", "release"};
-    if (e.isShiftKey) {
-        *os << "shiftKey " << static_cast<int>(e.shiftKey);
-    } else {
-        *os << "key";
-        for (unsigned char c : e.key) *os << ' ' << static_cast<int>(c);
-        *os << " mods " << static_cast<int>(e.modifiers);
-    }
-    *os << ' ' << actions[static_cast<int>(e.action)];
-}
-
 namespace terminal {
 namespace {
 

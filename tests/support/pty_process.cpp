@@ -21,6 +21,20 @@
 #include "platform/terminal/cp437.hpp"
 #include "support/key_notation.hpp"
 
+namespace voxline {
+void PrintTo(const KeyEvent& e, std::ostream* os) {
+    static const char* const actions[] = {"press", "repeat", "release"};
+    if (e.isShiftKey) {
+        *os << "shiftKey " << static_cast<int>(e.shiftKey);
+    } else {
+        *os << "key";
+        for (unsigned char c : e.key) *os << ' ' << static_cast<int>(c);
+        *os << " mods " << static_cast<int>(e.modifiers);
+    }
+    *os << ' ' << actions[static_cast<int>(e.action)];
+}
+}  // namespace voxline
+
 namespace voxline::testing {
 
 namespace {
@@ -151,6 +165,7 @@ std::string legacyBytes(const KeyEvent& e) {
     else if (e.modifiers != 0)
         throw std::invalid_argument("a legacy terminal cannot send this key");
     if (c == '\b') return "\x7f";
+    if (c < 0x80) return std::string(1, static_cast<char>(c));
     return std::string(terminal::Cp437::utf8(c));
 }
 

@@ -7,12 +7,19 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/key_event.hpp"
 #include "support/vt_screen.hpp"
+
+namespace voxline {
+// Key events in test failure messages: "key 0 59 mods 0 press", "shiftKey 0 release".
+void PrintTo(const KeyEvent& e, std::ostream* os);
+}  // namespace voxline
 
 namespace voxline::testing {
 
@@ -78,7 +85,7 @@ class PtyProcess {
 };
 
 // The bytes a terminal of this kind sends for keys in the test notation. A legacy terminal
-// cannot send the keys pressed alone or releases; asking for them throws std::invalid_argument.
+// sends no releases, and asking it for a key pressed alone throws std::invalid_argument.
 std::string terminalBytes(std::string_view notation, TerminalKind kind);
 
 }  // namespace voxline::testing

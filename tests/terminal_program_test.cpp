@@ -1,0 +1,99 @@
+// The real program on a pseudo-terminal: it must hand the terminal back however it is stopped,
+// and follow the terminal's size.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "support/pty_process.hpp"
+
+namespace voxline::testing {
+namespace {
+
+class TerminalProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("voxline-term-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    PtyOptions demo(TerminalKind kind) const {
+        PtyOptions o;
+        o.program = VOXLINE_BINARY;
+        o.args = {"/S"};
+        o.workDir = dir_;
+        o.terminal = kind;
+        return o;
+    }
+
+    std::filesystem::path dir_;
+};
+
+// The modes a new pseudo-terminal starts in, which the program must leave behind.
+termios freshTermios() {
+    int master = -1, slave = -1;
+    termios t{};
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        ::tcgetattr(slave, &t);
+        ::close(master);
+        ::close(slave);
+    }
+    return t;
+}
+
+void expectHandedBack(PtyProcess& p) {
+    const VtScreen& vt = p.screen();
+    EXPECT_TRUE(vt.errors().empty()) << vt.errors().front();
+    EXPECT_FALSE(vt.alternateScreen());
+    EXPECT_TRUE(vt.kittyFlags().empty());
+    EXPECT_TRUE(vt.cursorVisible());
+    termios now{};
+    ASSERT_EQ(::tcgetattr(p.masterFd(), &now), 0);
+    const termios fresh = freshTermios();
+    EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+    EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+    EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+}
+
+TEST_F(TerminalProgram, StopSignalsHandTheTerminalBack) {
+    for (TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+            SCOPED_TRACE(std::string(kind == TerminalKind::Kitty ? "kitty " : "legacy ") +
+                         strsignal(sig));
+            PtyProcess p(demo(kind));
+            ASSERT_TRUE(p.waitForText("VOXLINE", 5000)) << p.screen().dump();
+            EXPECT_EQ(p.screen().kittyFlags().size(), kind == TerminalKind::Kitty ? 1u : 0u);
+            p.signal(sig);
+            const auto status = p.waitExit(5000);
+            ASSERT_TRUE(status.has_value()) << "still running after " << strsignal(sig);
+            expectHandedBack(p);
+        }
+    }
+}
+
+TEST_F(TerminalProgram, FollowsTheTerminalSize) {
+    PtyProcess p(demo(TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("VOXLINE", 5000)) << p.screen().dump();
+    p.resize(24, 79);
+    EXPECT_TRUE(p.waitForText("This one has 79 x", 5000)) << p.screen().dump();
+    p.resize(31, 100);
+    EXPECT_TRUE(p.waitForText("VOXLINE", 5000)) << p.screen().dump();
+    EXPECT_TRUE(p.screen().errors().empty());
+    // The screen sits in the middle; the border is painted around it.
+    bool centred = false;
+    for (int row = 1; row <= 25; ++row)
+        centred = centred || p.screen().screenRowText(row).find("VOXLINE") != std::string::npos;
+    EXPECT_TRUE(centred) << p.screen().dump();
+    EXPECT_EQ(p.screen().cell(1, 1).bg, p.screen().cell(31, 100).bg);
+    EXPECT_NE(p.screen().cell(1, 1).bg, -1) << "the border is painted, not left to the terminal";
+}
+
+}  // namespace
+}  // namespace voxline::testing
