@@ -1,0 +1,166 @@
+// End-to-end figures of the terminal front-end with the real program on a pseudo-terminal:
+// how long a typed key takes to show, and how much CPU the program uses while it waits.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "support/pty_process.hpp"
+
+namespace voxline::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int keysToTime = 500;
+constexpr int idleSeconds = 10;
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("voxline-bench-" + std::to_string(::getpid()) + "-" +
+                std::to_string(Clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+bool onScreen(VtScreen& vt, std::string_view text) {
+    for (int r = 1; r <= vt.rows(); ++r)
+        if (vt.rowText(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Starts "voxline /S" and presses Escape past the banner and the first-run notices until the
+// talk screen is up. Nothing when it never comes.
+std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind kind) {
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.args = {"/S"};
+    o.workDir = dir.path;
+    o.terminal = kind;
+    auto p = std::make_unique<PtyProcess>(o);
+    VtScreen& vt = p->screen();
+    if (!p->waitForText("VOXLINE", 5000)) return nullptr;
+    for (int presses = 0; presses < 10; ++presses) {
+        p->readFor(100);  // let the screen settle
+        if (onScreen(vt, "Instant Talk Keys")) return p;
+        const std::string before = vt.dump();
+        p->type("<esc>");
+        p->readUntil([&] { return vt.dump() != before; }, 2000);
+    }
+    return nullptr;
+}
+
+double percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Each key is a letter, timed from the write to the moment its glyph comes back, then a
+// Backspace, waited out untimed, so that the line never fills.
+void BM_KeyToScreen(benchmark::State& state) {
+    const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
+    for (auto _ : state) {
+        TempDir dir;
+        auto p = startAtTalkScreen(dir, kind);
+        if (!p) {
+            state.SkipWithError("voxline /S did not reach the talk screen");
+            return;
+        }
+        VtScreen& vt = p->screen();
+        const std::string letters = "abdefgijknoprstvwxyz";
+        std::vector<double> micros;
+        for (int i = 0; i < keysToTime; ++i) {
+            const char letter = letters[static_cast<std::size_t>(i) % letters.size()];
+            const char capital = static_cast<char>(letter - 'a' + 'A');
+            const int row = vt.cursorRow(), column = vt.cursorColumn();
+            vt.clearPrinted();
+            const auto start = Clock::now();
+            p->type(std::string(1, letter));
+            const bool shown = p->readUntil(
+                [&] {
+                    const auto& s = vt.printed();
+                    return s.find(static_cast<char32_t>(letter)) != std::u32string::npos ||
+                           s.find(static_cast<char32_t>(capital)) != std::u32string::npos;
+                },
+                2000);
+            if (!shown) {
+                state.SkipWithError("a typed letter did not show on the screen");
+                return;
+            }
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            p->type("<bs>");
+            p->readUntil([&] { return vt.cursorRow() == row && vt.cursorColumn() == column; },
+                         2000);
+            p->readFor(1);
+        }
+        const double median = percentile(micros, 0.5), p99 = percentile(micros, 0.99);
+        state.counters["keys"] = static_cast<double>(micros.size());
+        state.counters["median_us"] = median;
+        state.counters["p99_us"] = p99;
+        state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+        std::printf("key to screen (%s): median %.0f us, 99th percentile %.0f us over %zu keys\n",
+                    kind == TerminalKind::Kitty ? "kitty" : "legacy", median, p99, micros.size());
+    }
+}
+BENCHMARK(BM_KeyToScreen)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// utime + stime of a process in clock ticks.
+std::optional<long> cpuTicks(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::size_t paren = all.rfind(')');
+    if (paren == std::string::npos) return std::nullopt;
+    std::istringstream rest(all.substr(paren + 1));
+    std::vector<std::string> fields;
+    for (std::string t; rest >> t;) fields.push_back(t);
+    if (fields.size() < 13) return std::nullopt;
+    return std::stol(fields[11]) + std::stol(fields[12]);  // fields 14 and 15 of the line
+}
+
+void BM_IdleCpu(benchmark::State& state) {
+    const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
+    for (auto _ : state) {
+        TempDir dir;
+        auto p = startAtTalkScreen(dir, kind);
+        if (!p) {
+            state.SkipWithError("voxline /S did not reach the talk screen");
+            return;
+        }
+        const auto before = cpuTicks(p->pid());
+        p->readFor(idleSeconds * 1000);
+        const auto after = cpuTicks(p->pid());
+        if (!before || !after) {
+            state.SkipWithError("cannot read /proc/<pid>/stat");
+            return;
+        }
+        const double ms = static_cast<double>(*after - *before) * 1000.0 /
+                          static_cast<double>(::sysconf(_SC_CLK_TCK));
+        state.counters["cpu_ms"] = ms;
+        state.counters["idle_s"] = idleSeconds;
+        std::printf("idle at the talk screen (%s): %.0f ms of CPU in %d s\n",
+                    kind == TerminalKind::Kitty ? "kitty" : "legacy", ms, idleSeconds);
+    }
+}
+BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace voxline::testing
