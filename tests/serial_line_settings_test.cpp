@@ -1,8 +1,11 @@
 // The line attributes of every PortSetting, checked on the attributes themselves because a
 // pseudo-terminal cannot show 7 data bits or parity.
 #include <gtest/gtest.h>
+#include <linux/serial.h>
+#include <sys/sysmacros.h>
 
 #include "platform/serial/line_settings.hpp"
+#include "platform/serial/uart_presence.hpp"
 #include "speech/port_settings.hpp"
 
 namespace voxline {
@@ -98,6 +101,27 @@ TEST(SerialLineSettings, SerialTimeCountsEveryBitOfTheFrame) {
         SCOPED_TRACE(s.text);
         EXPECT_EQ(bitsPerCharacter(s), c.bits);
         EXPECT_EQ(serialTime(c.bytes, s).count(), c.ms);
+    }
+}
+
+TEST(SerialUartPresence, OnlyAPcSerialNodeOfUnknownTypeHasNoUart) {
+    const struct {
+        const char* name;
+        dev_t device;
+        bool haveSerialInfo;
+        int type;
+        bool missing;
+    } cases[] = {
+        {"ttyS1 without hardware", makedev(4, 65), true, PORT_UNKNOWN, true},
+        {"ttyS0 with a 16550A", makedev(4, 64), true, PORT_16550A, false},
+        {"ttyUSB0 (USB adapters report type 0)", makedev(188, 0), true, PORT_UNKNOWN, false},
+        {"ttyACM0 (USB modem class)", makedev(166, 0), true, PORT_UNKNOWN, false},
+        {"tty1, a virtual console", makedev(4, 1), true, PORT_UNKNOWN, false},
+        {"ttyS2 that did not answer", makedev(4, 66), false, PORT_UNKNOWN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(uartMissing(c.device, c.haveSerialInfo, c.type), c.missing);
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -21,6 +20,7 @@
 #include "platform/serial/device_path.hpp"
 #include "platform/serial/line_settings.hpp"
 #include "platform/serial/modem_lines.hpp"
+#include "platform/serial/uart_presence.hpp"
 
 namespace voxline {
 
@@ -94,6 +94,53 @@ std::size_t queuedOutput(int fd) {
     return static_cast<std::size_t>(queued);
 }
 
+// Sets the line up for the setting and raises RTS; returns whether the device reports its
+// modem lines. Throws DeviceUnavailable for a port without hardware or one that refuses.
+bool configureTerminal(int fd, const std::string& path, const PortSetting& setting) {
+    const std::string noUart = "no serial port hardware behind this device";
+
+    // Linux creates /dev/ttyS0 to ttyS3 whether or not a UART is there; such a port opens but
+    // fails every setting with EIO.
+    bool serialPort = false;
+    if (uartMissing(fd, serialPort)) throwUnavailable(path, setting, noUart);
+
+    // EIO from a terminal that did open means there is no hardware behind it.
+    const auto refuse = [&](int error) {
+        throwUnavailable(path, setting,
+                         error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
+    };
+    termios wanted{};
+    if (::tcgetattr(fd, &wanted) != 0) refuse(errno);
+    applyPortSetting(wanted, setting);
+    // The C library reports EINVAL when the driver adjusted the frame bits or the receiver
+    // flag although it took the rest (a pseudo-terminal always does); what was actually taken
+    // is judged from the attributes read back.
+    if (::tcsetattr(fd, TCSANOW, &wanted) != 0 && errno != EINVAL) refuse(errno);
+    termios applied{};
+    if (::tcgetattr(fd, &applied) != 0) refuse(errno);
+    // Only a real serial port has a frame; a pseudo-terminal keeps 8 bits without parity.
+    if (const std::string refused = settingRefused(applied, setting, serialPort); !refused.empty())
+        throwUnavailable(path, setting, refused);
+    ::tcflush(fd, TCIOFLUSH);
+
+    // Request-to-send up, and data-terminal-ready with it, which many synthesizers need too.
+    int raise = TIOCM_RTS | TIOCM_DTR;
+    if (::ioctl(fd, TIOCMBIS, &raise) != 0 && !modemLinesNotReported(errno)) refuse(errno);
+    const ModemLineRead lines = readModemLines(fd);
+    if (lines.error != 0 && !modemLinesNotReported(lines.error)) refuse(lines.error);
+    return lines.error == 0;
+}
+
+// Gives queued output its time on the wire and one second more, after which a stalled line is
+// given up.
+void waitForDrain(int fd, const PortSetting& setting) {
+    const std::size_t queued = queuedOutput(fd);
+    if (queued == 0) return;
+    const Clock::time_point deadline = Clock::now() + serialTime(queued, setting) + kLineWait;
+    while (queuedOutput(fd) > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(5));
+}
+
 }  // namespace
 
 SerialSpeechLink::~SerialSpeechLink() {
@@ -114,7 +161,7 @@ void SerialSpeechLink::open(const PortSetting& setting) {
     bool modemLines = false;
     const bool terminal = ::isatty(fd.get()) == 1;
     if (terminal) {
-        configureTerminal(fd.get(), setting, modemLines);
+        modemLines = configureTerminal(fd.get(), path, setting);
         if (modemLines) {
             const LineWaitResult wait = waitForModemLines(
                 [&fd] { return readModemLines(fd.get()); }, TIOCM_DSR, kOpenLineWait);
@@ -141,51 +188,6 @@ void SerialSpeechLink::open(const PortSetting& setting) {
     modemLines_ = modemLines;
     setting_ = setting;
     path_ = path;
-}
-
-void SerialSpeechLink::configureTerminal(int fd, const PortSetting& setting,
-                                         bool& modemLines) const {
-    const std::string path = devicePathForPort(setting.port);
-    const std::string noUart = "no serial port hardware behind this device";
-
-    // Linux creates /dev/ttyS0 to ttyS3 whether or not a UART is there; such a port opens but
-    // reports an unknown UART type, and then fails every setting with EIO.
-    serial_struct info{};
-    const bool serialPort = ::ioctl(fd, TIOCGSERIAL, &info) == 0;
-    if (serialPort && info.type == PORT_UNKNOWN) throwUnavailable(path, setting, noUart);
-
-    termios wanted{};
-    if (::tcgetattr(fd, &wanted) != 0) {
-        const int error = errno;
-        throwUnavailable(path, setting,
-                         error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
-    }
-    applyPortSetting(wanted, setting);
-    // The C library reports EINVAL when the driver adjusted the frame bits or the receiver
-    // flag although it took the rest (a pseudo-terminal always does); what was actually taken
-    // is judged from the attributes read back.
-    if (::tcsetattr(fd, TCSANOW, &wanted) != 0 && errno != EINVAL) {
-        const int error = errno;
-        throwUnavailable(path, setting,
-                         error == EIO ? noUart + " (" + reasonFor(error) + ")" : reasonFor(error));
-    }
-    termios applied{};
-    if (::tcgetattr(fd, &applied) != 0) throwUnavailable(path, setting, reasonFor(errno));
-    // Only a real serial port has a frame; a pseudo-terminal keeps 8 bits without parity.
-    if (const std::string refused = settingRefused(applied, setting, serialPort); !refused.empty())
-        throwUnavailable(path, setting, refused);
-    ::tcflush(fd, TCIOFLUSH);
-
-    // Request-to-send up, and data-terminal-ready with it, which many synthesizers need too.
-    int raise = TIOCM_RTS | TIOCM_DTR;
-    if (::ioctl(fd, TIOCMBIS, &raise) != 0) {
-        const int error = errno;
-        if (!modemLinesNotReported(error)) throwUnavailable(path, setting, reasonFor(error));
-    }
-    const ModemLineRead lines = readModemLines(fd);
-    if (lines.error != 0 && !modemLinesNotReported(lines.error))
-        throwUnavailable(path, setting, reasonFor(lines.error));
-    modemLines = lines.error == 0;
 }
 
 void SerialSpeechLink::send(std::string_view bytes) {
@@ -227,18 +229,9 @@ void SerialSpeechLink::send(std::string_view bytes) {
 
 void SerialSpeechLink::close() {
     if (!isOpen()) return;
-    if (terminal_) waitForDrain();
+    // The last utterance may still be on its way.
+    if (terminal_) waitForDrain(fd_, setting_);
     closeNow();
-}
-
-void SerialSpeechLink::waitForDrain() const {
-    // The last utterance may still be on its way; it gets its time on the wire and one second
-    // more, after which a stalled line is given up.
-    const std::size_t queued = queuedOutput(fd_);
-    if (queued == 0) return;
-    const Clock::time_point deadline = Clock::now() + serialTime(queued, setting_) + kLineWait;
-    while (queuedOutput(fd_) > 0 && Clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(5));
 }
 
 void SerialSpeechLink::closeNow() {

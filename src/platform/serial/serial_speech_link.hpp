@@ -31,8 +31,6 @@ class SerialSpeechLink : public SpeechLink {
     bool isStandIn() const { return isOpen() && !terminal_; }
 
   private:
-    void configureTerminal(int fd, const PortSetting& setting, bool& modemLines) const;
-    void waitForDrain() const;
     // Closes without waiting for queued output, then throws DeviceTimeout with this text.
     [[noreturn]] void failSend(const std::string& why);
     void closeNow();
