@@ -63,7 +63,7 @@ void writeBestEffort(int fd, std::string_view bytes) {
 TerminalFrontEnd::TerminalFrontEnd(TextScreen& screen) : screen_(screen) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        throw VoxlineError(std::string("VOXLINE must run in a terminal: cannot open /dev/tty: ") +
+        throw VoxlineError(std::string("it needs a terminal, and /dev/tty cannot be opened: ") +
                            std::strerror(errno));
     ownedFd_ = fd;
     in_ = out_ = fd;
@@ -87,7 +87,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 
 void TerminalFrontEnd::start() {
     if (::tcgetattr(in_, &saved_) != 0)
-        throw VoxlineError(std::string("VOXLINE must run in a terminal: ") + std::strerror(errno));
+        throw VoxlineError(std::string("it needs a terminal: ") + std::strerror(errno));
     active_ = true;
     try {
         signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());

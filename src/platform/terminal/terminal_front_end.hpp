@@ -60,7 +60,7 @@ class TerminalFrontEnd : public KeySource {
     void enterProgramModes();
     void queryKeyboardProtocol();
     void readSize();
-    // Reads what the terminal sent; false when nothing was there.
+    // Reads what the terminal sent and decodes it into out.
     void readInput(std::vector<KeyEvent>& out);
     void handleSignals(bool mayRender);
     void writeAll(std::string_view bytes);
