@@ -224,14 +224,16 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     link.open(portSettingByNumber(9));
     pair->stop();
     // Sends go through while the pseudo-terminal has room; the send that cannot finish gives
-    // up after its 105 ms on the wire plus one second, instead of hanging. (A send may wait
-    // a little while the kernel moves bytes on and so makes room.)
+    // up after its 105 ms on the wire plus one second, instead of hanging. Near the end the
+    // kernel makes room again without waking a writer in poll: a send that meets that must
+    // still finish quickly, not at its deadline.
     int sent = 0;
     long long failedSendMs = -1;
     for (; sent < 2000 && failedSendMs < 0; ++sent) {
         const Clock::time_point start = Clock::now();
         try {
             link.send(kFiller);
+            ASSERT_LT(millisecondsSince(start), 500) << "send " << sent << " waited for room";
         } catch (const DeviceTimeout&) {
             failedSendMs = millisecondsSince(start);
         }

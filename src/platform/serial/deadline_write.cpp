@@ -14,6 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Longest single sleep in poll before the write is tried again.
+constexpr int kPollSliceMs = 50;
+
 // Milliseconds left until the deadline, rounded up so that poll does not wake early and loop.
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left = deadline - Clock::now();
@@ -45,33 +48,32 @@ WriteResult writeBefore(int fd, std::string_view bytes, Clock::time_point deadli
             return r;
         }
         // Full (or no progress at all): wait for room, but never past the deadline.
+        const int left = millisecondsUntil(deadline);
+        if (left == 0) {
+            r.outcome = WriteOutcome::TimedOut;
+            return r;
+        }
         if (pollSaidReady) {
             // poll reported room that write then did not find; pause briefly so that a
             // driver that keeps saying so cannot make this loop spin.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        for (;;) {
-            const int timeout = millisecondsUntil(deadline);
-            if (timeout == 0) {
-                r.outcome = WriteOutcome::TimedOut;
-                return r;
-            }
-            pollfd p{fd, POLLOUT, 0};
-            const int ready = ::poll(&p, 1, timeout);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready < 0) {
-                r.error = errno;
-                r.outcome = WriteOutcome::Failed;
-                return r;
-            }
-            if (ready == 0) continue;  // the deadline check above ends the wait
-            if ((p.revents & POLLOUT) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-                r.error = (p.revents & POLLNVAL) ? EBADF : EIO;
-                r.outcome = (p.revents & POLLNVAL) ? WriteOutcome::Failed : WriteOutcome::Vanished;
-                return r;
-            }
-            pollSaidReady = true;
-            break;
+        // The wait is cut into slices and the write tried after each: a pseudo-terminal makes
+        // room when it moves bytes on to the far side without waking a writer in poll.
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, left < kPollSliceMs ? left : kPollSliceMs);
+        if (ready < 0 && errno != EINTR) {
+            r.error = errno;
+            r.outcome = WriteOutcome::Failed;
+            return r;
+        }
+        pollSaidReady = ready > 0;
+        if (ready > 0 && (p.revents & POLLOUT) == 0 &&
+            (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            const bool invalid = (p.revents & POLLNVAL) != 0;
+            r.error = invalid ? EBADF : EIO;
+            r.outcome = invalid ? WriteOutcome::Failed : WriteOutcome::Vanished;
+            return r;
         }
     }
     return r;
