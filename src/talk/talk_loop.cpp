@@ -273,7 +273,13 @@ Entry runTalkLoop(Session& s) {
         } else if (isExtended(key, scan::F10)) {
             return Entry::SaveAndQuit;
         } else if (isExtended(key, scan::Ins)) {
-            if (wordList) refuse(s, false);
+            if (wordList) {
+                refuse(s, false);
+            } else if (s.settings.hand == "R") {
+                // For the right hand INS stands in for Alt: the Alt trap goes off, and the
+                // macro menu opens once it exists.
+                kb.setTrapOn(Trap::Alt, false);
+            }
         } else if (isExtended(key, scan::Right)) {
             if (wordList) { refuse(s, false); continue; }
             rightArrowKey(s);
