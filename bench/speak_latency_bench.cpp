@@ -33,12 +33,9 @@ void BM_EnterToLastByte(benchmark::State& state) {
     for (auto _ : state) {
         PtyPair com1;
         TempDir dir;
-        auto put = [&](const char* name, const std::string& text) {
-            std::ofstream(dir.path() / name, std::ios::binary) << text;
-        };
-        put("Voxline.cfg", crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
-        put("Word.dic", crlfLines({"WINE", "wyne"}));
-        put("Macro.Lst", crlfLines({"T", "the", "the"}));
+        put(dir.path() / "Voxline.cfg", crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
+        put(dir.path() / "Word.dic", crlfLines({"WINE", "wyne"}));
+        put(dir.path() / "Macro.Lst", crlfLines({"T", "the", "the"}));
         PtyOptions o;
         o.program = VOXLINE_BINARY;
         o.workDir = dir.path();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/pty_process.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline::testing {
 namespace {
@@ -22,17 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int keysToTime = 500;
 constexpr int idleSeconds = 10;
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("voxline-bench-" + std::to_string(::getpid()) + "-" +
-                std::to_string(Clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 bool onScreen(VtScreen& vt, std::string_view text) {
     for (int r = 1; r <= vt.rows(); ++r)
@@ -46,7 +36,7 @@ std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind k
     PtyOptions o;
     o.program = VOXLINE_BINARY;
     o.args = {"/S"};
-    o.workDir = dir.path;
+    o.workDir = dir.path();
     o.terminal = kind;
     auto p = std::make_unique<PtyProcess>(o);
     VtScreen& vt = p->screen();

@@ -17,6 +17,7 @@
 #include "lifecycle/settings.hpp"
 #include "lifecycle/vocabulary_files.hpp"
 #include "platform/errors.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline {
 namespace {
@@ -24,14 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing::bytesOf;
+using testing::put;
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
@@ -55,15 +50,14 @@ std::string randomBytes(unsigned seed, std::size_t size) {
 class FilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "voxline-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = tmp.path();
     }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
     }
+    testing::TempDir tmp;
     fs::path dir;
 };
 

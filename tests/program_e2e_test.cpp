@@ -22,14 +22,8 @@ using testing::TerminalKind;
 
 constexpr int waitMs = 5000;
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::filesystem::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
+const auto& readFile = testing::bytesOf;
+const auto& writeFile = testing::put;
 
 // A directory that has been used before: files present, the port confirmed.
 void standardFiles(const std::filesystem::path& dir, const std::string& port = "9") {

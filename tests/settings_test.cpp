@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/errors.hpp"
+#include "support/test_files.hpp"
 #include "platform/line_file.hpp"
 
 namespace voxline {
@@ -18,33 +19,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string bytesOf(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::bytesOf;
+using testing::put;
 
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& l : lines) bytes += l + "\r\n";
-    return bytes;
-}
+const auto& crlf = testing::crlfLines;
 
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "voxline-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = tmp.path();
         cfg = dir / "Voxline.cfg";
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    testing::TempDir tmp;
     fs::path dir, cfg;
 };
 

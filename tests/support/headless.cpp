@@ -87,19 +87,6 @@ void RecordingSpeechLink::send(std::string_view bytes) {
     sent.emplace_back(bytes);
 }
 
-TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "voxline-test-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
 Headless::Headless()
     : platform{screen, keyboard, clock, speaker, link, shell, dir.path()}, session(platform) {}
 
@@ -117,24 +104,14 @@ std::string Headless::text(int r) const {
     return t;
 }
 
-std::string Headless::file(const std::string& name) const {
-    std::ifstream in(dir.path() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string Headless::file(const std::string& name) const { return bytesOf(dir.path() / name); }
 
 bool Headless::fileExists(const std::string& name) const {
     return std::filesystem::exists(dir.path() / name);
 }
 
 void Headless::writeFile(const std::string& name, const std::string& content) const {
-    std::ofstream out(dir.path() / name, std::ios::binary);
-    out << content;
-}
-
-std::string crlfLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "\r\n";
-    return out;
+    put(dir.path() / name, content);
 }
 
 void Headless::writeStandardFiles(const std::string& portConfirmed, const std::string& hand) {

@@ -11,6 +11,7 @@
 #include "app/platform.hpp"
 #include "app/session.hpp"
 #include "support/key_notation.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline::testing {
 
@@ -80,18 +81,6 @@ public:
     int runs = 0;
 };
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // One program run on the headless platform.
 class Headless {
 public:
@@ -133,7 +122,5 @@ public:
 
 };
 
-// The bytes of a settings file with the ten values in the given lines, CR LF after each.
-std::string crlfLines(const std::vector<std::string>& lines);
 
 }  // namespace voxline::testing
