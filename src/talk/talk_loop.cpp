@@ -51,23 +51,29 @@ void useUpShift(Session& s) {
     updateCapitals(s);
 }
 
-void digitKey(Session& s, std::string key) {
+// A key of the digit row or the punctuation keys. Unshifted it is written as it is; with the
+// one-shot shift its upper symbol is written, and only "!", "?" and "+" stay in the word.
+std::string shiftedRowKey(Session& s, const std::string& key) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
     if (s.shift.shiftNext == 0) {
         scr.write(key);
-    } else {
-        convertPendingDigits(s);
-        const std::string sym(1, upperSymbol(key[0]));
-        scr.write(sym);
-        if (sym == "!") {
-            key = sym;
-            ++t.cursorColumn;  // the talk cursor stands after the written mark
-            sentenceEnd(s, sym);
-        } else {
-            key.clear();
-        }
+        return key;
     }
+    convertPendingDigits(s);
+    const std::string sym(1, upperSymbol(key[0]));
+    scr.write(sym);
+    if (sym == "!" || sym == "?") {
+        ++t.cursorColumn;  // the talk cursor stands after the written mark
+        sentenceEnd(s, sym);
+        return sym;
+    }
+    return sym == "+" ? sym : "";
+}
+
+void digitKey(Session& s, const std::string& typed) {
+    TalkState& t = s.talk;
+    const std::string key = shiftedRowKey(s, typed);
     if (!key.empty() && key[0] >= '0' && key[0] <= '9') t.pendingDigits += key;
     useUpShift(s);
     if (!t.currentWord.empty() && (t.currentWord[0] == 'F' || t.currentWord[0] == 'f'))
@@ -119,26 +125,9 @@ void letterKey(Session& s, const std::string& key) {
     addKeyToWord(s, key);
 }
 
-void punctuationKey(Session& s, std::string key) {
-    TalkState& t = s.talk;
-    TextScreen& scr = s.io.screen;
-    if (s.shift.shiftNext == 0) {
-        scr.write(key);
-    } else {
-        convertPendingDigits(s);
-        const std::string sym(1, upperSymbol(key[0]));
-        scr.write(sym);
-        if (sym == "?") {
-            key = sym;
-            ++t.cursorColumn;
-            sentenceEnd(s, sym);
-        } else if (sym == "+") {
-            key = sym;
-        } else {
-            key.clear();
-        }
-        useUpShift(s);
-    }
+void punctuationKey(Session& s, const std::string& typed) {
+    const std::string key = shiftedRowKey(s, typed);
+    useUpShift(s);
     addKeyToWord(s, key);
 }
 
