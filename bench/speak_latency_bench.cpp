@@ -33,7 +33,8 @@ void BM_EnterToLastByte(benchmark::State& state) {
     for (auto _ : state) {
         PtyPair com1;
         TempDir dir;
-        put(dir.path() / "Voxline.cfg", crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
+        put(dir.path() / "Voxline.cfg",
+            crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
         put(dir.path() / "Word.dic", crlfLines({"WINE", "wyne"}));
         put(dir.path() / "Macro.Lst", crlfLines({"T", "the", "the"}));
         PtyOptions o;
@@ -66,9 +67,10 @@ void BM_EnterToLastByte(benchmark::State& state) {
         const double median = percentile(micros, 0.5), p99 = percentile(micros, 0.99);
         state.counters["median_us"] = median;
         state.counters["p99_us"] = p99;
-        std::printf("ENTER to last byte at the synthesizer: median %.0f us, 99th percentile %.0f us "
-                    "over %d lines of 60 characters (9600 baud floor: 64 ms)\n",
-                    median, p99, lines);
+        std::printf(
+            "ENTER to last byte at the synthesizer: median %.0f us, 99th percentile %.0f us "
+            "over %d lines of 60 characters (9600 baud floor: 64 ms)\n",
+            median, p99, lines);
     }
 }
 BENCHMARK(BM_EnterToLastByte)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

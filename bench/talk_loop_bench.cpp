@@ -36,8 +36,9 @@ void BM_TalkLoopKeys(benchmark::State& state) {
         h.reset();
         state.ResumeTiming();
     }
-    state.counters["keys_per_second"] = benchmark::Counter(
-        static_cast<double>(keys) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["keys_per_second"] =
+        benchmark::Counter(static_cast<double>(keys) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TalkLoopKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,8 +1,8 @@
+#include "support/key_notation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "support/key_notation.hpp"
 
 namespace voxline::testing {
 namespace {
@@ -18,7 +18,8 @@ TEST(KeyNotation, ReadsLikeWhatTheUserTyped) {
     EXPECT_EQ(strokes[3].events,
               (std::vector<KeyEvent>{KeyEvent::shift(ShiftKey::LeftShift, KeyAction::Press),
                                      KeyEvent::shift(ShiftKey::LeftShift, KeyAction::Release)}));
-    EXPECT_EQ(strokes[4].events, std::vector<KeyEvent>{KeyEvent::character("a", KeyAction::Repeat)});
+    EXPECT_EQ(strokes[4].events,
+              std::vector<KeyEvent>{KeyEvent::character("a", KeyAction::Repeat)});
     EXPECT_EQ(strokes[5].events[0].modifiers, modifier::Shift);
     EXPECT_EQ(strokes[6].pauseMs, 3000);
     EXPECT_TRUE(strokes[6].events.empty());
@@ -26,8 +27,8 @@ TEST(KeyNotation, ReadsLikeWhatTheUserTyped) {
 }
 
 TEST(KeyNotation, NamesGoBothWaysAndMistakesAreCaught) {
-    for (const char* name : {"<enter>", "<esc>", "<bs>", "<tab>", "<f1>", "<home>", "<del>", "<ins>",
-                             "<right>", "<down>"}) {
+    for (const char* name : {"<enter>", "<esc>", "<bs>", "<tab>", "<f1>", "<home>", "<del>",
+                             "<ins>", "<right>", "<down>"}) {
         auto strokes = parseKeys(name);
         ASSERT_EQ(strokes.size(), 1u);
         EXPECT_EQ(keyName(strokes[0].events[0].key), name);

@@ -11,7 +11,8 @@ using testing::Headless;
 struct Typist : Headless {
     explicit Typist(const std::string& hand = "L", const std::string& typomatic = "O") {
         writeStandardFiles("1", hand);
-        writeFile("Voxline.cfg", crlfLines({"9", "2", "1", hand, "3", "0", "", "", typomatic, "1"}));
+        writeFile("Voxline.cfg",
+                  crlfLines({"9", "2", "1", hand, "3", "0", "", "", typomatic, "1"}));
     }
 };
 

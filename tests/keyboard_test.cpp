@@ -1,8 +1,9 @@
+#include "platform/keyboard.hpp"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "platform/keyboard.hpp"
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -12,7 +13,7 @@ using testing::FakeClock;
 
 // Hands the keyboard the given batches, one per wait; a wait with nothing left lets time pass.
 class BatchSource : public KeySource {
-public:
+  public:
     explicit BatchSource(FakeClock& c) : clock(c) {}
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override {
         if (batches.empty()) {
@@ -28,8 +29,12 @@ public:
     bool releases = true;
 };
 
-KeyEvent press(ShiftKey k) { return KeyEvent::shift(k, KeyAction::Press); }
-KeyEvent release(ShiftKey k) { return KeyEvent::shift(k, KeyAction::Release); }
+KeyEvent press(ShiftKey k) {
+    return KeyEvent::shift(k, KeyAction::Press);
+}
+KeyEvent release(ShiftKey k) {
+    return KeyEvent::shift(k, KeyAction::Release);
+}
 KeyEvent key(const char* k, KeyAction a = KeyAction::Press, std::uint8_t mods = 0) {
     return KeyEvent::character(k, a, mods);
 }
@@ -42,8 +47,9 @@ struct KeyboardTest : ::testing::Test {
 
 TEST_F(KeyboardTest, ATrapConsumesItsModifierSoKeysArriveUnshifted) {
     kb.armTrap(Trap::LeftShift, TrapHandler::ToggleRecallList, true);
-    source.batches.push_back({press(ShiftKey::LeftShift), key("a", KeyAction::Press, modifier::Shift),
-                              release(ShiftKey::LeftShift), key("b", KeyAction::Press, modifier::Shift)});
+    source.batches.push_back(
+        {press(ShiftKey::LeftShift), key("a", KeyAction::Press, modifier::Shift),
+         release(ShiftKey::LeftShift), key("b", KeyAction::Press, modifier::Shift)});
     auto trap = kb.takeTrap();
     ASSERT_TRUE(trap);
     EXPECT_EQ(trap->trap, Trap::LeftShift);
@@ -53,10 +59,11 @@ TEST_F(KeyboardTest, ATrapConsumesItsModifierSoKeysArriveUnshifted) {
 }
 
 TEST_F(KeyboardTest, AModifierNoTrapTookShiftsAsUsual) {
-    source.batches.push_back({press(ShiftKey::RightShift), key("a", KeyAction::Press, modifier::Shift),
-                              key("1", KeyAction::Press, modifier::Shift),
-                              key("/", KeyAction::Press, modifier::Shift), release(ShiftKey::RightShift),
-                              press(ShiftKey::LeftCtrl), key("h", KeyAction::Press, modifier::Ctrl)});
+    source.batches.push_back(
+        {press(ShiftKey::RightShift), key("a", KeyAction::Press, modifier::Shift),
+         key("1", KeyAction::Press, modifier::Shift), key("/", KeyAction::Press, modifier::Shift),
+         release(ShiftKey::RightShift), press(ShiftKey::LeftCtrl),
+         key("h", KeyAction::Press, modifier::Ctrl)});
     EXPECT_FALSE(kb.takeTrap());
     EXPECT_EQ(kb.readKey(), "A");
     EXPECT_EQ(kb.readKey(), "!");
@@ -83,7 +90,8 @@ TEST_F(KeyboardTest, AKeyTypedBeforeATrapIsDispatchedFirst) {
 
 TEST_F(KeyboardTest, RepeatsOfAHeldModifierDoNotFireAgain) {
     kb.armTrap(Trap::Alt, TrapHandler::OpenMacroMenu, true);
-    source.batches.push_back({press(ShiftKey::LeftAlt), KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
+    source.batches.push_back({press(ShiftKey::LeftAlt),
+                              KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
                               KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat)});
     EXPECT_TRUE(kb.takeTrap());
     EXPECT_FALSE(kb.takeTrap());
@@ -92,7 +100,8 @@ TEST_F(KeyboardTest, RepeatsOfAHeldModifierDoNotFireAgain) {
 TEST_F(KeyboardTest, WaitKeyReleaseDropsAutoRepeatButKeepsNewKeys) {
     source.batches.push_back({key("a")});
     source.batches.push_back({key("a", KeyAction::Repeat), key("a", KeyAction::Repeat)});
-    source.batches.push_back({key("a", KeyAction::Release), key("b"), key("b", KeyAction::Release)});
+    source.batches.push_back(
+        {key("a", KeyAction::Release), key("b"), key("b", KeyAction::Release)});
     EXPECT_EQ(kb.readKeyWaiting(), "a");
     kb.waitKeyRelease(true);
     EXPECT_EQ(kb.readKey(), "b");

@@ -49,9 +49,7 @@ std::string randomBytes(unsigned seed, std::size_t size) {
 
 class FilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = tmp.path();
-    }
+    void SetUp() override { dir = tmp.path(); }
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);

@@ -1,16 +1,18 @@
+#include "speech/port_settings.hpp"
+
 #include <gtest/gtest.h>
 
-#include "speech/port_settings.hpp"
 #include "support/headless.hpp"
 
 namespace voxline {
 namespace {
 
 TEST(PortSettings, TheSixteenSettingsAndTheirAnswers) {
-    const char* texts[] = {"com1:2400,n,8,1", "com2:2400,n,8,1", "com1:2400,n,8,2", "com2:2400,n,8,2",
-                           "com1:2400,e,7,1", "com2:2400,e,7,1", "com1:2400,e,7,2", "com2:2400,e,7,2",
-                           "com1:9600,n,8,1", "com2:9600,n,8,1", "com1:9600,n,8,2", "com2:9600,n,8,2",
-                           "com1:9600,e,7,1", "com2:9600,e,7,1", "com1:9600,e,7,2", "com2:9600,e,7,2"};
+    const char* texts[] = {
+        "com1:2400,n,8,1", "com2:2400,n,8,1", "com1:2400,n,8,2", "com2:2400,n,8,2",
+        "com1:2400,e,7,1", "com2:2400,e,7,1", "com1:2400,e,7,2", "com2:2400,e,7,2",
+        "com1:9600,n,8,1", "com2:9600,n,8,1", "com1:9600,n,8,2", "com2:9600,n,8,2",
+        "com1:9600,e,7,1", "com2:9600,e,7,1", "com1:9600,e,7,2", "com2:9600,e,7,2"};
     for (int n = 1; n <= 16; ++n) {
         auto s = portSettingFor(std::to_string(n));
         ASSERT_TRUE(s) << n;

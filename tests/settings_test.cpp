@@ -10,8 +10,8 @@
 #include <random>
 
 #include "platform/errors.hpp"
-#include "support/test_files.hpp"
 #include "platform/line_file.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline {
 namespace {

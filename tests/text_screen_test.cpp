@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/text_screen.hpp"
+
+#include <gtest/gtest.h>
 
 namespace voxline {
 namespace {

@@ -10,8 +10,8 @@
 #include <random>
 
 #include "platform/errors.hpp"
-#include "support/test_files.hpp"
 #include "platform/line_file.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline {
 namespace {
@@ -57,9 +57,7 @@ const FileKind macroFile{
 
 class VocabularyFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = tmp.path();
-    }
+    void SetUp() override { dir = tmp.path(); }
     testing::TempDir tmp;
     fs::path dir;
 };

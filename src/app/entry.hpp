@@ -3,13 +3,13 @@
 namespace voxline {
 
 enum class Entry {
-    Start,                 // mode, banner
-    LoadSettings,          // restart point S
-    PortQuestion,          // restart point P: the port question check
-    LoadWords,             // restart point W
-    LoadMacros,            // restart point M
-    OpenSpeechLink,        // opening the link, then the rest of the start-up
-    FinishStartup,         // port texts, talk cursor, status line
+    Start,           // mode, banner
+    LoadSettings,    // restart point S
+    PortQuestion,    // restart point P: the port question check
+    LoadWords,       // restart point W
+    LoadMacros,      // restart point M
+    OpenSpeechLink,  // opening the link, then the rest of the start-up
+    FinishStartup,   // port texts, talk cursor, status line
     EnterTalkScreen,
     ResumeTalkScreen,
     TalkLoop,

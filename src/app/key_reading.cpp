@@ -14,8 +14,12 @@ std::string waitKey(Session& s) {
     return k;
 }
 
-void waitKeyRelease(Session& s) { s.io.keyboard.waitKeyRelease(s.settings.typomatic == "O"); }
+void waitKeyRelease(Session& s) {
+    s.io.keyboard.waitKeyRelease(s.settings.typomatic == "O");
+}
 
-void waitSecondsOrKey(Session& s, int seconds) { s.io.keyboard.waitKeyOrTimeout(seconds * 1000); }
+void waitSecondsOrKey(Session& s, int seconds) {
+    s.io.keyboard.waitKeyOrTimeout(seconds * 1000);
+}
 
 }  // namespace voxline

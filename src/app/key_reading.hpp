@@ -15,7 +15,9 @@ inline void keyClick(Session& s) {
 inline void spaceClick(Session& s) {
     if (s.beepFlag == 1) s.io.speaker.tone(1500, 0.2);
 }
-inline void recognitionTone(Session& s) { s.io.speaker.tone(2500, 0.4); }
+inline void recognitionTone(Session& s) {
+    s.io.speaker.tone(2500, 0.4);
+}
 }  // namespace tones
 
 // One key without waiting ("" when none), with the click when a key was read.

@@ -14,25 +14,37 @@ namespace voxline {
 namespace {
 Entry dispatch(Session& s, Entry e, const std::vector<std::string>& args) {
     switch (e) {
-        case Entry::Start: return startProgram(s, args);
-        case Entry::LoadSettings: return loadSettingsFile(s);
-        case Entry::PortQuestion: return askPortQuestion(s);
-        case Entry::LoadWords: return loadWordList(s);
-        case Entry::LoadMacros: return loadMacroList(s);
+        case Entry::Start:
+            return startProgram(s, args);
+        case Entry::LoadSettings:
+            return loadSettingsFile(s);
+        case Entry::PortQuestion:
+            return askPortQuestion(s);
+        case Entry::LoadWords:
+            return loadWordList(s);
+        case Entry::LoadMacros:
+            return loadMacroList(s);
         case Entry::OpenSpeechLink:
             return s.demoMode ? Entry::FinishStartup : openSpeechLink(s);
-        case Entry::FinishStartup: return finishStartup(s);
-        case Entry::EnterTalkScreen: return enterTalkScreen(s);
-        case Entry::ResumeTalkScreen: return resumeTalkScreen(s);
-        case Entry::TalkLoop: return runTalkLoop(s);
-        case Entry::SaveAndQuit: return saveAndQuit(s);
+        case Entry::FinishStartup:
+            return finishStartup(s);
+        case Entry::EnterTalkScreen:
+            return enterTalkScreen(s);
+        case Entry::ResumeTalkScreen:
+            return resumeTalkScreen(s);
+        case Entry::TalkLoop:
+            return runTalkLoop(s);
+        case Entry::SaveAndQuit:
+            return saveAndQuit(s);
         // Screens still to come hand back to the talk screen.
         case Entry::OpenMacroMenu:
         case Entry::OpenWordMenu:
         case Entry::EnterConfigurationScreen:
         case Entry::RefreshConfigurationScreen:
-        case Entry::ShowHelp: return Entry::ResumeTalkScreen;
-        case Entry::Exit: break;
+        case Entry::ShowHelp:
+            return Entry::ResumeTalkScreen;
+        case Entry::Exit:
+            break;
     }
     return Entry::Exit;
 }

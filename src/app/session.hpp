@@ -27,9 +27,9 @@ struct TalkState {
     int padCount = 0;
     int firstCapital = 0;
     int wordMatched = 0;
-    int pluralNote = 0;      // the word matched through the plural rule
-    int matchedMacro = -1;   // index into the macro list, or -1
-    int matchedWord = -1;    // index into the corrected-words list, or -1
+    int pluralNote = 0;                         // the word matched through the plural rule
+    int matchedMacro = -1;                      // index into the macro list, or -1
+    int matchedWord = -1;                       // index into the corrected-words list, or -1
     int wordStartRow = 1, wordStartColumn = 1;  // where the word's first character is shown
     int cursorRow = 1, cursorColumn = 1;
     int savedRow = 1, savedColumn = 1;
@@ -70,7 +70,7 @@ struct Session {
     ExceptionList words;
     MacroList macros;
     bool settingsLoaded = false;  // the settings are in memory and may be written back
-    bool listsLoaded = false;  // both lists are in memory; a restart after a time-out keeps them
+    bool listsLoaded = false;     // both lists are in memory; a restart after a time-out keeps them
     TalkState talk;
     ShiftState shift;
     MemoState memo;
@@ -78,8 +78,8 @@ struct Session {
     SettingsTexts settingsTexts;
     int fileBeingLoaded = 2;
     int returnToConfiguration = 0;
-    bool row25Notice = false;     // row 25 holds a note; the next key brings the status line back
-    std::string startupNotice;    // a note for row 25 when the talk screen first comes up
+    bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
+    std::string startupNotice;  // a note for row 25 when the talk screen first comes up
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 

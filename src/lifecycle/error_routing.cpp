@@ -54,9 +54,15 @@ Entry createMissingFile(Session& s) {
     std::string failure;
     try {
         switch (s.fileBeingLoaded) {
-            case 0: writeDefaultWordFile(s.wordPath()); break;
-            case 1: writeDefaultMacroFile(s.macroPath()); break;
-            default: writeDefaultSettings(s.settingsPath()); break;
+            case 0:
+                writeDefaultWordFile(s.wordPath());
+                break;
+            case 1:
+                writeDefaultMacroFile(s.macroPath());
+                break;
+            default:
+                writeDefaultSettings(s.settingsPath());
+                break;
         }
     } catch (const FileWriteError& e) {
         failure = "Could not create " + e.path + ": " + e.reason;

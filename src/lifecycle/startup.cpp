@@ -27,14 +27,13 @@ Entry startProgram(Session& s, const std::vector<std::string>& args) {
         scr.clearScreen();
         scr.setColours(7, 0);
         scr.showCursor(false);
-        const std::pair<int, const char*> banner[] = {
-            {6, "          VOXLINE 2.0"},
-            {8, "      DEMONSTRATION OPTION"},
-            {10, "   This option will not speak."},
-            {11, "  Words that are normally spoken"},
-            {12, "are displayed in capitals as follows:"},
-            {14, "         < SPEAKING >"},
-            {16, "    Press any key to continue"}};
+        const std::pair<int, const char*> banner[] = {{6, "          VOXLINE 2.0"},
+                                                      {8, "      DEMONSTRATION OPTION"},
+                                                      {10, "   This option will not speak."},
+                                                      {11, "  Words that are normally spoken"},
+                                                      {12, "are displayed in capitals as follows:"},
+                                                      {14, "         < SPEAKING >"},
+                                                      {16, "    Press any key to continue"}};
         for (auto [row, text] : banner) {
             scr.locate(row, 20);
             scr.write(text);

@@ -12,10 +12,10 @@ namespace voxline {
 bool commandLineSelectsDemo(const std::vector<std::string>& args);
 
 Entry startProgram(Session& s, const std::vector<std::string>& args);  // mode and banner
-Entry loadSettingsFile(Session& s);                                     // restart point S
-Entry askPortQuestion(Session& s);                                      // restart point P
-Entry loadWordList(Session& s);                                         // restart point W
-Entry loadMacroList(Session& s);                                        // restart point M
+Entry loadSettingsFile(Session& s);                                    // restart point S
+Entry askPortQuestion(Session& s);                                     // restart point P
+Entry loadWordList(Session& s);                                        // restart point W
+Entry loadMacroList(Session& s);                                       // restart point M
 Entry finishStartup(Session& s);
 
 // Shows what a load found wrong with a file and waits for a key.

@@ -7,7 +7,6 @@
 
 namespace voxline {
 
-
 void drawInstantTalkList(Session& s) {
     TextScreen& scr = s.io.screen;
     const Colours& c = s.colours;

@@ -9,14 +9,14 @@ struct TimeOfDay {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t nowMs() = 0;
     virtual TimeOfDay timeOfDay() = 0;
 };
 
 class SystemClock : public Clock {
-public:
+  public:
     std::int64_t nowMs() override;
     TimeOfDay timeOfDay() override;
 };

@@ -24,7 +24,8 @@ struct DeviceUnavailable : VoxlineError {
 
 // A file that a load needs is missing.
 struct FileNotFound : VoxlineError {
-    explicit FileNotFound(std::string p) : VoxlineError("file not found: " + p), path(std::move(p)) {}
+    explicit FileNotFound(std::string p)
+        : VoxlineError("file not found: " + p), path(std::move(p)) {}
     std::string path;
 };
 
@@ -47,8 +48,7 @@ struct FileWriteError : VoxlineError {
 // The terminal went away or the process was asked to stop (SIGTERM, SIGHUP, SIGINT).
 // The router saves the lists and settings before the program ends.
 struct TerminationRequested : VoxlineError {
-    explicit TerminationRequested(int sig)
-        : VoxlineError("termination requested"), signal(sig) {}
+    explicit TerminationRequested(int sig) : VoxlineError("termination requested"), signal(sig) {}
     int signal;
 };
 

@@ -52,7 +52,8 @@ struct KeyEvent {
     KeyAction action = KeyAction::Press;
     std::uint8_t modifiers = 0;
 
-    static KeyEvent character(std::string k, KeyAction a = KeyAction::Press, std::uint8_t mods = 0) {
+    static KeyEvent character(std::string k, KeyAction a = KeyAction::Press,
+                              std::uint8_t mods = 0) {
         KeyEvent e;
         e.key = std::move(k);
         e.action = a;

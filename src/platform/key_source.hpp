@@ -7,7 +7,7 @@
 namespace voxline {
 
 class KeySource {
-public:
+  public:
     virtual ~KeySource() = default;
     // Appends the events that arrive within timeoutMs (0: only those already there, negative:
     // waits without limit for at least one). A front-end brings the screen up to date before it

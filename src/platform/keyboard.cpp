@@ -5,7 +5,9 @@
 namespace voxline {
 
 namespace {
-constexpr int shiftIndex(ShiftKey k) { return static_cast<int>(k); }
+constexpr int shiftIndex(ShiftKey k) {
+    return static_cast<int>(k);
+}
 
 // A held key whose release the terminal never reported (focus lost) must not stop the
 // program for good: after this long without any keyboard event the key counts as let go.
@@ -16,28 +18,50 @@ constexpr int releaseSilenceMs = 1500;
 char shiftedCharacter(char c) {
     if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
     switch (c) {
-        case '1': return '!';
-        case '2': return '@';
-        case '3': return '#';
-        case '4': return '$';
-        case '5': return '%';
-        case '6': return '^';
-        case '7': return '&';
-        case '8': return '*';
-        case '9': return '(';
-        case '0': return ')';
-        case '-': return '_';
-        case '=': return '+';
-        case '[': return '{';
-        case ']': return '}';
-        case '\\': return '|';
-        case ';': return ':';
-        case '\'': return '"';
-        case ',': return '<';
-        case '.': return '>';
-        case '/': return '?';
-        case '`': return '~';
-        default: return c;
+        case '1':
+            return '!';
+        case '2':
+            return '@';
+        case '3':
+            return '#';
+        case '4':
+            return '$';
+        case '5':
+            return '%';
+        case '6':
+            return '^';
+        case '7':
+            return '&';
+        case '8':
+            return '*';
+        case '9':
+            return '(';
+        case '0':
+            return ')';
+        case '-':
+            return '_';
+        case '=':
+            return '+';
+        case '[':
+            return '{';
+        case ']':
+            return '}';
+        case '\\':
+            return '|';
+        case ';':
+            return ':';
+        case '\'':
+            return '"';
+        case ',':
+            return '<';
+        case '.':
+            return '>';
+        case '/':
+            return '?';
+        case '`':
+            return '~';
+        default:
+            return c;
     }
 }
 
@@ -70,14 +94,25 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
     }
     std::optional<Trap> trap;
     switch (e.shiftKey) {
-        case ShiftKey::LeftShift: trap = Trap::LeftShift; break;
-        case ShiftKey::RightShift: trap = Trap::RightShift; break;
+        case ShiftKey::LeftShift:
+            trap = Trap::LeftShift;
+            break;
+        case ShiftKey::RightShift:
+            trap = Trap::RightShift;
+            break;
         case ShiftKey::LeftCtrl:
-        case ShiftKey::RightCtrl: trap = Trap::Ctrl; break;
+        case ShiftKey::RightCtrl:
+            trap = Trap::Ctrl;
+            break;
         case ShiftKey::LeftAlt:
-        case ShiftKey::RightAlt: trap = Trap::Alt; break;
-        case ShiftKey::CapsLock: trap = Trap::CapsLock; break;
-        case ShiftKey::NumLock: break;
+        case ShiftKey::RightAlt:
+            trap = Trap::Alt;
+            break;
+        case ShiftKey::CapsLock:
+            trap = Trap::CapsLock;
+            break;
+        case ShiftKey::NumLock:
+            break;
     }
     held_[i] = true;
     if (!trap || otherShiftKeyHeld(e.shiftKey)) return;
@@ -177,13 +212,17 @@ void Keyboard::waitKeyRelease(bool typomaticOff) {
     std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
 }
 
-void Keyboard::flushKeys() { keys_.clear(); }
+void Keyboard::flushKeys() {
+    keys_.clear();
+}
 
 void Keyboard::armTrap(Trap trap, TrapHandler handler, bool on) {
     traps_[index(trap)] = TrapState{handler, on};
 }
 
-void Keyboard::setTrapOn(Trap trap, bool on) { traps_[index(trap)].on = on; }
+void Keyboard::setTrapOn(Trap trap, bool on) {
+    traps_[index(trap)].on = on;
+}
 
 std::optional<TrapEvent> Keyboard::takeTrap() {
     if (trapQueue_.empty()) pump(0);

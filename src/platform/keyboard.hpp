@@ -34,7 +34,7 @@ struct TrapEvent {
 };
 
 class Keyboard {
-public:
+  public:
     Keyboard(KeySource& source, Clock& clock);
 
     // One key without waiting: "" when none is waiting.
@@ -65,7 +65,7 @@ public:
     void clearShiftState();
     bool reportsReleases() const { return source_.reportsReleases(); }
 
-private:
+  private:
     struct TrapState {
         TrapHandler handler = TrapHandler::None;
         bool on = false;

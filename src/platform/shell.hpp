@@ -3,7 +3,7 @@
 namespace voxline {
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     virtual void run() = 0;
 };

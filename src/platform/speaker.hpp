@@ -3,7 +3,7 @@
 namespace voxline {
 
 class Speaker {
-public:
+  public:
     virtual ~Speaker() = default;
     // ticks are clock ticks of 1/18.2 second.
     virtual void tone(int hz, double ticks) = 0;

@@ -6,17 +6,17 @@
 namespace voxline {
 
 struct PortSetting {
-    int number = 0;    // 1 to 16
-    int port = 1;      // COM1 or COM2
-    int baud = 9600;   // 2400 or 9600
-    char parity = 'n'; // 'n' none or 'e' even
-    int dataBits = 8;  // 8 or 7
-    int stopBits = 1;  // 1 or 2
-    std::string text;  // "com1:9600,n,8,1"
+    int number = 0;     // 1 to 16
+    int port = 1;       // COM1 or COM2
+    int baud = 9600;    // 2400 or 9600
+    char parity = 'n';  // 'n' none or 'e' even
+    int dataBits = 8;   // 8 or 7
+    int stopBits = 1;   // 1 or 2
+    std::string text;   // "com1:9600,n,8,1"
 };
 
 class SpeechLink {
-public:
+  public:
     virtual ~SpeechLink() = default;
     // Throws DeviceUnavailable when the port does not exist, DeviceTimeout when the
     // synthesizer does not answer.

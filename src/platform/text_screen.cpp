@@ -4,7 +4,9 @@
 
 namespace voxline {
 
-TextScreen::TextScreen() { cells_.fill(Cell{0, 7, 0}); }
+TextScreen::TextScreen() {
+    cells_.fill(Cell{0, 7, 0});
+}
 
 void TextScreen::setColours(int fg, int bg) {
     fg_ = fg & 15;
@@ -27,7 +29,8 @@ void TextScreen::setWindow(int top, int bottom) {
 void TextScreen::blankRows(int first, int last) {
     for (int r = first; r <= last; ++r)
         for (int c = 1; c <= columns; ++c)
-            cells_[index(r, c)] = Cell{0, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+            cells_[index(r, c)] =
+                Cell{0, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
     ++version_;
 }
 

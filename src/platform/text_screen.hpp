@@ -15,7 +15,7 @@ struct Cell {
 };
 
 class TextScreen {
-public:
+  public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
 
@@ -55,7 +55,7 @@ public:
     // Counts every change, so that a renderer can tell when there is nothing to draw.
     std::uint64_t version() const { return version_; }
 
-private:
+  private:
     static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
     void putGlyph(std::uint8_t ch);
     void blankRows(int first, int last);

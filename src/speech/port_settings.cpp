@@ -15,8 +15,8 @@ PortSetting portSettingByNumber(int number) {
     s.parity = even ? 'e' : 'n';
     s.dataBits = even ? 7 : 8;
     s.baud = (bits & 8) ? 9600 : 2400;
-    s.text = "com" + std::to_string(s.port) + ":" + std::to_string(s.baud) + "," + s.parity +
-             "," + std::to_string(s.dataBits) + "," + std::to_string(s.stopBits);
+    s.text = "com" + std::to_string(s.port) + ":" + std::to_string(s.baud) + "," + s.parity + "," +
+             std::to_string(s.dataBits) + "," + std::to_string(s.stopBits);
     return s;
 }
 

@@ -8,7 +8,8 @@
 
 namespace voxline {
 
-// The five answers of the serial-port dialog, as texts ("1"/"2", "2"/"9", "n"/"e", "8"/"7", "1"/"2").
+// The five answers of the serial-port dialog, as texts ("1"/"2", "2"/"9", "n"/"e", "8"/"7",
+// "1"/"2").
 struct PortAnswers {
     std::string comAnswer, baudAnswer, parityAnswer, dataBitsAnswer, stopBitsAnswer;
     bool operator==(const PortAnswers&) const = default;

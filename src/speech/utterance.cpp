@@ -15,7 +15,9 @@ void sendUtterance(Session& s, const std::string& text) {
     s.io.link.send(text + "\r");
 }
 
-int demoWaitFor(std::size_t n) { return n < 70 ? 3 : (n < 140 ? 6 : 9); }
+int demoWaitFor(std::size_t n) {
+    return n < 70 ? 3 : (n < 140 ? 6 : 9);
+}
 
 void speakTalkLine(Session& s) {
     TextScreen& scr = s.io.screen;

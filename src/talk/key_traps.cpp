@@ -9,14 +9,16 @@ void armTalkKeyTraps(Session& s) {
     const TalkState& t = s.talk;
     const std::string& hand = s.settings.hand;
     kb.armTrap(Trap::Ctrl,
-               t.macroListShown == 0 ? TrapHandler::CorrectedWordsList : TrapHandler::RefuseKey, true);
+               t.macroListShown == 0 ? TrapHandler::CorrectedWordsList : TrapHandler::RefuseKey,
+               true);
     if (hand == "L") {
         kb.armTrap(Trap::LeftShift,
                    t.wordListShown == 0 ? TrapHandler::ToggleRecallList : TrapHandler::RefuseKey,
                    true);
         kb.armTrap(Trap::RightShift, TrapHandler::OneShotShift, true);
         kb.armTrap(Trap::Alt,
-                   t.wordListShown == 0 ? TrapHandler::OpenMacroMenu : TrapHandler::RefuseKey, true);
+                   t.wordListShown == 0 ? TrapHandler::OpenMacroMenu : TrapHandler::RefuseKey,
+                   true);
     } else if (hand == "R") {
         kb.armTrap(Trap::LeftShift, TrapHandler::OneShotShift, true);
         kb.armTrap(Trap::RightShift, TrapHandler::ToggleRecallList, true);
@@ -110,16 +112,27 @@ TrapResult serviceTalkTraps(Session& s) {
     TrapResult result;
     while (auto ev = s.io.keyboard.takeTrap()) {
         switch (ev->handler) {
-            case TrapHandler::OneShotShift: oneShotShift(s, ev->trap); break;
-            case TrapHandler::ToggleCapsLock: toggleCapsLock(s); break;
-            case TrapHandler::RefuseKey: refuseKey(s); break;
-            case TrapHandler::ToggleRecallList: result = toggleRecallList(s, ev->trap); break;
-            case TrapHandler::CorrectedWordsList: result = toggleWordList(s); break;
+            case TrapHandler::OneShotShift:
+                oneShotShift(s, ev->trap);
+                break;
+            case TrapHandler::ToggleCapsLock:
+                toggleCapsLock(s);
+                break;
+            case TrapHandler::RefuseKey:
+                refuseKey(s);
+                break;
+            case TrapHandler::ToggleRecallList:
+                result = toggleRecallList(s, ev->trap);
+                break;
+            case TrapHandler::CorrectedWordsList:
+                result = toggleWordList(s);
+                break;
             case TrapHandler::OpenMacroMenu:
                 // The macro menu comes with its own screen; until then Alt is taken quietly.
                 s.io.keyboard.setTrapOn(ev->trap, false);
                 break;
-            case TrapHandler::None: break;
+            case TrapHandler::None:
+                break;
         }
         if (result.outcome != TrapOutcome::CarryOn) return result;
     }

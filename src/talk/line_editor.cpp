@@ -28,7 +28,9 @@ void nextTalkRow(Session& s) {
 }
 
 namespace {
-bool isMark(const std::string& k) { return k == "." || k == "?" || k == "!"; }
+bool isMark(const std::string& k) {
+    return k == "." || k == "?" || k == "!";
+}
 
 // The word and the key as the screen shows them: capitals as the program made them.
 std::string shownForm(const Session& s, const std::string& text) {

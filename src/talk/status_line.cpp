@@ -46,9 +46,13 @@ void showRow25Notice(Session& s, const std::string& note) {
     s.row25Notice = true;
 }
 
-void drawSaveMemoBar(Session& s) { drawBar(s, 61, " <HOME>-Save memo "); }
+void drawSaveMemoBar(Session& s) {
+    drawBar(s, 61, " <HOME>-Save memo ");
+}
 
-void drawMemoSavedBar(Session& s) { drawBar(s, 50, " Memo saved <HOME>-Retrieve "); }
+void drawMemoSavedBar(Session& s) {
+    drawBar(s, 50, " Memo saved <HOME>-Retrieve ");
+}
 
 void drawMemoBar(Session& s) {
     drawBar(s, 39, " Memo - <HOME>-Save/Return  <DEL>-Delete");

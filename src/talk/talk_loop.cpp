@@ -19,7 +19,9 @@ bool isExtended(const std::string& k, std::uint8_t code) {
 }
 
 // The upper symbol of a key on the shifted rows, and the key it comes from.
-char upperSymbol(char c) { return shiftedCharacter(c); }
+char upperSymbol(char c) {
+    return shiftedCharacter(c);
+}
 
 char baseOfShifted(char c) {
     static const std::string lower = "1234567890-=[]\\;',./`";
@@ -186,7 +188,9 @@ void downArrowKey(Session& s) {
     nextTalkRow(s);
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 bool isPunctuation(char c) {
     return c == '/' || c == ';' || c == '=' || c == '[' || c == ']' || c == ',' || c == '\'' ||
            c == '-' || c == '\\' || c == '`';
@@ -239,10 +243,16 @@ Entry runTalkLoop(Session& s) {
         }
         const char c = key.size() == 1 ? key[0] : '\0';
         if (key.size() == 1 && c >= '0' && c <= '9') {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             digitKey(s, key);
         } else if (key == ".") {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             periodKey(s);
         } else if (isExtended(key, scan::Home)) {
             if (wordList || recallList) refuse(s, true);
@@ -254,7 +264,8 @@ Entry runTalkLoop(Session& s) {
             }
         } else if (isExtended(key, scan::F1)) {
             // The help screen comes with its own entry.
-        } else if (key.size() == 2 && key[0] == '\0' && static_cast<std::uint8_t>(key[1]) >= scan::F2 &&
+        } else if (key.size() == 2 && key[0] == '\0' &&
+                   static_cast<std::uint8_t>(key[1]) >= scan::F2 &&
                    static_cast<std::uint8_t>(key[1]) <= scan::F8) {
             if (wordList || recallList) refuse(s, true);
         } else if (isExtended(key, scan::F9)) {
@@ -270,26 +281,44 @@ Entry runTalkLoop(Session& s) {
                 kb.setTrapOn(Trap::Alt, false);
             }
         } else if (isExtended(key, scan::Right)) {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             rightArrowKey(s);
         } else if (isExtended(key, scan::Down)) {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             downArrowKey(s);
         } else if (key == keys::Backspace) {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             backspaceKey(s);
         } else if (key == keys::Esc) {
             escapeKey(s);
         } else if (key == keys::Tab) {
             // The corrected-words menu comes with its own entry.
         } else if (key == keys::Enter) {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             enterKey(s);
         } else if (key == keys::Space) {
-            if (wordList) { refuse(s, true); continue; }
+            if (wordList) {
+                refuse(s, true);
+                continue;
+            }
             spaceKey(s);
         } else if (key.size() == 1 && isLetter(c)) {
-            if (wordList) { refuse(s, false); continue; }
+            if (wordList) {
+                refuse(s, false);
+                continue;
+            }
             letterKey(s, key);
         } else if (key.size() == 1 && isPunctuation(c)) {
             if (wordList) {

@@ -42,6 +42,8 @@ Entry enterTalkScreen(Session& s) {
     return finishEntry(s);
 }
 
-Entry resumeTalkScreen(Session& s) { return finishEntry(s); }
+Entry resumeTalkScreen(Session& s) {
+    return finishEntry(s);
+}
 
 }  // namespace voxline

@@ -60,7 +60,9 @@ void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     clock_.advance(left);
 }
 
-int RecordingSpeaker::beeps() const { return count(0); }
+int RecordingSpeaker::beeps() const {
+    return count(0);
+}
 
 int RecordingSpeaker::count(int hz) const {
     int n = 0;
@@ -104,7 +106,9 @@ std::string Headless::text(int r) const {
     return t;
 }
 
-std::string Headless::file(const std::string& name) const { return bytesOf(dir.path() / name); }
+std::string Headless::file(const std::string& name) const {
+    return bytesOf(dir.path() / name);
+}
 
 bool Headless::fileExists(const std::string& name) const {
     return std::filesystem::exists(dir.path() / name);
@@ -115,7 +119,8 @@ void Headless::writeFile(const std::string& name, const std::string& content) co
 }
 
 void Headless::writeStandardFiles(const std::string& portConfirmed, const std::string& hand) {
-    writeFile("Voxline.cfg", crlfLines({"9", "2", "1", hand, "3", "0", "", "", "O", portConfirmed}));
+    writeFile("Voxline.cfg",
+              crlfLines({"9", "2", "1", hand, "3", "0", "", "", "O", portConfirmed}));
     writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
     writeFile("Macro.Lst", crlfLines({"T", "the", "the"}));
 }

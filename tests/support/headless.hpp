@@ -20,7 +20,7 @@ namespace voxline::testing {
 struct ScriptEnded {};
 
 class FakeClock : public Clock {
-public:
+  public:
     std::int64_t nowMs() override { return now; }
     TimeOfDay timeOfDay() override;
     void advance(std::int64_t ms) { now += ms; }
@@ -30,7 +30,7 @@ public:
 
 // Delivers one stroke each time the program waits for input; a pause lets virtual time pass.
 class ScriptKeySource : public KeySource {
-public:
+  public:
     explicit ScriptKeySource(FakeClock& clock) : clock_(clock) {}
     void type(std::string_view notation);
     void probe(std::function<void()> f);
@@ -39,7 +39,7 @@ public:
     bool exhausted() const { return strokes_.empty(); }
     bool releases = true;  // false: a terminal that cannot report key releases
 
-private:
+  private:
     FakeClock& clock_;
     std::deque<Stroke> strokes_;
 };
@@ -51,7 +51,7 @@ struct Tone {
 };
 
 class RecordingSpeaker : public Speaker {
-public:
+  public:
     void tone(int hz, double ticks) override { tones.push_back({hz, ticks}); }
     void beep() override { tones.push_back({0, 0}); }
     int beeps() const;
@@ -60,7 +60,7 @@ public:
 };
 
 class RecordingSpeechLink : public SpeechLink {
-public:
+  public:
     void open(const PortSetting& setting) override;
     void send(std::string_view bytes) override;
     void close() override { opened = false; }
@@ -76,14 +76,14 @@ public:
 };
 
 class NullShell : public Shell {
-public:
+  public:
     void run() override { ++runs; }
     int runs = 0;
 };
 
 // One program run on the headless platform.
 class Headless {
-public:
+  public:
     Headless();
 
     // Queues keys in the notation of key_notation.hpp.
@@ -119,8 +119,6 @@ public:
     NullShell shell;
     Platform platform;
     Session session;
-
 };
-
 
 }  // namespace voxline::testing

@@ -8,20 +8,34 @@ namespace voxline::testing {
 namespace {
 
 const std::map<std::string, std::string>& namedKeys() {
-    static const std::map<std::string, std::string> m = {
-        {"enter", "\r"},        {"esc", "\x1b"},        {"bs", "\b"},
-        {"tab", "\t"},          {"space", " "},         {"lt", "<"},
-        {"f1", extendedKey(scan::F1)},   {"f2", extendedKey(scan::F2)},
-        {"f3", extendedKey(scan::F3)},   {"f4", extendedKey(scan::F4)},
-        {"f5", extendedKey(scan::F5)},   {"f6", extendedKey(scan::F6)},
-        {"f7", extendedKey(scan::F7)},   {"f8", extendedKey(scan::F8)},
-        {"f9", extendedKey(scan::F9)},   {"f10", extendedKey(scan::F10)},
-        {"f11", extendedKey(scan::F11)}, {"f12", extendedKey(scan::F12)},
-        {"home", extendedKey(scan::Home)}, {"end", extendedKey(scan::End)},
-        {"up", extendedKey(scan::Up)},     {"down", extendedKey(scan::Down)},
-        {"left", extendedKey(scan::Left)}, {"right", extendedKey(scan::Right)},
-        {"ins", extendedKey(scan::Ins)},   {"del", extendedKey(scan::Del)},
-        {"pgup", extendedKey(scan::PageUp)}, {"pgdn", extendedKey(scan::PageDown)}};
+    static const std::map<std::string, std::string> m = {{"enter", "\r"},
+                                                         {"esc", "\x1b"},
+                                                         {"bs", "\b"},
+                                                         {"tab", "\t"},
+                                                         {"space", " "},
+                                                         {"lt", "<"},
+                                                         {"f1", extendedKey(scan::F1)},
+                                                         {"f2", extendedKey(scan::F2)},
+                                                         {"f3", extendedKey(scan::F3)},
+                                                         {"f4", extendedKey(scan::F4)},
+                                                         {"f5", extendedKey(scan::F5)},
+                                                         {"f6", extendedKey(scan::F6)},
+                                                         {"f7", extendedKey(scan::F7)},
+                                                         {"f8", extendedKey(scan::F8)},
+                                                         {"f9", extendedKey(scan::F9)},
+                                                         {"f10", extendedKey(scan::F10)},
+                                                         {"f11", extendedKey(scan::F11)},
+                                                         {"f12", extendedKey(scan::F12)},
+                                                         {"home", extendedKey(scan::Home)},
+                                                         {"end", extendedKey(scan::End)},
+                                                         {"up", extendedKey(scan::Up)},
+                                                         {"down", extendedKey(scan::Down)},
+                                                         {"left", extendedKey(scan::Left)},
+                                                         {"right", extendedKey(scan::Right)},
+                                                         {"ins", extendedKey(scan::Ins)},
+                                                         {"del", extendedKey(scan::Del)},
+                                                         {"pgup", extendedKey(scan::PageUp)},
+                                                         {"pgdn", extendedKey(scan::PageDown)}};
     return m;
 }
 
@@ -37,11 +51,16 @@ const std::map<std::string, ShiftKey>& shiftKeys() {
 
 Stroke strokeFor(const std::string& name, const std::string& action, std::uint8_t mods) {
     std::vector<KeyAction> actions;
-    if (action.empty()) actions = {KeyAction::Press, KeyAction::Release};
-    else if (action == "down") actions = {KeyAction::Press};
-    else if (action == "up") actions = {KeyAction::Release};
-    else if (action == "repeat") actions = {KeyAction::Repeat};
-    else throw std::invalid_argument("unknown key action: " + action);
+    if (action.empty())
+        actions = {KeyAction::Press, KeyAction::Release};
+    else if (action == "down")
+        actions = {KeyAction::Press};
+    else if (action == "up")
+        actions = {KeyAction::Release};
+    else if (action == "repeat")
+        actions = {KeyAction::Repeat};
+    else
+        throw std::invalid_argument("unknown key action: " + action);
     Stroke st;
     if (auto s = shiftKeys().find(name); s != shiftKeys().end()) {
         for (KeyAction a : actions) st.events.push_back(KeyEvent::shift(s->second, a));
@@ -76,16 +95,21 @@ std::vector<Stroke> parseKeys(std::string_view text) {
         if (body.rfind("pause:", 0) == 0) {
             std::string n = body.substr(6);
             Stroke st;
-            st.pauseMs = (n.back() == 's') ? std::stoi(n.substr(0, n.size() - 1)) * 1000 : std::stoi(n);
+            st.pauseMs =
+                (n.back() == 's') ? std::stoi(n.substr(0, n.size() - 1)) * 1000 : std::stoi(n);
             out.push_back(st);
             continue;
         }
         std::uint8_t mods = 0;
         while (body.size() > 2 && body[1] == '-') {
-            if (body[0] == 's') mods |= modifier::Shift;
-            else if (body[0] == 'c') mods |= modifier::Ctrl;
-            else if (body[0] == 'a') mods |= modifier::Alt;
-            else break;
+            if (body[0] == 's')
+                mods |= modifier::Shift;
+            else if (body[0] == 'c')
+                mods |= modifier::Ctrl;
+            else if (body[0] == 'a')
+                mods |= modifier::Alt;
+            else
+                break;
             body = body.substr(2);
         }
         std::string action;
