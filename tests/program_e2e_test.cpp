@@ -165,6 +165,36 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
+    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    testing::PtyPair com1;
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"VOXLINE_COM1", com1.devicePath()}};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+
+    com1.stop();        // the line stalls ...
+    com1.fillDevice();  // ... and its buffer is full
+    p.type("hello<enter>");
+    ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("then type VOXLINE/S", waitMs));
+    com1.resume();
+    com1.readFarUntilQuiet(std::chrono::milliseconds(300));  // what was stuck in the line
+
+    p.type("k");
+    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
+    p.type("1");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<enter>");  // the line that was not heard is spoken again
+    EXPECT_EQ(com1.readFar(7, std::chrono::milliseconds(waitMs)), "hello \r");
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     TempDir dir;
     standardFiles(dir.path());

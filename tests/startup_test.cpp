@@ -188,3 +188,28 @@ TEST(Startup, TerminationSavesLikeF10) {
 
 }  // namespace
 }  // namespace voxline
+
+namespace voxline {
+namespace {
+
+TEST(Startup, ADamagedFileIsReportedKeptBesideItAndItsCompleteRecordsLoad) {
+    testing::Headless h;
+    h.writeStandardFiles("1");
+    const std::string damaged = testing::crlfLines({"WINE", "wyne", "CAT", "kat", "DOG"});
+    h.writeFile("Word.dic", damaged);
+    std::string notice;
+    h.probe([&] {
+        for (int r = 1; r <= 25; ++r) notice += h.text(r) + "\n";
+    });
+    h.type("k");
+    h.type("cat<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(notice.find("Word.dic"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Press any key to continue"), std::string::npos) << notice;
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"kat \r"});
+    EXPECT_EQ(h.file("Word.dic"), testing::crlfLines({"WINE", "wyne", "CAT", "kat"}));
+    EXPECT_EQ(h.file("Word.dic.bak"), damaged);
+}
+
+}  // namespace
+}  // namespace voxline
