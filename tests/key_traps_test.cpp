@@ -31,6 +31,14 @@ TEST(KeyTraps, TheOtherShiftKeyShiftsTheNextKeyOnce) {
     }
 }
 
+TEST(KeyTraps, AShiftedLetterIsShownEvenAfterABackspace) {
+    Typist h;
+    h.type("ab<space>c<rshift><bs>d<enter>");
+    h.run();
+    EXPECT_EQ(h.text(1), "Ab D");
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"ab d \r"});
+}
+
 TEST(KeyTraps, ShiftedDigitRowGivesSymbolsAndTheExclamationEndsTheSentence) {
     Typist h;
     h.type("x<rshift>2y<space>no<rshift>1way<enter>");

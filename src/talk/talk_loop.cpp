@@ -121,7 +121,10 @@ void letterKey(Session& s, const std::string& key) {
             t.trailingBlank = 0;
         }
     } else {
+        // The capital is written by the word's tail; the shift makes sure it will be, even
+        // when BACKSPACE took the capitalisation back after the shift.
         scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
+        t.capitaliseNext = 1;
         useUpShift(s);
     }
     addKeyToWord(s, key);
