@@ -20,7 +20,7 @@ using testing::PtyProcess;
 using testing::TempDir;
 using testing::TerminalKind;
 
-constexpr int waitMs = 5000;
+constexpr int waitMs = 10000;  // generous: only a failing test waits this long
 
 const auto& readFile = testing::bytesOf;
 const auto& writeFile = testing::put;

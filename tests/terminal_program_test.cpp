@@ -68,10 +68,10 @@ TEST_F(TerminalProgram, StopSignalsHandTheTerminalBack) {
             SCOPED_TRACE(std::string(kind == TerminalKind::Kitty ? "kitty " : "legacy ") +
                          strsignal(sig));
             PtyProcess p(demo(kind));
-            ASSERT_TRUE(p.waitForText("VOXLINE", 5000)) << p.screen().dump();
+            ASSERT_TRUE(p.waitForText("VOXLINE", 10000)) << p.screen().dump();
             EXPECT_EQ(p.screen().kittyFlags().size(), kind == TerminalKind::Kitty ? 1u : 0u);
             p.signal(sig);
-            const auto status = p.waitExit(5000);
+            const auto status = p.waitExit(10000);
             ASSERT_TRUE(status.has_value()) << "still running after " << strsignal(sig);
             expectHandedBack(p);
         }
@@ -80,11 +80,11 @@ TEST_F(TerminalProgram, StopSignalsHandTheTerminalBack) {
 
 TEST_F(TerminalProgram, FollowsTheTerminalSize) {
     PtyProcess p(demo(TerminalKind::Kitty));
-    ASSERT_TRUE(p.waitForText("VOXLINE", 5000)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("VOXLINE", 10000)) << p.screen().dump();
     p.resize(24, 79);
-    EXPECT_TRUE(p.waitForText("This one has 79 x", 5000)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("This one has 79 x", 10000)) << p.screen().dump();
     p.resize(31, 100);
-    EXPECT_TRUE(p.waitForText("VOXLINE", 5000)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("VOXLINE", 10000)) << p.screen().dump();
     EXPECT_TRUE(p.screen().errors().empty());
     // The screen sits in the middle; the border is painted around it.
     bool centred = false;

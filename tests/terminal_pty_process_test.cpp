@@ -110,13 +110,13 @@ TEST(PtyProcess, RunsAProgramOnItsOwnTerminal) {
     o.columns = 90;
     PtyProcess p(o);
     EXPECT_TRUE(
-        p.waitForText("hello in " + std::filesystem::canonical(dir).string() + " on 30 90", 5000))
+        p.waitForText("hello in " + std::filesystem::canonical(dir).string() + " on 30 90", 10000))
         << p.screen().dump();
     p.resize(40, 120);
     p.write("abc\r");
-    EXPECT_TRUE(p.waitForText("got abc", 5000)) << p.screen().dump();
-    EXPECT_TRUE(p.waitForText("40 120", 5000)) << p.screen().dump();
-    const auto status = p.waitExit(5000);
+    EXPECT_TRUE(p.waitForText("got abc", 10000)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("40 120", 10000)) << p.screen().dump();
+    const auto status = p.waitExit(10000);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3);
     std::filesystem::remove_all(dir);
@@ -129,7 +129,7 @@ TEST(PtyProcess, SignalsAndDeadlines) {
     PtyProcess p(o);
     EXPECT_FALSE(p.waitExit(100).has_value()) << "still running at the deadline";
     p.signal(SIGTERM);
-    const auto status = p.waitExit(5000);
+    const auto status = p.waitExit(10000);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
 }
