@@ -285,6 +285,10 @@ std::optional<int> PtyProcess::waitExit(int timeoutMs) {
         int st = 0;
         if (::waitpid(pid_, &st, WNOHANG) == pid_) {
             status_ = st;
+            // What the program wrote last (the hand-back of the terminal) may still wait in
+            // the pseudo-terminal: read it all before the test looks at the screen.
+            while (readChunk(50)) {
+            }
             break;
         }
         const std::int64_t left = deadline - nowMs();
