@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "speech/utterance.hpp"
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -23,6 +24,7 @@ TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
         {"t<space>ts.<enter>", "the thes. " + nul + " \r"},
         {"a<space><space>b<enter>", "a " + nul + "b \r"},
         {"s<enter>", "s \r"},
+        {"S<enter>", "S \r"},
         {"i.<enter>", "I. " + nul + " \r"},
         {"16<enter>", "6 teen  \r"},
         {"f2<space><enter>", "f2 " + nul + " \r"},
@@ -218,6 +220,59 @@ TEST(TalkLoop, SpeakingWithNoPortOpenSaysSoUntilTheNextKey) {
     EXPECT_EQ(after.substr(0, 10), "<Esc>-Clr ");
     EXPECT_EQ(h.speaker.beeps(), 1);
     EXPECT_EQ(h.file("Voxline.cfg").substr(0, 2), "\r\n");  // the empty port choice is kept
+}
+
+}  // namespace
+}  // namespace voxline
+
+namespace voxline {
+namespace {
+
+TEST(TalkLoop, DemoWaitFollowsTheLengthOfTheLine) {
+    const std::pair<std::size_t, int> cases[] = {{0, 3},   {69, 3},  {70, 6},
+                                                 {139, 6}, {140, 9}, {900, 9}};
+    for (auto [length, seconds] : cases) EXPECT_EQ(demoWaitFor(length), seconds) << length;
+}
+
+TEST(TalkLoop, ExtraSpacesGoIntoTheSpokenLineOnly) {
+    testing::Headless h;
+    h.writeStandardFiles("1");
+    h.type("a<space><space>b<space>");
+    h.run();
+    EXPECT_EQ(h.session.talk.talkLine, std::string("a \0b ", 5));
+    EXPECT_EQ(h.session.talk.displayLine, "a b ");
+}
+
+TEST(TalkLoop, APhraseThatWouldReachColumn80StartsTheNextRow) {
+    testing::Headless h;
+    h.writeStandardFiles("1");
+    const std::string phrase = "please call my daughter on her mobile";  // 37 characters
+    h.writeFile("Macro.Lst",
+                testing::crlfLines({"T", "the", "the", "CD", phrase, "call daughter"}));
+    std::string keys;
+    for (int i = 0; i < 9; ++i) keys += "word<space>";  // columns 1 to 45
+    h.type(keys + "cd<enter>");
+    h.run();
+    EXPECT_EQ(h.text(1), "Word word word word word word word word word");
+    EXPECT_EQ(h.text(2).substr(0, phrase.size()), phrase);
+    EXPECT_EQ(h.speaker.count(2500), 0);  // no tone when the phrase moves to the next row
+    std::string want;
+    for (int i = 0; i < 9; ++i) want += "word ";
+    ASSERT_EQ(h.link.sent.size(), 1u);
+    const std::string& sent = h.link.sent[0];
+    EXPECT_EQ(sent.substr(0, want.size()), want);
+    const std::size_t nuls = sent.find_first_not_of('\0', want.size()) - want.size();
+    EXPECT_GT(nuls, 30u);  // the rest of row 1 travels as blank markers
+    EXPECT_EQ(sent.substr(want.size() + nuls), "call daughter \r");
+}
+
+TEST(TalkLoop, CapsLockShowsAPhraseInCapitalsButSendsItAsStored) {
+    testing::Headless h;
+    h.writeStandardFiles("1");
+    h.type("x<space><caps>t<space><enter>");
+    h.run();
+    EXPECT_EQ(h.text(1), "X THE");
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string("x the \0 \r", 9)});
 }
 
 }  // namespace
