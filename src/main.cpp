@@ -2,7 +2,9 @@
 // out before any message is printed.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
         SerialSpeechLink link;
         Platform platform{screen, keyboard, clock, speaker, link, shell, "."};
         Session session(platform);
+        if (const char* home = std::getenv("HOME"); home && *home)
+            session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
+        else
+            session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
         if (!frontEnd.kittyKeyboard()) {
             session.startupNotice =
                 "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";

@@ -213,3 +213,32 @@ TEST(Startup, ADamagedFileIsReportedKeptBesideItAndItsCompleteRecordsLoad) {
 
 }  // namespace
 }  // namespace voxline
+
+namespace voxline {
+namespace {
+
+TEST(Startup, StoppedInAFolderThatCannotBeWrittenTheFilesGoToTheRescueFolder) {
+    testing::Headless h;
+    h.writeStandardFiles("1");
+    testing::TempDir rescue;
+    h.session.rescueDir = rescue.path();
+    h.type("hi<space>");
+    h.probe([&] {
+        std::filesystem::remove(h.dir.path() / "Macro.Lst");
+        std::filesystem::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+        throw TerminationRequested(SIGHUP);
+    });
+    ASSERT_EQ(h.run(), 0);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& e : std::filesystem::directory_iterator(rescue.path()))
+        saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), testing::crlfLines({"T", "the", "the"}));
+    EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), testing::crlfLines({"WINE", "wyne"}));
+    EXPECT_TRUE(std::filesystem::exists(saved[0] / "Voxline.cfg"));
+    EXPECT_NE(h.session.exitMessage.find("Nothing is lost"), std::string::npos);
+    EXPECT_NE(h.session.exitMessage.find(saved[0].string()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace voxline

@@ -80,6 +80,8 @@ struct Session {
     int returnToConfiguration = 0;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // Where the files go when the program must end and its own folder cannot take them.
+    std::filesystem::path rescueDir;
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 

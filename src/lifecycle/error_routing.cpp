@@ -23,14 +23,12 @@ void forgetTraps(Session& s) {
 // An error nothing else handles: the lists and settings are written if they can be, and the
 // program ends with a message naming the error.
 Entry endWithError(Session& s, const std::string& what) {
-    std::vector<std::string> failures;
-    if (s.settingsLoaded) failures = writeAllFiles(s);
-    s.io.link.close();
     s.exitStatus = 1;
     s.exitMessage = "VOXLINE stopped because of an error: " + what + "\n";
-    if (s.settingsLoaded && failures.empty())
+    const std::size_t before = s.exitMessage.size();
+    saveBeforeEnding(s);
+    if (s.settingsLoaded && s.exitMessage.size() == before)
         s.exitMessage += "The settings and the lists were saved.\n";
-    for (const std::string& f : failures) s.exitMessage += f + "\n";
     return Entry::Exit;
 }
 

@@ -1,5 +1,8 @@
 #include "lifecycle/save_and_quit.hpp"
 
+#include <ctime>
+#include <filesystem>
+
 #include "app/key_reading.hpp"
 #include "platform/errors.hpp"
 
@@ -62,13 +65,50 @@ Entry saveAndQuit(Session& s) {
     return Entry::EnterTalkScreen;
 }
 
+namespace {
+// A new folder under base, named for the moment, so that no earlier rescue is overwritten.
+std::filesystem::path newRescueFolder(const std::filesystem::path& base) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path dir = base / stamp;
+    for (int n = 2; std::filesystem::exists(dir); ++n)
+        dir = base / (std::string(stamp) + "-" + std::to_string(n));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+}  // namespace
+
+bool saveBeforeEnding(Session& s) {
+    if (!s.settingsLoaded) return true;
+    const std::vector<std::string> failures = writeAllFiles(s);
+    s.io.link.close();
+    if (failures.empty()) return true;
+    for (const std::string& f : failures) s.exitMessage += f + "\n";
+    if (s.rescueDir.empty()) return false;
+    try {
+        const std::filesystem::path dir = newRescueFolder(s.rescueDir);
+        if (s.listsLoaded) {
+            saveWordFile(dir / "Word.dic", s.words);
+            saveMacroFile(dir / "Macro.Lst", s.macros);
+        }
+        writeSettings(dir / "Voxline.cfg", s.settings);
+        s.exitMessage += "Nothing is lost: all three files were saved in " + dir.string() +
+                         ". Copy them back into " + s.io.dataDir.string() + ".\n";
+        return true;
+    } catch (const std::exception& e) {
+        s.exitMessage +=
+            std::string("The files could not be saved elsewhere either: ") + e.what() + "\n";
+        return false;
+    }
+}
+
 void saveOnTermination(Session& s) {
-    if (!s.settingsLoaded) return;
     // Only a run that reached the talk screen has confirmed its port.
     if (!s.demoMode && s.listsLoaded) s.settings.portConfirmed = 1;
-    std::vector<std::string> failures = writeAllFiles(s);
-    s.io.link.close();
-    for (const std::string& f : failures) s.exitMessage += f + "\n";
+    saveBeforeEnding(s);
 }
 
 }  // namespace voxline

@@ -16,6 +16,11 @@ std::vector<std::string> writeAllFiles(Session& s);
 // which and why, nothing is lost, and the talk screen comes back so that F10 can be tried again.
 Entry saveAndQuit(Session& s);
 
+// The save of a program that must end: as F10, without questions. Files its folder cannot take
+// are written to a new folder under rescueDir instead; what happened goes into exitMessage.
+// Returns true when everything was saved somewhere.
+bool saveBeforeEnding(Session& s);
+
 // The save of a program that is asked to stop (terminal closed, shutdown): as F10, without
 // questions.
 void saveOnTermination(Session& s);
