@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "percentile.hpp"
 #include "platform/serial/line_settings.hpp"
 #include "platform/serial/serial_speech_link.hpp"
 #include "speech/port_settings.hpp"
@@ -21,13 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::PtyPair;
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t i =
-        std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
+using voxline::bench::percentile;
 
 void sendToLastByte(benchmark::State& state) {
     if (!PtyPair::socatAvailable()) {

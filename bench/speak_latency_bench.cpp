@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "percentile.hpp"
 #include "support/headless.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
@@ -20,10 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int lines = 300;
 
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
-}
+using voxline::bench::percentile;
 
 void BM_EnterToLastByte(benchmark::State& state) {
     if (!PtyPair::socatAvailable()) {

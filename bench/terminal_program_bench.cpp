@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "percentile.hpp"
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
 
@@ -51,12 +52,7 @@ std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind k
     return nullptr;
 }
 
-double percentile(std::vector<double> v, double q) {
-    std::sort(v.begin(), v.end());
-    const std::size_t i =
-        std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5));
-    return v[i];
-}
+using voxline::bench::percentile;
 
 // Each key is a letter, timed from the write to the moment its glyph comes back, then a
 // Backspace, waited out untimed, so that the line never fills.

@@ -23,13 +23,19 @@ using testing::TerminalKind;
 constexpr int waitMs = 10000;  // generous: only a failing test waits this long
 
 const auto& readFile = testing::bytesOf;
-const auto& writeFile = testing::put;
 
 // A directory that has been used before: files present, the port confirmed.
-void standardFiles(const std::filesystem::path& dir, const std::string& port = "9") {
-    writeFile(dir / "Voxline.cfg", crlfLines({port, "2", "1", "L", "3", "0", "", "", "O", "1"}));
-    writeFile(dir / "Word.dic", crlfLines({"WINE", "wyne"}));
-    writeFile(dir / "Macro.Lst", crlfLines({"T", "the", "the"}));
+void standardFiles(const std::filesystem::path& dir) {
+    testing::writeStandardFiles(dir);
+}
+
+// The program without the demonstration switch, its COM1 at the given device.
+PtyOptions talking(const TempDir& dir, const std::string& com1) {
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"VOXLINE_COM1", com1}};
+    return o;
 }
 
 PtyOptions demo(const TempDir& dir, TerminalKind kind = TerminalKind::Legacy) {
@@ -132,11 +138,7 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
-    PtyOptions o;
-    o.program = VOXLINE_BINARY;
-    o.workDir = dir.path();
-    o.env = {{"VOXLINE_COM1", com1.devicePath()}};
-    PtyProcess p(o);
+    PtyProcess p(talking(dir, com1.devicePath()));
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
 
     p.type("i like 2 wines.<enter>");
@@ -170,11 +172,7 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
-    PtyOptions o;
-    o.program = VOXLINE_BINARY;
-    o.workDir = dir.path();
-    o.env = {{"VOXLINE_COM1", com1.devicePath()}};
-    PtyProcess p(o);
+    PtyProcess p(talking(dir, com1.devicePath()));
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
 
     com1.stop();        // the line stalls ...
@@ -198,11 +196,7 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     TempDir dir;
     standardFiles(dir.path());
-    PtyOptions o;
-    o.program = VOXLINE_BINARY;
-    o.workDir = dir.path();
-    o.env = {{"VOXLINE_COM1", (dir.path() / "no-such-port").string()}};
-    PtyProcess p(o);
+    PtyProcess p(talking(dir, (dir.path() / "no-such-port").string()));
     ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
         << p.screen().dump();
     EXPECT_TRUE(p.waitForText("Press any key to exit", waitMs));

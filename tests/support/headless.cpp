@@ -119,10 +119,7 @@ void Headless::writeFile(const std::string& name, const std::string& content) co
 }
 
 void Headless::writeStandardFiles(const std::string& portConfirmed, const std::string& hand) {
-    writeFile("Voxline.cfg",
-              crlfLines({"9", "2", "1", hand, "3", "0", "", "", "O", portConfirmed}));
-    writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
-    writeFile("Macro.Lst", crlfLines({"T", "the", "the"}));
+    testing::writeStandardFiles(dir.path(), portConfirmed, hand);
 }
 
 }  // namespace voxline::testing

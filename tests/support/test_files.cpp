@@ -36,4 +36,12 @@ std::string crlfLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+void writeStandardFiles(const std::filesystem::path& dir, const std::string& portConfirmed,
+                        const std::string& hand) {
+    put(dir / "Voxline.cfg",
+        crlfLines({"9", "2", "1", hand, "3", "0", "", "", "O", portConfirmed}));
+    put(dir / "Word.dic", crlfLines({"WINE", "wyne"}));
+    put(dir / "Macro.Lst", crlfLines({"T", "the", "the"}));
+}
+
 }  // namespace voxline::testing

@@ -24,4 +24,9 @@ void put(const std::filesystem::path& p, const std::string& bytes);
 // The lines, each followed by CR LF, as the program writes its files.
 std::string crlfLines(const std::vector<std::string>& lines);
 
+// The three files of a folder the program has run in before: the default lists, no memo, and
+// the given port confirmation and hand.
+void writeStandardFiles(const std::filesystem::path& dir, const std::string& portConfirmed = "1",
+                        const std::string& hand = "L");
+
 }  // namespace voxline::testing
