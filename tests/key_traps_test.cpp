@@ -123,6 +123,18 @@ TEST(KeyTraps, AShiftKeyItsTrapTookDoesNotBlockTheOthers) {
     EXPECT_EQ(h.speaker.beeps(), 1);  // the recall Shift with nothing typed
 }
 
+// More keys at once than the keyboard queue holds: the rest are dropped with one beep for the
+// flood, and a later flood beeps again.
+TEST(KeyTraps, AFloodOfKeysBeepsOnceAndKeepsWhatTheQueueHolds) {
+    std::string flood;
+    for (std::size_t i = 0; i < Keyboard::maxQueuedKeys + 500; ++i) flood += "1";
+    Typist h;
+    h.burst(flood).type("<esc>").burst(flood);
+    h.run();
+    EXPECT_EQ(h.speaker.beeps(), 2);
+    EXPECT_EQ(h.speaker.count(600), static_cast<int>(2 * Keyboard::maxQueuedKeys + 1));
+}
+
 TEST(KeyTraps, ClicksOfTheKeysPressedAlone) {
     Typist h;
     h.type("<caps><caps><rshift>");
