@@ -16,7 +16,7 @@ namespace voxline::terminal {
 
 namespace {
 
-// While the shell runs, Ctrl+C and Ctrl+\ are meant for it and not for this program.
+// While the shell runs, Ctrl+C, Ctrl+\ and Ctrl+Z are meant for it and not for this program.
 class IgnoreKeyboardSignals {
   public:
     IgnoreKeyboardSignals() {
@@ -25,15 +25,18 @@ class IgnoreKeyboardSignals {
         sigemptyset(&ignore.sa_mask);
         ::sigaction(SIGINT, &ignore, &oldInt_);
         ::sigaction(SIGQUIT, &ignore, &oldQuit_);
+        ::sigaction(SIGTSTP, &ignore, &oldTstp_);
     }
     ~IgnoreKeyboardSignals() {
         ::sigaction(SIGINT, &oldInt_, nullptr);
         ::sigaction(SIGQUIT, &oldQuit_, nullptr);
+        ::sigaction(SIGTSTP, &oldTstp_, nullptr);
     }
 
   private:
     struct sigaction oldInt_ {};
     struct sigaction oldQuit_ {};
+    struct sigaction oldTstp_ {};
 };
 
 [[noreturn]] void execShell(const char* shell, int in, int out) {
@@ -42,6 +45,7 @@ class IgnoreKeyboardSignals {
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGINT, &dfl, nullptr);
     ::sigaction(SIGQUIT, &dfl, nullptr);
+    ::sigaction(SIGTSTP, &dfl, nullptr);  // an ignored signal would stay ignored in the shell
     if (in != 0) ::dup2(in, 0);
     if (out != 1) ::dup2(out, 1);
     if (out != 2) ::dup2(out, 2);
