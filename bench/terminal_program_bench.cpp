@@ -163,10 +163,7 @@ void BM_KeyFlood(benchmark::State& state) {
             state.SkipWithError("voxline /S did not reach the talk screen");
             return;
         }
-        const std::string keys =
-            terminalBytes("the quick brown fox 13 jumps.<enter>no<bs>w ", kind);
-        std::string flood;
-        while (flood.size() < floodBytes) flood += keys;
+        const std::string flood = keyFlood(kind, floodBytes);
         const auto start = Clock::now();
         if (!p->writeWhileReading(flood, 10000)) {
             state.SkipWithError("the program stopped reading");

@@ -161,10 +161,7 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
         ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
         p.type("x");
         ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
-        const std::string keys =
-            testing::terminalBytes("the quick brown fox 13 jumps.<enter>no<bs>w ", kind);
-        std::string flood;
-        while (flood.size() < floodBytes) flood += keys;
+        const std::string flood = testing::keyFlood(kind, floodBytes);
         ASSERT_TRUE(p.writeWhileReading(flood, waitMs)) << "the program stopped reading";
         const auto peakKb = testing::processMemoryKb(p.pid(), "VmHWM");
         ASSERT_TRUE(peakKb);

@@ -172,6 +172,14 @@ std::string legacyBytes(const KeyEvent& e) {
 
 }  // namespace
 
+std::string keyFlood(TerminalKind kind, std::size_t bytes) {
+    const std::string keys = terminalBytes("the quick brown fox 13 jumps.<enter>no<bs>w ", kind);
+    std::string flood;
+    flood.reserve(bytes + keys.size());
+    while (flood.size() < bytes) flood += keys;
+    return flood;
+}
+
 std::optional<long> processMemoryKb(pid_t pid, std::string_view field) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(f, line);) {

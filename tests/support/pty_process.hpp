@@ -87,6 +87,10 @@ class PtyProcess {
     int kittyAnswered_ = 0, deviceAnswered_ = 0;
 };
 
+// Words, digits, a full stop, ENTER and BACKSPACE over and over, as a terminal of this kind
+// sends them, to at least the given size: a flood of keys.
+std::string keyFlood(TerminalKind kind, std::size_t bytes);
+
 // A memory figure of a running process from /proc/<pid>/status, in kB ("VmHWM", "VmRSS").
 std::optional<long> processMemoryKb(pid_t pid, std::string_view field);
 
