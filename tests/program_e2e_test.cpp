@@ -22,6 +22,12 @@ using testing::TerminalKind;
 
 constexpr int waitMs = 10000;  // generous: only a failing test waits this long
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 const auto& readFile = testing::bytesOf;
 
 // A directory that has been used before: files present, the port confirmed.
@@ -114,6 +120,29 @@ TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
     }
 }
 
+// A stop hands the terminal back and a continue takes it again, with the kitty flags pushed
+// once more only after they were popped. (Here no shell's job control can stop the program,
+// so it takes the terminal back at once.)
+TEST(Program, StopAndContinueLeaveTheProgramWorking) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.signal(SIGTSTP);
+    p.signal(SIGCONT);
+    p.type("still here");
+    ASSERT_TRUE(p.waitForText("Still here", waitMs)) << p.screen().dump();
+    EXPECT_EQ(p.screen().kittyFlags(), std::vector<int>{11});
+    EXPECT_TRUE(p.screen().alternateScreen());
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    p.readFor(100);
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_FALSE(p.screen().alternateScreen());
+}
+
 TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
     TempDir dir;
     standardFiles(dir.path());
@@ -165,7 +194,10 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
         ASSERT_TRUE(p.writeWhileReading(flood, waitMs)) << "the program stopped reading";
         const auto peakKb = testing::processMemoryKb(p.pid(), "VmHWM");
         ASSERT_TRUE(peakKb);
-        EXPECT_LT(*peakKb, 32 * 1024);
+        // AddressSanitizer's own memory would count too.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 32 * 1024);
+        }
         // F10 quits, typed again while it may still fall into the end of the flood.
         std::optional<int> status;
         for (int tries = 0; tries < 50 && !status; ++tries) {
