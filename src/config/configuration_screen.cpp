@@ -104,9 +104,13 @@ struct KeyRow {
 const KeyRow keyTable[] = {
     {{"S", "s"}, nullptr, nullptr, [](Session& s) { return setFeedback(s, "1", 0); }},
     {{"B", "b"}, nullptr, nullptr, [](Session& s) { return setFeedback(s, "2", 1); }},
-    {{"Q", "q"}, nullptr, nullptr,
+    {{"Q", "q"},
+     nullptr,
+     nullptr,
      [](Session& s) { return setText(s.settings.macroMenuMode, "0"); }},
-    {{"V", "v"}, nullptr, nullptr,
+    {{"V", "v"},
+     nullptr,
+     nullptr,
      [](Session& s) { return setText(s.settings.macroMenuMode, "1"); }},
     {{"N", "n"}, nullptr, nullptr, [](Session& s) { return setText(s.settings.typomatic, "N"); }},
     {{"O", "o"}, nullptr, nullptr, [](Session& s) { return setText(s.settings.typomatic, "O"); }},
@@ -155,8 +159,9 @@ Entry refreshConfigurationScreen(Session& s) {
     for (;;) {
         waitKeyRelease(s);
         for (;;) {
-            kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
             serviceMenuTraps(s);
+            // Armed again after each toggle, before the wait for the next key.
+            kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
             const std::string key = pollKey(s);
             if (key.empty()) {
                 kb.waitForInput();

@@ -21,7 +21,8 @@ struct Question {
     std::string PortAnswers::*answer;
 };
 
-const Question portQuestion{"com 1 or 2 = ", {{'1', "1"}, {'2', "2"}}, "1", &PortAnswers::comAnswer};
+const Question portQuestion{
+    "com 1 or 2 = ", {{'1', "1"}, {'2', "2"}}, "1", &PortAnswers::comAnswer};
 const Question baudQuestion{
     "Baud 2-2400,9-9600 = ", {{'2', "2"}, {'9', "9"}}, "9", &PortAnswers::baudAnswer};
 const Question parityQuestion{"Parity n-none,e-even = ",

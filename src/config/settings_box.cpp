@@ -4,9 +4,9 @@ namespace voxline {
 
 namespace {
 
-constexpr char doubleBar = '\xCD';  // ═
-constexpr char topTee = '\xD1';     // ╤
-constexpr char bottomTee = '\xCF';  // ╧
+constexpr char doubleBar = '\xCD';    // ═
+constexpr char topTee = '\xD1';       // ╤
+constexpr char bottomTee = '\xCF';    // ╧
 constexpr char verticalBar = '\xB3';  // │
 
 std::string padded(std::string text, std::size_t width) {
@@ -62,7 +62,8 @@ void drawSettingsBox(TextScreen& scr, int anchorRow, int anchorColumn, const Set
     }
     put(scr, bottomRow, edge, border(bottomTee));
     for (int r = anchorRow + 1; r <= anchorRow + 8; ++r)
-        for (int offset : {12, 35, 51}) put(scr, r, anchorColumn + offset, std::string(1, verticalBar));
+        for (int offset : {12, 35, 51})
+            put(scr, r, anchorColumn + offset, std::string(1, verticalBar));
 }
 
 }  // namespace voxline

@@ -57,6 +57,7 @@ int helpPageLoop(Session& s) {
     drawPage(s, firstHelpPage(s.talk.helpContext));
     for (;;) {
         serviceHelpTraps(s);
+        kb.setTrapOn(Trap::CapsLock, true);  // each press toggles, as on the other screens
         s.io.screen.showCursor(false);
         std::string key = kb.readKey();
         if (key.empty()) {

@@ -114,8 +114,8 @@ std::string TerminalShell::run(std::string_view heading) {
                 while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
                 }
                 if (err != 0) {
-                    problem = std::string("The shell could not be started (") +
-                              std::strerror(err) + "): " + shell;
+                    problem = std::string("The shell could not be started (") + std::strerror(err) +
+                              "): " + shell;
                 } else if (WIFSIGNALED(status)) {
                     problem = std::string("The shell was ended by signal ") +
                               std::to_string(WTERMSIG(status)) + " (" +
