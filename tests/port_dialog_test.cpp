@@ -245,5 +245,24 @@ TEST(PortDialog, AMissingPortSaysSoAndComesBackToTheConfiguration) {
     EXPECT_EQ(h.session.settings.portSettingNumber, "10");
 }
 
+TEST(PortDialog, ASynthesizerThatDoesNotAnswerAsksThePortAndComesBackToAWholeScreen) {
+    Dialog h;
+    std::string first;
+    std::vector<std::string> rows;
+    Cell box;
+    h.type("<f1><f2><f2>").probe([&] { h.link.timeoutsOnOpen = 1; });
+    h.type("29n1").probe([&] { first = h.text(10); });
+    h.type("k").type("1<pause:3s>").probe([&] {
+        rows = h.lower();
+        box = h.screen.cell(20, 20);
+    });
+    h.type("<esc><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(first.substr(27), "Synthesizer not detected");
+    EXPECT_EQ(rows, configRows({}));  // the port question chose COM1 again
+    EXPECT_EQ(std::pair(int(box.fg), int(box.bg)), std::pair(0, 7));
+    EXPECT_EQ(h.link.opens.back().text, "com1:9600,n,8,1");
+}
+
 }  // namespace
 }  // namespace voxline

@@ -134,18 +134,28 @@ const KeyRow* rowFor(const std::string& key) {
 
 }  // namespace
 
-Entry enterConfigurationScreen(Session& s) {
+namespace {
+// Row 25, in the status colours, which the box is drawn in as well.
+void drawConfigurationStatusLine(Session& s) {
     TextScreen& scr = s.io.screen;
-    selectSchemeColours(s);
-    scr.setWindow(15, 24);
     scr.locate(25, 1);
     scr.setColours(s.colours.statusForeColour, s.colours.statusBackColour);
     scr.write("<Esc>-Talk");
     scr.write("   <F1>-Help   <F3>-Shell/DOS                          CONFIGURATION  ");
+}
+}  // namespace
+
+Entry enterConfigurationScreen(Session& s) {
+    selectSchemeColours(s);
+    s.io.screen.setWindow(15, 24);
+    drawConfigurationStatusLine(s);
     return refreshConfigurationScreen(s);
 }
 
 Entry refreshConfigurationScreen(Session& s) {
+    // A synthesizer that did not answer the dialog's setting brings the start-up in between,
+    // which clears the screen: the status line and its colours are set again.
+    drawConfigurationStatusLine(s);
     makeChoiceTexts(s);
     makeSettingsTexts(s);
     const ConfigTexts& c = s.configTexts;
