@@ -82,7 +82,9 @@ TEST(Shell, RunsInTheTerminalsOwnModesAndTheScreenComesBackAfterAResize) {
     EXPECT_EQ(p.screen().rowText(1).substr(0, 19), "Type EXIT to return") << p.screen().dump();
     p.resize(30, 100);  // while the shell runs
     p.write("go\r");
-    ASSERT_TRUE(p.waitForText("got-go", waitMs)) << p.screen().dump();
+    // The shell ends at once, and the program may have its own screen back before a look.
+    ASSERT_TRUE(p.readUntil([&] { return p.output().find("got-go") != std::string::npos; }, waitMs))
+        << p.screen().dump();
     expectWholeConfiguration(p);
     std::ifstream in(modes);
     const std::string stty((std::istreambuf_iterator<char>(in)), {});
