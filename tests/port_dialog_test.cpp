@@ -152,11 +152,18 @@ TEST(PortDialog, EscAtAnyQuestionLeavesTheLinkClosedAndKeepsTheAnswersGiven) {
         Dialog h;
         std::string status, prompt;
         std::vector<std::string> again;
-        h.type("<f1><f2><f2>").type(keys).type("<esc>").probe([&] { status = h.text(25); });
+        std::string row15;
+        h.type("hello<f1><f2><f2>").type(keys).type("<esc>").probe([&] {
+            status = h.text(25);
+            row15 = h.text(15);
+            prompt = h.text(1);
+        });
         h.type("<f1><f2>").probe([&] { again = h.lower(); });
         h.type("<esc><f10>");
         ASSERT_EQ(h.run(), 0) << keys;
         EXPECT_EQ(status.substr(0, 10), "<Esc>-Clr ") << keys;
+        EXPECT_EQ(row15, "") << keys;
+        EXPECT_EQ(prompt, "Hello") << keys;  // the typed text stays
         EXPECT_FALSE(h.link.isOpen()) << keys;
         EXPECT_EQ(h.link.opens.size(), 1u) << keys;
         EXPECT_EQ(h.session.settings.portSettingNumber, "") << keys;

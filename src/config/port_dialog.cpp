@@ -62,6 +62,12 @@ bool ask(Session& s, const Question& q) {
 }
 
 Entry abandon(Session& s) {
+    // The talk screen draws rows 16 to 25 again, but row 15 belongs to the talk area: the box's
+    // border and the questions are taken off it first.
+    TextScreen& scr = s.io.screen;
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    scr.setWindow(15, 23);
+    scr.clearWindow();
     if (s.memo.memoShown == 1) drawMemoBar(s);
     return Entry::ResumeTalkScreen;
 }
