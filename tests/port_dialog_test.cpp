@@ -247,7 +247,9 @@ TEST(PortDialog, AMissingPortSaysSoAndComesBackToTheConfiguration) {
     ASSERT_EQ(h.run(), 0);
     EXPECT_NE(message.find("wrong com port set - press <ENTER> to revise"), std::string::npos)
         << message;
-    EXPECT_EQ(rows[10].substr(0, 10), "<Esc>-Talk");
+    ConfigValues v;
+    v.port = "2,9600,n,8,1";
+    EXPECT_EQ(rows, configRows(v));
     EXPECT_EQ(h.session.settings.portConfirmed, 1);
     EXPECT_EQ(h.session.settings.portSettingNumber, "10");
 }
