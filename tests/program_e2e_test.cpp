@@ -55,7 +55,10 @@ TEST(Program, FirstDemoRunFromBannerToF10) {
     TempDir dir;
     PtyProcess p(demo(dir));
     ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
-    p.type("x");
+    p.type("x");  // stays queued for the talk loop, which drops it
+    ASSERT_TRUE(
+        p.waitForText("File Voxline.cfg not found - Creating new Voxline.cfg file", waitMs));
+    p.type("k");
     ASSERT_TRUE(p.waitForText("File Word.dic not found - creating file Word.dic", waitMs));
     p.type("a");
     ASSERT_TRUE(p.waitForText("File Macro.Lst not found - Creating  file Macro.lst", waitMs));

@@ -7,12 +7,14 @@
 
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline {
 
 namespace {
 
 constexpr std::size_t valueCount = 10;
+constexpr std::size_t memoSpokenIndex = 7;  // the place of memoSpokenText in the file
 
 enum class ItemKind { Text, Integer, Line };
 
@@ -70,17 +72,26 @@ const std::array<Field, valueCount>& fields() {
 // for the next item; one that ends at the line end moves on to the next line.
 class ItemReader {
   public:
-    explicit ItemReader(const std::vector<std::string>& lines) : lines_(lines) {}
+    explicit ItemReader(const std::vector<std::string>& lines) : lines_(lines) {
+        // Where the last character other than a blank stands, found once, so that the check
+        // for the end of the values costs nothing however many blank lines come first.
+        for (std::size_t l = lines.size(); l-- > 0;) {
+            const std::size_t c = lines[l].find_last_not_of(' ');
+            if (c != std::string::npos) {
+                lastLine_ = l;
+                lastColumn_ = c;
+                hasContent_ = true;
+                break;
+            }
+        }
+    }
 
     bool atEnd() const { return line_ >= lines_.size(); }
 
     // Nothing but blanks and empty lines is left.
     bool onlyBlanksLeft() const {
-        for (std::size_t l = line_; l < lines_.size(); ++l) {
-            std::size_t from = (l == line_) ? column_ : 0;
-            if (lines_[l].find_first_not_of(' ', from) != std::string::npos) return false;
-        }
-        return true;
+        if (!hasContent_ || line_ > lastLine_) return true;
+        return line_ == lastLine_ && column_ > lastColumn_;
     }
 
     // Text and integer items: leading blanks skipped, up to a comma or the line end.
@@ -111,6 +122,8 @@ class ItemReader {
     }
     const std::vector<std::string>& lines_;
     std::size_t line_ = 0, column_ = 0;
+    std::size_t lastLine_ = 0, lastColumn_ = 0;
+    bool hasContent_ = false;
 };
 
 // The decimal number of an integer item, blanks around it allowed ("3" and " 3 " alike).
@@ -183,7 +196,8 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
 
     ItemReader reader(lines);
     std::vector<std::string> complete, partial;
-    while (!reader.onlyBlanksLeft()) {
+    for (std::size_t groups = 0; !reader.onlyBlanksLeft(); ++groups) {
+        if (groups % 4096 == 0) answerStopRequest();
         std::vector<std::string> group = readGroup(reader);
         (group.size() == valueCount ? complete : partial) = std::move(group);
     }
@@ -193,8 +207,10 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
     if (complete.empty() && partial.empty()) {
         report.problems.push_back(fileName + " holds no values; every value takes its default.");
     } else if (complete.empty()) {
-        report.problems.push_back(fileName + " holds only " + std::to_string(partial.size()) +
-                                  " of its 10 values; the missing ones take their defaults.");
+        report.problems.push_back(
+            fileName + " holds only " + std::to_string(partial.size()) +
+            " of its 10 values; the missing ones take their defaults" +
+            (partial.size() == memoSpokenIndex ? ", and the spoken memo is the memo shown." : "."));
     } else if (!partial.empty()) {
         report.problems.push_back(
             fileName + " ends with an unfinished group of " + std::to_string(partial.size()) +
@@ -203,6 +219,9 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
     for (std::size_t i = 0; i < used.size(); ++i) {
         assignValue(fields()[i], used[i], fileName, s, report);
     }
+    // A file that ends after the memo shown keeps the two memo texts together: the spoken memo
+    // says what the memo shows, not the start-up text.
+    if (used.size() == memoSpokenIndex) s.memoSpokenText = s.memoDisplayText;
 
     // The file is rewritten at shutdown; keep what it held so that nothing in it is lost.
     if (report.problems.size() > problemsBefore && !bytes.empty()) {
