@@ -68,62 +68,61 @@ const std::array<Field, valueCount>& fields() {
     return table;
 }
 
-// Walks the file's lines item by item. An item that ends at a comma leaves the rest of its line
-// for the next item; one that ends at the line end moves on to the next line.
+// Walks the file's bytes item by item, line by line, with the line ends of splitLines (CR LF,
+// LF or CR). An item that ends at a comma leaves the rest of its line for the next item; one that
+// ends at the line end moves on to the next line. Nothing is copied but the values themselves.
 class ItemReader {
   public:
-    explicit ItemReader(const std::vector<std::string>& lines) : lines_(lines) {
-        // Where the last character other than a blank stands, found once, so that the check
-        // for the end of the values costs nothing however many blank lines come first.
-        for (std::size_t l = lines.size(); l-- > 0;) {
-            const std::size_t c = lines[l].find_last_not_of(' ');
-            if (c != std::string::npos) {
-                lastLine_ = l;
-                lastColumn_ = c;
-                hasContent_ = true;
-                break;
-            }
-        }
+    explicit ItemReader(std::string_view bytes) : bytes_(bytes) {
+        // Where the last character other than a blank or a line end stands, found once, so that
+        // the check for the end of the values costs nothing however many blank lines come first.
+        lastContent_ = bytes.find_last_not_of(" \r\n");
+        findLineEnd();
     }
 
-    bool atEnd() const { return line_ >= lines_.size(); }
+    bool atEnd() const { return lineStart_ >= bytes_.size(); }
 
     // Nothing but blanks and empty lines is left.
     bool onlyBlanksLeft() const {
-        if (!hasContent_ || line_ > lastLine_) return true;
-        return line_ == lastLine_ && column_ > lastColumn_;
+        return lastContent_ == std::string_view::npos || at_ > lastContent_;
     }
 
     // Text and integer items: leading blanks skipped, up to a comma or the line end.
     std::string item() {
-        const std::string& text = lines_[line_];
-        std::size_t from = text.find_first_not_of(' ', column_);
-        if (from == std::string::npos) from = text.size();
-        std::size_t comma = text.find(',', from);
-        if (comma == std::string::npos) {
+        std::size_t from = at_;
+        while (from < lineEnd_ && bytes_[from] == ' ') ++from;
+        const std::size_t comma = bytes_.substr(0, lineEnd_).find(',', from);
+        if (comma == std::string_view::npos) {
+            std::string value(bytes_.substr(from, lineEnd_ - from));
             nextLine();
-            return text.substr(from);
+            return value;
         }
-        column_ = comma + 1;
-        return text.substr(from, comma - from);
+        at_ = comma + 1;
+        return std::string(bytes_.substr(from, comma - from));
     }
 
     // The rest of the current line, unchanged.
     std::string wholeLine() {
-        std::string rest = lines_[line_].substr(column_);
+        std::string rest(bytes_.substr(at_, lineEnd_ - at_));
         nextLine();
         return rest;
     }
 
   private:
-    void nextLine() {
-        ++line_;
-        column_ = 0;
+    void findLineEnd() {
+        lineEnd_ = bytes_.find_first_of("\r\n", lineStart_);
+        if (lineEnd_ == std::string_view::npos) lineEnd_ = bytes_.size();
+        at_ = lineStart_;
     }
-    const std::vector<std::string>& lines_;
-    std::size_t line_ = 0, column_ = 0;
-    std::size_t lastLine_ = 0, lastColumn_ = 0;
-    bool hasContent_ = false;
+    void nextLine() {
+        const bool crlf = lineEnd_ + 1 < bytes_.size() && bytes_[lineEnd_] == '\r' &&
+                          bytes_[lineEnd_ + 1] == '\n';
+        lineStart_ = std::min(bytes_.size(), lineEnd_ + (crlf ? 2 : 1));
+        findLineEnd();
+    }
+    std::string_view bytes_;
+    std::size_t lineStart_ = 0, lineEnd_ = 0, at_ = 0;
+    std::size_t lastContent_ = std::string_view::npos;
 };
 
 // The decimal number of an integer item, blanks around it allowed ("3" and " 3 " alike).
@@ -139,14 +138,15 @@ std::optional<int> parseInteger(const std::string& item) {
     return value;
 }
 
-// Reads the values of one group; fewer than ten when the file ends first.
-std::vector<std::string> readGroup(ItemReader& reader) {
-    std::vector<std::string> raw;
+// Reads the values of one group into raw; returns how many, fewer than ten when the file ends
+// first. The strings are reused from group to group.
+std::size_t readGroup(ItemReader& reader, std::array<std::string, valueCount>& raw) {
+    std::size_t n = 0;
     for (const Field& f : fields()) {
         if (reader.atEnd()) break;
-        raw.push_back(f.kind == ItemKind::Line ? reader.wholeLine() : reader.item());
+        raw[n++] = f.kind == ItemKind::Line ? reader.wholeLine() : reader.item();
     }
-    return raw;
+    return n;
 }
 
 // A bad value as the report quotes it: short, so that garbage cannot flood the screen.
@@ -190,17 +190,27 @@ std::string integerItem(int n) {
 
 Settings readSettings(const std::filesystem::path& path, SettingsReport& report) {
     const std::string bytes = readFileBytes(path);
-    const std::vector<std::string> lines = splitLines(bytes);
     const std::string fileName = path.filename().string();
     const std::size_t problemsBefore = report.problems.size();
 
-    ItemReader reader(lines);
-    std::vector<std::string> complete, partial;
+    ItemReader reader(bytes);
+    std::array<std::string, valueCount> group, lastComplete;
+    std::size_t partialCount = 0;
+    bool anyComplete = false;
     for (std::size_t groups = 0; !reader.onlyBlanksLeft(); ++groups) {
         if (groups % 4096 == 0) answerStopRequest();
-        std::vector<std::string> group = readGroup(reader);
-        (group.size() == valueCount ? complete : partial) = std::move(group);
+        const std::size_t n = readGroup(reader, group);
+        if (n == valueCount) {
+            std::swap(group, lastComplete);
+            anyComplete = true;
+            partialCount = 0;
+        } else {
+            partialCount = n;
+        }
     }
+    std::vector<std::string> complete, partial;
+    if (anyComplete) complete.assign(lastComplete.begin(), lastComplete.end());
+    if (partialCount > 0) partial.assign(group.begin(), group.begin() + partialCount);
 
     Settings s;
     const std::vector<std::string>& used = complete.empty() ? partial : complete;
