@@ -91,6 +91,7 @@ struct Session {
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
+    bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 
