@@ -213,6 +213,31 @@ TEST_F(KeyboardTest, AFloodIsCutAtTheQueueAndReportedOncePerOverflow) {
     EXPECT_FALSE(kb.takeOverflow()) << "still the same overflow: nothing was read in between";
 }
 
+// The source hands on one read at a time: a mark still lies after every key typed so far, and
+// a key typed after it is taken even when older keys fill the queue.
+TEST_F(KeyboardTest, AKeyTypedAfterTheMarkIsTakenAndTheOlderOnesStay) {
+    source.batches.push_back({key("a")});
+    source.batches.push_back({key("b")});
+    const auto mark = kb.keyMark();
+    source.batches.push_back({key("c")});
+    EXPECT_EQ(kb.readKeyWaitingAfter(mark), "c");
+    EXPECT_EQ(kb.readKey(), "a");
+    EXPECT_EQ(kb.readKey(), "b");
+
+    std::vector<KeyEvent> full(Keyboard::maxQueuedKeys, key("x"));
+    source.batches.push_back(full);
+    source.batches.push_back({key("y")});
+    const auto fullMark = kb.keyMark();
+    source.batches.push_back({key("z")});
+    EXPECT_EQ(kb.readKeyWaitingAfter(fullMark), "z");
+    EXPECT_TRUE(kb.takeOverflow());
+
+    source.batches.push_back({key("d")});
+    source.batches.push_back({key("e")});
+    kb.dropTypedKeys();
+    EXPECT_EQ(kb.readKey(), "");
+}
+
 TEST_F(KeyboardTest, TimedWaitEndsOnAKeyAndLeavesItQueued) {
     source.batches.push_back({});
     source.batches.push_back({key("k")});

@@ -27,6 +27,15 @@ std::string waitKey(Session& s) {
     return k;
 }
 
+std::string waitNewKey(Session& s) {
+    Keyboard& kb = s.io.keyboard;
+    keepKeyboardInStep(s);
+    std::string k = kb.readKeyWaitingAfter(kb.keyMark());
+    keepKeyboardInStep(s);
+    tones::keyClick(s);
+    return k;
+}
+
 void waitKeyRelease(Session& s) {
     keepKeyboardInStep(s);
     s.io.keyboard.waitKeyRelease(s.settings.typomatic == "O");

@@ -1,5 +1,6 @@
 #include "platform/keyboard.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -233,6 +234,46 @@ void Keyboard::waitKeyRelease(bool typomaticOff) {
 }
 
 void Keyboard::flushKeys() {
+    keys_.clear();
+    taken();
+}
+
+void Keyboard::takeAllWaiting() {
+    // The source hands on one read at a time; a flood that never ends stops the loop too.
+    for (int reads = 0; reads < maxReadsTaken; ++reads) {
+        scratch_.clear();
+        source_.waitEvents(scratch_, 0);
+        if (scratch_.empty()) return;
+        for (const KeyEvent& e : scratch_) accept(e);
+    }
+}
+
+std::uint64_t Keyboard::keyMark() {
+    takeAllWaiting();
+    return seq_;
+}
+
+std::string Keyboard::readKeyWaitingAfter(std::uint64_t mark) {
+    for (;;) {
+        auto it = std::find_if(keys_.begin(), keys_.end(),
+                               [mark](const Queued& q) { return q.seq > mark; });
+        if (it != keys_.end()) {
+            std::string k = std::move(it->key);
+            keys_.erase(it);
+            taken();
+            return k;
+        }
+        // A queue full of older keys makes room for the new one: the oldest key gives way.
+        if (keys_.size() >= maxQueuedKeys) {
+            keys_.pop_front();
+            dropped();
+        }
+        pump(-1);
+    }
+}
+
+void Keyboard::dropTypedKeys() {
+    takeAllWaiting();
     keys_.clear();
     taken();
 }

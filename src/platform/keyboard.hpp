@@ -41,6 +41,8 @@ class Keyboard {
     static constexpr std::size_t maxQueuedKeys = 1024;
     // Fired traps kept waiting; a trap beyond it does not fire.
     static constexpr std::size_t maxQueuedTraps = 16;
+    // Reads taken at most to reach the end of what was typed so far.
+    static constexpr int maxReadsTaken = 64;
 
     Keyboard(KeySource& source, Clock& clock);
 
@@ -70,6 +72,14 @@ class Keyboard {
     // lasts until the program has read every key that was waiting.
     bool takeOverflow();
 
+    // A point in the stream of typed keys: every key typed so far, the source's too, lies
+    // before it.
+    std::uint64_t keyMark();
+    // Waits for a key typed after the mark and takes it; the keys before the mark stay queued.
+    std::string readKeyWaitingAfter(std::uint64_t mark);
+    // Drops every key typed so far, those the source has not handed over yet too.
+    void dropTypedKeys();
+
     void armTrap(Trap trap, TrapHandler handler, bool on);
     void setTrapOn(Trap trap, bool on);
     TrapHandler trapHandler(Trap trap) const { return traps_[index(trap)].handler; }
@@ -98,6 +108,8 @@ class Keyboard {
 
     static int index(Trap t) { return static_cast<int>(t); }
     void pump(int timeoutMs);
+    // Takes what the source has waiting, read after read.
+    void takeAllWaiting();
     void accept(const KeyEvent& e);
     void acceptShiftKey(const KeyEvent& e);
     std::string translate(const KeyEvent& e) const;

@@ -214,15 +214,17 @@ Entry runTalkLoop(Session& s) {
         t.cursorRow = scr.cursorRow();
         t.cursorColumn = scr.cursorColumn();
         scr.setColours(s.colours.textColour, s.colours.backColour);
+        // The key dropped here (the one that ended the demonstration banner) was pressed before
+        // the row-25 note came up, so it does not take the note away.
+        if (t.discardFirstKey == 1) {
+            t.discardFirstKey = 0;
+            continue;
+        }
         if (!key.empty() && s.row25Notice) {
             s.row25Notice = false;
             drawStatusLine(s);
             scr.setColours(s.colours.textColour, s.colours.backColour);
             scr.locate(t.cursorRow, t.cursorColumn);
-        }
-        if (t.discardFirstKey == 1) {
-            t.discardFirstKey = 0;
-            continue;
         }
         armTalkKeyTraps(s);
 
@@ -266,7 +268,7 @@ Entry runTalkLoop(Session& s) {
                 refuse(s, true);
             }
         } else if (isExtended(key, scan::F1)) {
-            // The help screen comes with its own entry.
+            return Entry::ShowHelp;
         } else if (key.size() == 2 && key[0] == '\0' &&
                    static_cast<std::uint8_t>(key[1]) >= scan::F2 &&
                    static_cast<std::uint8_t>(key[1]) <= scan::F8) {
