@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/errors.hpp"
+#include "platform/stop_request.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "support/vt_screen.hpp"
 
@@ -366,6 +367,8 @@ TEST(TerminalFrontEnd, StopSignalsEndTheWaitAndTheHandlersAreGivenBack) {
         {
             TerminalFrontEnd fe(screen, term.slave(), term.slave());
             std::raise(sig);
+            EXPECT_EQ(pendingStopRequest(), sig) << "a long load would not see it";
+            clearStopRequest();
             std::vector<KeyEvent> events;
             try {
                 fe.waitEvents(events, -1);
@@ -486,6 +489,16 @@ TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[?1049l", "shell-ran", "\x1b[?1049h"});
     std::filesystem::remove_all(dir);
+}
+
+TEST(TerminalFrontEnd, JobControlAndResizesAreNoRequestsToStop) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    for (int sig : {SIGCONT, SIGWINCH}) std::raise(sig);
+    std::vector<KeyEvent> events;
+    fe.waitEvents(events, 50);
+    EXPECT_EQ(pendingStopRequest(), 0);
 }
 
 // SIGTSTP hands the terminal back before the process stops; SIGCONT takes it again and draws

@@ -36,8 +36,9 @@ void onRequest(int sig) {
         const unsigned char b = static_cast<unsigned char>(sig);
         [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
     }
-    // A long load waits for no input, so it looks at this note instead of the pipe.
-    if (sig != SIGWINCH) noteStopRequest(sig);
+    // A long load waits for no input, so it looks at this note instead of the pipe. Job
+    // control and resizes are no requests to stop.
+    if (sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) noteStopRequest(sig);
     errno = savedErrno;
 }
 
