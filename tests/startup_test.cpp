@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/errors.hpp"
+#include "platform/line_file.hpp"
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -150,6 +151,21 @@ TEST(Startup, TimeoutAsksThePortAgainAndKeepsTheListsInMemory) {
     EXPECT_EQ(question.substr(0, 20), "Enter which Com port");
     EXPECT_EQ(h.link.opens.size(), 2u);
     EXPECT_EQ(h.link.sent, std::vector<std::string>{"wyne \r"});
+    EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
+}
+
+TEST(Startup, XAfterATimeoutSavesWhatChangedInTheRunAndLeavesThePortUnconfirmed) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.link.timeoutsOnSend = 1;
+    // Feedback set to Silent on the configuration screen, then a line the synthesizer does
+    // not take: the port question comes back, and X there ends the run.
+    h.type("k<f1><f2>s<esc>hello<enter><pause:1s>k").type("X");
+    ASSERT_EQ(h.run(), 0);
+    const std::vector<std::string> lines = splitLines(h.file("Voxline.cfg"));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[1], "1");    // the change of this run is kept
+    EXPECT_EQ(lines[9], " 0 ");  // the question comes again at the next start
     EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
 }
 

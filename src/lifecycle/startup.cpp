@@ -5,6 +5,7 @@
 
 #include "app/key_reading.hpp"
 #include "config/settings_texts.hpp"
+#include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
 #include "talk/status_line.hpp"
@@ -207,6 +208,9 @@ Entry askPortQuestion(Session& s) {
                 scr.showCursor(true);
                 scr.write(k);
                 scr.lineEnd();
+                // Asked again after a time-out, the lists and settings of this run are in
+                // memory: they are saved as a stop saves them, with the port unconfirmed.
+                if (s.listsLoaded) saveOnTermination(s);
                 return Entry::Exit;
             }
             s.io.speaker.beep();
