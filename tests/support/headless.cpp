@@ -53,10 +53,11 @@ void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
                 s.pauseMs -= static_cast<int>(left);
                 return;
             }
-            clock_.advance(s.pauseMs);
-            strokes_.pop_front();
+            const int pauseMs = s.pauseMs;
+            clock_.advance(pauseMs);
+            strokes_.pop_front();  // s is gone from here on
             if (left >= 0) {
-                left -= s.pauseMs;
+                left -= pauseMs;
                 if (left == 0) return;  // the wait's time is over
             }
             continue;
