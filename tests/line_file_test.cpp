@@ -21,6 +21,7 @@
 #include "lifecycle/vocabulary_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_request.hpp"
+#include "support/scratch_mount.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline {
@@ -222,6 +223,8 @@ using testing::FileSizeLimit;
 
 enum class Failure {
     FullDisk,
+    FullDevice,
+    ReadOnlyMount,
     ReadOnlyDirectory,
     NoFilesAllowedHere,
     TargetIsADirectory,
@@ -258,10 +261,27 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
     fs::path target = dir / "files" / "Voxline.cfg";
     std::string reason;
     fs::create_directory(dir / "files");
+    std::unique_ptr<testing::ScratchMount> mount;
+    std::vector<std::string> names{"Voxline.cfg"};
+    if (GetParam() == Failure::FullDevice || GetParam() == Failure::ReadOnlyMount) {
+        std::string why;
+        mount = testing::ScratchMount::make(dir / "files", 64, why);
+        if (!mount) GTEST_SKIP() << why;
+    }
     put(target, oldBytes);
     switch (GetParam()) {
         case Failure::FullDisk:
             reason = "File too large";
+            break;
+        case Failure::FullDevice:
+            mount->fill();
+            names.insert(names.begin(), ".filler");
+            reason = "No space left on device";
+            break;
+        case Failure::ReadOnlyMount:
+            // Read-only for root as well, unlike the permissions of a folder.
+            mount->setReadOnly(true);
+            reason = "Read-only file system";
             break;
         case Failure::ReadOnlyDirectory:
             if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
@@ -314,18 +334,20 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
         } else {
             EXPECT_EQ(bytesOf(target), before);
         }
-        EXPECT_EQ(namesIn(dir / "files"), std::vector<std::string>{"Voxline.cfg"});
+        EXPECT_EQ(namesIn(dir / "files"), names);
     }
 }
 
 std::string failureName(const ::testing::TestParamInfo<Failure>& info) {
-    static const char* const names[] = {"FullDisk", "ReadOnlyDirectory", "NoFilesAllowedHere",
-                                        "TargetIsADirectory", "LinkToAnotherUsersFile"};
+    static const char* const names[] = {
+        "FullDisk",           "FullDevice",         "ReadOnlyMount",         "ReadOnlyDirectory",
+        "NoFilesAllowedHere", "TargetIsADirectory", "LinkToAnotherUsersFile"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FileWriterFailureTest,
-                         ::testing::Values(Failure::FullDisk, Failure::ReadOnlyDirectory,
+                         ::testing::Values(Failure::FullDisk, Failure::FullDevice,
+                                           Failure::ReadOnlyMount, Failure::ReadOnlyDirectory,
                                            Failure::NoFilesAllowedHere, Failure::TargetIsADirectory,
                                            Failure::LinkToAnotherUsersFile),
                          failureName);

@@ -13,6 +13,7 @@
 #include "platform/line_file.hpp"
 #include "platform/stop_request.hpp"
 #include "support/headless.hpp"
+#include "support/scratch_mount.hpp"
 
 namespace voxline {
 namespace {
@@ -231,6 +232,48 @@ TEST(StartupFiles, F10AgainInAFolderThatRefusesTheFilesSavesThemInTheRescueFolde
     EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
     EXPECT_TRUE(fs::exists(saved[0] / "Voxline.cfg"));
     EXPECT_EQ(h.session.exitStatus, 0);
+}
+
+TEST(StartupFiles, F10OnAFullOrReadOnlyDeviceSaysWhyKeepsEverythingAndSavesOnceItTakesFiles) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        const char* reason;
+    };
+    for (const Case c : {Case{"full device", false, "No space left on device"},
+                         Case{"read-only device", true, "Read-only file system"}}) {
+        SCOPED_TRACE(c.name);
+        Headless h;
+        std::string why;
+        auto device = testing::ScratchMount::make(h.dir.path(), 256, why);
+        if (!device) GTEST_SKIP() << why;
+        h.writeStandardFiles("1");
+        const std::string before = h.file("Word.dic") + h.file("Macro.Lst") + h.file("Voxline.cfg");
+        // Feedback set to Silent: a change that lives in memory only until the save.
+        h.type("k<f1><f2>s<esc>hello<space>");
+        h.probe([&] { c.readOnly ? device->setReadOnly(true) : device->fill(); });
+        h.type("<f10>");
+        std::string shown, onDisk;
+        h.probe([&] {
+            shown = screenText(h);
+            onDisk = h.file("Word.dic") + h.file("Macro.Lst") + h.file("Voxline.cfg");
+        });
+        h.type("k");
+        h.probe([&] { c.readOnly ? device->setReadOnly(false) : device->unfill(); });
+        h.type("<f10>");
+        ASSERT_EQ(h.run(), 0);
+        for (const char* name : {"Word.dic", "Macro.Lst", "Voxline.cfg"}) {
+            EXPECT_NE(
+                shown.find("Could not save " + (h.dir.path() / name).string() + ": " + c.reason),
+                std::string::npos)
+                << shown;
+        }
+        EXPECT_NE(shown.find("Nothing is lost"), std::string::npos) << shown;
+        EXPECT_EQ(onDisk, before);
+        EXPECT_EQ(splitLines(h.file("Voxline.cfg")).at(1), "1");
+        EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
+        EXPECT_EQ(h.session.exitMessage, "");
+    }
 }
 
 // A run stopped in a folder whose macro file became a folder, with the files system-wide

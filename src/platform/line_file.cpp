@@ -48,11 +48,11 @@ class Descriptor {
 };
 
 // Writes every byte, going on after short writes and interrupted calls; returns 0 or errno.
-int writeAll(int fd, const std::string& bytes) {
+int writeAll(FileOperations& ops, int fd, const std::string& bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        const long n = ops.write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -125,13 +125,30 @@ int createTemporary(const fs::path& target, fs::path& tmp) {
 
 // Makes the rename itself durable. Some file systems refuse fsync on a directory; by then the
 // new file is already in place, so a failure here is not a failed write.
-void syncDirectory(const fs::path& target) {
+void syncDirectory(const fs::path& target, FileOperations& ops) {
     fs::path dir = target.parent_path();
     Descriptor d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.get() >= 0) ::fsync(d.get());
+    if (d.get() >= 0) ops.fsync(d.get());
 }
 
 }  // namespace
+
+long FileOperations::write(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+
+int FileOperations::fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int FileOperations::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+FileOperations& realFileOperations() {
+    static FileOperations real;
+    return real;
+}
 
 std::string readFileBytes(const fs::path& path) {
     struct stat link {};
@@ -202,7 +219,7 @@ std::vector<std::string> readLineFile(const fs::path& path) {
     return splitLines(readFileBytes(path));
 }
 
-void writeFileBytes(const fs::path& path, const std::string& bytes) {
+void writeFileBytes(const fs::path& path, const std::string& bytes, FileOperations& ops) {
     const fs::path target = writeTarget(path);
     struct stat old {};
     const bool hasOld = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -219,19 +236,20 @@ void writeFileBytes(const fs::path& path, const std::string& bytes) {
         }
         if (::fchmod(d.get(), old.st_mode & 07777) != 0) err = errno;
     }
-    if (err == 0) err = writeAll(d.get(), bytes);
-    if (err == 0 && ::fsync(d.get()) != 0) err = errno;
+    if (err == 0) err = writeAll(ops, d.get(), bytes);
+    if (err == 0 && ops.fsync(d.get()) != 0) err = errno;
     int closeErr = d.close();
     if (err == 0) err = closeErr;
-    if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+    if (err == 0 && ops.rename(tmp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         ::unlink(tmp.c_str());
         throw FileWriteError(path.string(), osReason(err));
     }
-    syncDirectory(target);
+    syncDirectory(target, ops);
 }
 
-void writeLineFile(const fs::path& path, const std::vector<std::string>& lines) {
+void writeLineFile(const fs::path& path, const std::vector<std::string>& lines,
+                   FileOperations& ops) {
     std::size_t size = 0;
     for (const std::string& line : lines) size += line.size() + 2;
     std::string bytes;
@@ -245,7 +263,7 @@ void writeLineFile(const fs::path& path, const std::vector<std::string>& lines) 
         bytes += lines[i];
         bytes += "\r\n";
     }
-    writeFileBytes(path, bytes);
+    writeFileBytes(path, bytes, ops);
 }
 
 namespace {
@@ -316,7 +334,7 @@ fs::path moveAside(const fs::path& path) {
         const fs::path copy = backupName(path, n);
         // RENAME_NOREPLACE: an older copy that appeared meanwhile is never replaced.
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0) {
-            syncDirectory(path);
+            syncDirectory(path, realFileOperations());
             return copy;
         }
         if (errno != EEXIST) throw FileWriteError(path.string(), osReason(errno));

@@ -12,6 +12,19 @@ namespace voxline {
 // hostile file from filling the memory or stalling the start-up.
 constexpr std::uintmax_t maxFileBytes = 16u << 20;
 
+// The system calls by which a save replaces a file: the writes of the new file, its flush to
+// disk, the rename over the old one and the flush of the folder. The real calls serve unless a
+// test puts a layer in between that fails one of them or notes their order. Each returns what
+// the system call returns and leaves errno set on failure.
+class FileOperations {
+  public:
+    virtual ~FileOperations() = default;
+    virtual long write(int fd, const char* data, std::size_t size);
+    virtual int fsync(int fd);
+    virtual int rename(const char* from, const char* to);
+};
+FileOperations& realFileOperations();
+
 // Throws FileNotFound when the file is missing, FileTooLarge beyond maxFileBytes, ForeignLink for
 // a symbolic link that the link's or the file's owner forbids following (both must be the user
 // running the program), FileReadError when it cannot be read, and TerminationRequested when a
@@ -22,7 +35,8 @@ std::vector<std::string> readLineFile(const std::filesystem::path& path);
 // old file, so that a failed write never leaves a half-written file. A symbolic link is written
 // through to its file and stays a link, when readFileBytes would follow it. Throws
 // FileWriteError.
-void writeLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+void writeLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                   FileOperations& ops = realFileOperations());
 
 // The whole file as bytes; the same errors as readLineFile.
 std::string readFileBytes(const std::filesystem::path& path);
@@ -31,7 +45,8 @@ std::string readFileBytes(const std::filesystem::path& path);
 std::vector<std::string> splitLines(const std::string& bytes);
 
 // Replaces the file with exactly these bytes, atomically like writeLineFile.
-void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
+void writeFileBytes(const std::filesystem::path& path, const std::string& bytes,
+                    FileOperations& ops = realFileOperations());
 
 // Keeps an unchanged copy of a damaged file beside it ("Voxline.cfg.bak", or "...bak2" and on
 // when an older, different copy is there). Returns one sentence for the user that says where
