@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "support/pty_process.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline::testing {
 namespace {
@@ -60,19 +61,59 @@ void expectHandedBack(PtyProcess& p) {
     EXPECT_EQ(now.c_lflag, fresh.c_lflag);
     EXPECT_EQ(now.c_iflag, fresh.c_iflag);
     EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+    EXPECT_EQ(now.c_cflag, fresh.c_cflag);
+    EXPECT_EQ(::cfgetospeed(&now), ::cfgetospeed(&fresh));
+    for (int i = 0; i < NCCS; ++i) EXPECT_EQ(now.c_cc[i], fresh.c_cc[i]) << "c_cc[" << i << "]";
 }
 
-TEST_F(TerminalProgram, StopSignalsHandTheTerminalBack) {
+// Every way out hands the terminal back: the modes of the pseudo-terminal as they were before
+// the start, the kitty flags popped, the main screen and the cursor back.
+TEST_F(TerminalProgram, EveryWayOutHandsTheTerminalBack) {
+    struct WayOut {
+        const char* name;
+        bool demo;         // "/S": the talk screen; else a first run stops at the port question
+        const char* keys;  // typed once the screen is up; "" for none
+        int signal;        // sent once the screen is up; 0 for none
+        bool byCrash;      // the program dies of the signal, after handing the terminal back
+    };
+    const WayOut ways[] = {
+        {"F10", true, "<f10>", 0, false},
+        {"X at the port question", false, "X", 0, false},
+        {"SIGTERM", true, "", SIGTERM, false},
+        {"SIGHUP", true, "", SIGHUP, false},
+        {"SIGINT", true, "", SIGINT, false},
+        {"SIGQUIT", true, "", SIGQUIT, false},
+        {"a crash (SIGSEGV)", true, "", SIGSEGV, true},
+    };
     for (TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
-        for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-            SCOPED_TRACE(std::string(kind == TerminalKind::Kitty ? "kitty " : "legacy ") +
-                         strsignal(sig));
-            PtyProcess p(demo(kind));
-            ASSERT_TRUE(p.waitForText("VOXLINE", 10000)) << p.screen().dump();
+        for (const WayOut& w : ways) {
+            SCOPED_TRACE(std::string(kind == TerminalKind::Kitty ? "kitty, " : "legacy, ") +
+                         w.name);
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            PtyOptions o = demo(kind);
+            if (w.demo) {
+                writeStandardFiles(dir_);
+            } else {
+                o.args.clear();
+            }
+            PtyProcess p(o);
+            // Past the banner, or past the notice of the settings file created.
+            ASSERT_TRUE(p.waitForText(w.demo ? "VOXLINE" : "not found", 10000))
+                << p.screen().dump();
             EXPECT_EQ(p.screen().kittyFlags().size(), kind == TerminalKind::Kitty ? 1u : 0u);
-            p.signal(sig);
+            p.type("x");
+            ASSERT_TRUE(p.waitForText(w.demo ? "Instant Talk Keys" : "Com port", 10000))
+                << p.screen().dump();
+            if (*w.keys) p.type(w.keys);
+            if (w.signal) p.signal(w.signal);
             const auto status = p.waitExit(10000);
-            ASSERT_TRUE(status.has_value()) << "still running after " << strsignal(sig);
+            ASSERT_TRUE(status.has_value()) << "still running";
+            if (w.byCrash) {
+                EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == w.signal);
+            } else {
+                EXPECT_TRUE(WIFEXITED(*status));
+            }
             expectHandedBack(p);
         }
     }
