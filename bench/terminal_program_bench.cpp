@@ -55,25 +55,63 @@ std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind k
 
 using voxline::bench::percentile;
 
+// What a key is timed on: the program on the talk screen, in a kitty or a legacy terminal;
+// nano, the editor a typist would otherwise use; and cat on a raw terminal, which shows each
+// byte as it comes and so is the floor of what a pseudo-terminal allows.
+enum class Subject { VoxlineKitty, VoxlineLegacy, Nano, Cat };
+
+const char* subjectName(Subject s) {
+    static const char* const names[] = {"voxline (kitty)", "voxline (legacy)", "nano", "cat"};
+    return names[static_cast<int>(s)];
+}
+
+// Starts the subject and waits until it takes keys; nothing when it never does.
+std::unique_ptr<PtyProcess> startSubject(const TempDir& dir, Subject s) {
+    if (s == Subject::VoxlineKitty || s == Subject::VoxlineLegacy)
+        return startAtTalkScreen(
+            dir, s == Subject::VoxlineKitty ? TerminalKind::Kitty : TerminalKind::Legacy);
+    PtyOptions o;
+    o.workDir = dir.path();
+    o.terminal = TerminalKind::Legacy;
+    o.env = {{"TERM", "xterm-256color"}};
+    if (s == Subject::Nano) {
+        o.program = "/usr/bin/nano";
+        o.args = {"--ignorercfiles", (dir.path() / "text.txt").string()};
+        if (!std::filesystem::exists(o.program)) return nullptr;
+    } else {
+        o.program = "/bin/sh";
+        o.args = {"-c", "stty raw -echo && echo ready && exec cat"};
+    }
+    auto p = std::make_unique<PtyProcess>(o);
+    const std::string ready = s == Subject::Nano ? "nano" : "ready";
+    if (!p->readUntil([&] { return p->output().find(ready) != std::string::npos; }, 5000))
+        return nullptr;
+    p->readFor(200);  // let the screen settle
+    return p;
+}
+
 // Each key is a letter, timed from the write to the moment its glyph comes back, then a
-// Backspace, waited out untimed, so that the line never fills.
+// Backspace, waited out untimed, so that the line never fills. The bytes counted per letter
+// are those written from its key until its glyph showed and the output was quiet for 1 ms.
 void BM_KeyToScreen(benchmark::State& state) {
-    const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
+    const Subject subject = static_cast<Subject>(state.range(0));
     for (auto _ : state) {
         TempDir dir;
-        auto p = startAtTalkScreen(dir, kind);
+        auto p = startSubject(dir, subject);
         if (!p) {
-            state.SkipWithError("voxline /S did not reach the talk screen");
+            state.SkipWithError("the program did not come up (is nano installed?)");
             return;
         }
         VtScreen& vt = p->screen();
         const std::string letters = "abdefgijknoprstvwxyz";
         std::vector<double> micros;
+        std::size_t letterBytes = 0;
         for (int i = 0; i < keysToTime; ++i) {
             const char letter = letters[static_cast<std::size_t>(i) % letters.size()];
             const char capital = static_cast<char>(letter - 'a' + 'A');
             const int row = vt.cursorRow(), column = vt.cursorColumn();
             vt.clearPrinted();
+            const std::size_t before = p->output().size();
             const auto start = Clock::now();
             p->type(std::string(1, letter));
             const bool shown = p->readUntil(
@@ -89,23 +127,43 @@ void BM_KeyToScreen(benchmark::State& state) {
             }
             micros.push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-            p->type("<bs>");
-            p->readUntil([&] { return vt.cursorRow() == row && vt.cursorColumn() == column; },
-                         2000);
             p->readFor(1);
+            letterBytes += p->output().size() - before;
+            if (subject == Subject::Cat) continue;  // cat has no line to keep short
+            p->type("<bs>");
+            if (subject == Subject::Nano) {
+                // The test terminal does not follow all of nano's cursor moves: its answer is
+                // read until it is quiet.
+                std::size_t seen = 0;
+                for (int reads = 0; reads < 400 && p->output().size() != seen; ++reads) {
+                    seen = p->output().size();
+                    p->readFor(5);
+                }
+            } else {
+                p->readUntil([&] { return vt.cursorRow() == row && vt.cursorColumn() == column; },
+                             2000);
+                p->readFor(1);
+            }
         }
         const double median = percentile(micros, 0.5), p99 = percentile(micros, 0.99);
         state.counters["keys"] = static_cast<double>(micros.size());
         state.counters["median_us"] = median;
         state.counters["p99_us"] = p99;
         state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
-        std::printf("key to screen (%s): median %.0f us, 99th percentile %.0f us over %zu keys\n",
-                    kind == TerminalKind::Kitty ? "kitty" : "legacy", median, p99, micros.size());
+        state.counters["bytes_per_letter"] =
+            static_cast<double>(letterBytes) / static_cast<double>(micros.size());
+        std::printf(
+            "key to screen (%s): median %.0f us, 99th percentile %.0f us, %.1f bytes per letter "
+            "over %zu keys\n",
+            subjectName(subject), median, p99, state.counters["bytes_per_letter"].value,
+            micros.size());
     }
 }
 BENCHMARK(BM_KeyToScreen)
-    ->Arg(0)
-    ->Arg(1)
+    ->Arg(static_cast<int>(Subject::VoxlineKitty))
+    ->Arg(static_cast<int>(Subject::VoxlineLegacy))
+    ->Arg(static_cast<int>(Subject::Nano))
+    ->Arg(static_cast<int>(Subject::Cat))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -142,6 +200,7 @@ void BM_IdleCpu(benchmark::State& state) {
         const double ms = static_cast<double>(*after - *before) * 1000.0 /
                           static_cast<double>(::sysconf(_SC_CLK_TCK));
         state.counters["cpu_ms"] = ms;
+        state.counters["cpu_ticks"] = static_cast<double>(*after - *before);
         state.counters["idle_s"] = idleSeconds;
         std::printf("idle at the talk screen (%s): %.0f ms of CPU in %d s\n",
                     kind == TerminalKind::Kitty ? "kitty" : "legacy", ms, idleSeconds);

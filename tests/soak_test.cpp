@@ -39,7 +39,7 @@ TEST(Soak, RandomKeysBreakNothingAndLoseNothing) {
         EXPECT_EQ(play.failure, "");
         EXPECT_EQ(play.keys, total / 4);
         EXPECT_GE(play.runs, 1u);
-        std::printf("soak start %u: %zu keys in %zu runs, %zu utterances, %.1f s\n", start,
+        std::printf("soak start %u: %zu keys in %zu runs, %zu utterances, %.2f s\n", start,
                     play.keys, play.runs, play.spoken, seconds);
     }
 }
