@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+
 #include "platform/voice/spoken_text.hpp"
 
 namespace voxline::voice {
@@ -13,6 +15,17 @@ namespace {
 // espeak-ng hands its samples over in pieces of this many milliseconds: short, so that the
 // first piece of an utterance reaches the sound output soon after the text.
 constexpr int synthesisPieceMs = 10;
+
+// espeak-ng 1.51 cannot be terminated and started again in one process (the second
+// termination waits forever for its own helper thread), so it is started once and kept; one
+// voice at a time may use it. Without the option the library would end the whole program when
+// its data is missing.
+int engineRate() {
+    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, synthesisPieceMs, nullptr,
+                                              espeakINITIALIZE_DONT_EXIT);
+    return rate;
+}
+std::atomic<bool> engineTaken{false};
 
 }  // namespace
 
@@ -54,9 +67,16 @@ void EspeakVoice::run(std::promise<std::string> started) {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 
+    if (engineTaken.exchange(true)) {
+        started.set_value("the built-in voice is already speaking for another link");
+        return;
+    }
     const std::string failure = load();
     started.set_value(failure);
-    if (!failure.empty()) return;
+    if (!failure.empty()) {
+        engineTaken = false;
+        return;
+    }
 
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
@@ -90,21 +110,18 @@ void EspeakVoice::run(std::promise<std::string> started) {
     jobs_.clear();
     queuedBytes_ = 0;
     hold.unlock();
-    espeak_Terminate();
+    espeak_SetSynthCallback(nullptr);
+    engineTaken = false;
 }
 
 std::string EspeakVoice::load() {
-    // Without the option the library ends the whole program when its data is missing.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, synthesisPieceMs, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT);
+    const int rate = engineRate();
     if (rate < 0) return "espeak-ng could not start: its data (espeak-ng-data) is missing";
     if (rate != audio::sampleRate) {
-        espeak_Terminate();
         return "espeak-ng speaks at " + std::to_string(rate) + " Hz, the sound output at " +
                std::to_string(audio::sampleRate) + " Hz";
     }
     if (espeak_SetVoiceByName(settings_.voice.c_str()) != EE_OK) {
-        espeak_Terminate();
         return "espeak-ng has no voice or language \"" + settings_.voice +
                "\" (see espeak-ng --voices)";
     }
