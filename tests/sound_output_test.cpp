@@ -19,27 +19,10 @@ using testing::DiskAudio;
 using testing::eventually;
 using testing::ScopedEnv;
 
-// A square wave of hz for ticks clock ticks at 22,050 samples a second, written out from its
-// definition: high for the first half of every cycle, starting at the top.
 std::vector<std::int16_t> squareWave(int hz, double ticks) {
-    const std::int64_t n = std::llround(ticks * 22050 / 18.2);
-    std::vector<std::int16_t> v;
-    for (std::int64_t k = 0; k < n; ++k) {
-        const double cycle = static_cast<double>(k) * hz / 22050.0;
-        const bool high = cycle - static_cast<double>(static_cast<std::int64_t>(cycle)) < 0.5;
-        v.push_back(high ? audio::SquareTone::amplitude : -audio::SquareTone::amplitude);
-    }
-    return v;
+    return testing::squareWave(hz, ticks, audio::SquareTone::amplitude);
 }
-
-// The samples that are not silence, in order. A square wave never passes through zero, so
-// the gaps between tones that a device's buffers put in fall out.
-std::vector<std::int16_t> sounding(const std::vector<std::int16_t>& all) {
-    std::vector<std::int16_t> v;
-    for (std::int16_t s : all)
-        if (s != 0) v.push_back(s);
-    return v;
-}
+using testing::sounding;
 
 TEST(SoundOutput, EveryToneOfTheTableSoundsWithItsFrequencyAndLength) {
     DiskAudio disk;

@@ -204,13 +204,16 @@ TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
             link.send(line);
             ++accepted;
         }
-        FAIL() << "400 long utterances fitted in the queue";
+        FAIL() << "400 utterances fitted in the queue";
     } catch (const DeviceTimeout& e) {
         EXPECT_NE(std::string(e.what()).find("utterances still to speak"), std::string::npos);
     }
+    // The queue holds its bound, and one more is taken off it to be spoken.
     EXPECT_GE(accepted, EspeakVoice::maxUtterances);
+    EXPECT_LE(accepted, EspeakVoice::maxUtterances + 1);
     EXPECT_FALSE(link.isOpen());
     // Every accepted utterance has begun or is still queued behind the one being spoken.
+    ASSERT_TRUE(eventually([&] { return !heard.all().empty(); }));
     std::size_t begun = 0, pending = 0;
     do {
         begun = heard.all().size();

@@ -27,6 +27,17 @@ class DiskAudio {
     ScopedEnv driver_, file_;
 };
 
+// A square wave of hz for ticks clock ticks at 22,050 samples a second, written out from its
+// definition: high for the first half of every cycle, starting at the top, at amplitude.
+std::vector<std::int16_t> squareWave(int hz, double ticks, std::int16_t amplitude);
+
+// The samples that are not silence, in order. A square wave never passes through zero, so
+// the gaps that a device's buffers put between tones fall out.
+std::vector<std::int16_t> sounding(const std::vector<std::int16_t>& all);
+
+// True when needle stands in haystack as one unbroken run.
+bool contains(const std::vector<std::int16_t>& haystack, const std::vector<std::int16_t>& needle);
+
 // Waits up to bound for done() to hold, looking every 10 ms; true when it did.
 bool eventually(const std::function<bool()>& done,
                 std::chrono::milliseconds bound = std::chrono::seconds(30));

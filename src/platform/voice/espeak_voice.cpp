@@ -172,15 +172,12 @@ bool EspeakVoice::hand(const std::int16_t* samples, std::size_t n) {
     return true;
 }
 
-bool EspeakVoice::say(std::string utterance, std::chrono::milliseconds maxWait) {
-    std::unique_lock<std::mutex> hold(lock_);
+bool EspeakVoice::say(std::string utterance) {
+    std::lock_guard<std::mutex> hold(lock_);
     if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
-    const auto room = [&] {
-        return jobs_.size() < maxUtterances && queuedBytes_ + utterance.size() <= maxQueuedBytes;
-    };
-    // A single utterance larger than the whole queue waits until the queue is empty.
-    const auto fits = [&] { return room() || (jobs_.empty() && !busy_); };
-    if (!changed_.wait_for(hold, maxWait, fits)) return false;
+    const bool room =
+        jobs_.size() < maxUtterances && queuedBytes_ + utterance.size() <= maxQueuedBytes;
+    if (!room && !jobs_.empty()) return false;
     queuedBytes_ += utterance.size();
     jobs_.push_back({std::move(utterance), nullptr});
     changed_.notify_all();

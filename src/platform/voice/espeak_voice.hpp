@@ -36,9 +36,10 @@ class EspeakVoice {
     // Starts the worker and loads the voice, once; later calls return the first answer. The
     // empty text on success, otherwise why the voice cannot speak.
     std::string start();
-    // Queues one utterance (code page 437 bytes, no carriage return). Waits at most maxWait
-    // for room; false when the queue stayed full.
-    bool say(std::string utterance, std::chrono::milliseconds maxWait);
+    // Queues one utterance (code page 437 bytes, no carriage return) and returns at once;
+    // false when the queue is full. One utterance larger than the bytes bound is taken when
+    // nothing else is queued.
+    bool say(std::string utterance);
     // Utterances queued or being spoken.
     std::size_t pending() const;
     // Waits until every queued utterance is synthesised and its samples handed on to the sound

@@ -28,7 +28,7 @@ void VoiceSpeechLink::send(std::string_view bytes) {
     }
     for (const char c : bytes) {
         if (c == '\r' || unended_.size() >= maxUnended) {
-            if (!voice_.say(std::move(unended_), roomWait))
+            if (!voice_.say(std::move(unended_)))
                 fail("the built-in voice has " + std::to_string(voice_.pending()) +
                      " utterances still to speak");
             unended_.clear();

@@ -2,7 +2,6 @@
 // The speech link to the built-in synthesizer. It takes the same bytes a hardware synthesizer
 // is sent, an utterance ended by a carriage return, and speaks each utterance through the
 // sound output.
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -17,8 +16,6 @@ class VoiceSpeechLink : public SpeechLink {
     // Bytes without a carriage return are kept up to this many; beyond, they are spoken as
     // they are, as a synthesizer with a full input buffer would.
     static constexpr std::size_t maxUnended = 64 * 1024;
-    // A full queue is waited for as long as a serial synthesizer's clear-to-send.
-    static constexpr std::chrono::milliseconds roomWait{1000};
 
     VoiceSpeechLink(audio::AudioOutput& output, EspeakVoice& voice)
         : output_(output), voice_(voice) {}
@@ -26,9 +23,10 @@ class VoiceSpeechLink : public SpeechLink {
     // Throws DeviceUnavailable when the sound device cannot be opened or the voice cannot be
     // loaded, with the reason.
     void open(const PortSetting& setting) override;
-    // Queues each utterance ended by a carriage return and returns at once. Throws
-    // DeviceTimeout when the sound device went away and cannot be opened again, or the queue
-    // stays full (the link is then closed).
+    // Queues each utterance ended by a carriage return and returns at once, never waiting
+    // for speech. Throws DeviceTimeout when the sound device went away and cannot be opened
+    // again, or when the queue is full, as a synthesizer with a full buffer would (the link
+    // is then closed; what is queued is still spoken).
     void send(std::string_view bytes) override;
     // What is queued is still spoken.
     void close() override;
