@@ -149,5 +149,32 @@ TEST(VoiceProgram, EnterHeldDownWithTypomaticOnNeverStopsTheKeys) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
 }
 
+TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamedAndAVoiceThatIsMissingIsUnavailable) {
+    {
+        TempDir dir;
+        testing::writeStandardFiles(dir.path());
+        PtyOptions o = withSound(dir, "dummy");
+        o.env.push_back({"VOXLINE_RATE", "fast"});
+        PtyProcess p(o);
+        EXPECT_TRUE(p.waitForText("VOXLINE_RATE must be 80 to 450, using 175", waitMs))
+            << p.screen().dump();
+        p.type("<f10>");
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    }
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyOptions o = withSound(dir, "dummy");
+    o.env.push_back({"VOXLINE_VOICE", "tlh-nosuch"});
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
+        << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("espeak-ng has no voice or language \"tlh-nosuch\"", waitMs))
+        << p.screen().dump();
+    p.type("<enter>");
+    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
+    p.type("x");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 }  // namespace
 }  // namespace voxline

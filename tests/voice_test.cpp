@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,41 @@ TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
         EXPECT_NE(e.osReason.find("\"tlh-nosuch\""), std::string::npos) << e.osReason;
     }
     EXPECT_THROW(link.send("x\r"), DeviceTimeout);
+}
+
+// SDL's disk driver gives the device up when its file cannot be written, as a sound server that
+// went away does; /dev/full refuses every write.
+TEST(VoiceLink, ADeviceThatWentAwayIsOpenedAgainForTheNextUtteranceOrTheLinkTimesOut) {
+    DiskAudio disk;
+    std::optional<ScopedEnv> file;
+    file.emplace("SDL_DISKAUDIOFILE", "/dev/full");
+    Heard heard;
+    AudioOutput output;
+    EspeakVoice voice(output, VoiceSettings{});
+    heard.listenTo(voice);
+    VoiceSpeechLink link(output, voice);
+    link.open(portSettingByNumber(9));
+    ASSERT_TRUE(eventually([&] { return output.lost(); }));
+    file.reset();  // the sound server is back
+    link.send("hello again\r");
+    EXPECT_FALSE(output.lost());
+    ASSERT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+    const std::vector<std::int16_t> all = disk.samples();
+    EXPECT_GT(std::count_if(all.begin(), all.end(), [](std::int16_t s) { return s > 1000; }), 1000);
+
+    file.emplace("SDL_DISKAUDIOFILE", "/dev/full");
+    ASSERT_EQ(output.reopen(), "");
+    ASSERT_TRUE(eventually([&] { return output.lost(); }));
+    ScopedEnv gone("SDL_AUDIODRIVER", "no-such-driver");  // and this time it stays away
+    try {
+        link.send("nobody hears this\r");
+        FAIL() << "sent to a device that is gone";
+    } catch (const DeviceTimeout& e) {
+        EXPECT_NE(std::string(e.what()).find("the sound device went away: "), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(heard.all(), std::vector<std::string>{"hello again"});
 }
 
 TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
