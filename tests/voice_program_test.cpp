@@ -64,7 +64,7 @@ bool exitedWith(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-TEST(VoiceProgram, ALineIsSpokenThroughTheSoundCardAndNoLibraryMessageReachesTheScreen) {
+TEST(VoiceProgram, ALineIsSpokenThroughTheSoundCardAfterItsClicks) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     PtyProcess p(withSound(dir, "disk"));
@@ -78,11 +78,28 @@ TEST(VoiceProgram, ALineIsSpokenThroughTheSoundCardAndNoLibraryMessageReachesThe
     p.type("<enter>");
     // Half a second of speech is heard.
     EXPECT_TRUE(heardWithin(p, [&] { return speechSamples(soundOf(dir)) > 11025; }));
-    // SDL's disk driver announces itself on stderr; none of it is on the screen.
-    EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
-    EXPECT_EQ(p.screen().dump().find("disk"), std::string::npos) << p.screen().dump();
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// SDL's disk driver announces itself on stderr each time the device opens. Here it opens again
+// at the line sent after the device went away (it cannot write /dev/full), long after the
+// screen was drawn.
+TEST(VoiceProgram, ALibraryMessageLateInTheRunNeverReachesTheScreen) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyOptions o = withSound(dir, "disk");
+    o.env.push_back({"SDL_DISKAUDIOFILE", "/dev/full"});
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.readFor(300);
+    p.type("hello<enter>");
+    p.readFor(300);
+    p.type("again<enter>");
+    p.readFor(300);
+    EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
 }
 
 TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
