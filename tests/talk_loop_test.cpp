@@ -38,7 +38,7 @@ TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
         {"a<s-1>b<enter>", "a! b \r"},
         {"x<s-2>y<enter>", "xy \r"},
         {"a<s-=>b<enter>", "a+b \r"},
-        {"1<s-=>1<enter>", "1 \r"},  // a number replaces the whole word it was typed in
+        {"1<s-=>1<enter>", "1+1 \r"},
     };
     for (const auto& [keys, want] : cases) {
         Talk h;

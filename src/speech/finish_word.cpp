@@ -87,6 +87,7 @@ void classifyWord(Session& s, const std::string& copy) {
 
 void clearWordValues(TalkState& t) {
     t.padCount = 0;
+    t.markTyped = 0;  // a burst of keys brings the next word before any pass without a key
     t.wordMatched = 0;
     t.pluralNote = 0;
     t.matchedMacro = -1;

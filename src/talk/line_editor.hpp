@@ -14,6 +14,10 @@ void backspaceKey(Session& s);
 void escapeKey(Session& s);
 // Digits typed in the word become number words (not while the recall list is shown).
 void convertPendingDigits(Session& s);
+// Forgets the word being typed and the digits typed in it; its letters stay on the screen.
+void dropWord(TalkState& t);
+// Moves the cursor over the blank that follows a sentence mark.
+void stepOverBlank(TextScreen& scr);
 // Closes the line as if it had been spoken, keeping its texts for a repeat, and forgets the
 // word being typed; used when the program comes back from a failure of the link.
 void closeLineKeepingTexts(Session& s);

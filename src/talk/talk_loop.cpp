@@ -44,8 +44,7 @@ void sentenceEnd(Session& s, const std::string& mark) {
     t.markTyped = 1;
     t.sentenceMark = mark;
     t.speakNow = 0;
-    if (t.macroListShown == 0 && s.shift.capitalsOn == 1)
-        scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
+    if (t.macroListShown == 0 && s.shift.capitalsOn == 1) stepOverBlank(scr);
 }
 
 void useUpShift(Session& s) {
@@ -62,14 +61,17 @@ std::string shiftedRowKey(Session& s, const std::string& key) {
         scr.write(key);
         return key;
     }
-    convertPendingDigits(s);
     const std::string sym(1, upperSymbol(key[0]));
-    scr.write(sym);
     if (sym == "!" || sym == "?") {
+        // The mark ends the word: its digits become number words first. A symbol that stays in
+        // the word leaves them as typed.
+        convertPendingDigits(s);
+        scr.write(sym);
         ++t.cursorColumn;  // the talk cursor stands after the written mark
         sentenceEnd(s, sym);
         return sym;
     }
+    scr.write(sym);
     return sym == "+" ? sym : "";
 }
 
@@ -86,27 +88,25 @@ void digitKey(Session& s, const std::string& typed) {
 void periodKey(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
-    std::string key = ".";
+    if (s.shift.shiftNext == 1) {
+        // The upper symbol ">" is an ordinary character of the word, wherever it is typed.
+        scr.write(">");
+        useUpShift(s);
+        addKeyToWord(s, ">");
+        return;
+    }
     t.capitaliseNext = 1;
     t.trailingBlank = 1;
     t.markTyped = 1;
-    t.sentenceMark = ".";
+    t.sentenceMark.assign(1, '.');
     t.speakNow = 0;
     convertPendingDigits(s);
-    if (t.cursorColumn < 70) {
-        if (s.shift.shiftNext == 0) {
-            scr.write(".");
-            ++t.cursorColumn;  // the talk cursor stands after the mark, the blank follows
-            scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
-        } else {
-            scr.write(">");
-            key = ">";
-            t.sentenceMark.clear();
-            t.markTyped = 0;
-        }
-    }
-    useUpShift(s);
-    addKeyToWord(s, key);
+    // Written at every column: from column 70 on the word and its mark then move to the next row
+    // together.
+    scr.write(".");
+    ++t.cursorColumn;  // the talk cursor stands after the mark, the blank follows
+    stepOverBlank(scr);
+    addKeyToWord(s, ".");
 }
 
 void letterKey(Session& s, const std::string& key) {
@@ -187,7 +187,7 @@ void rightArrowKey(Session& s) {
 void downArrowKey(Session& s) {
     s.talk.speakNow = 0;
     waitKeyRelease(s);
-    s.talk.currentWord.clear();
+    dropWord(s.talk);
     nextTalkRow(s);
 }
 
@@ -213,6 +213,11 @@ Entry runTalkLoop(Session& s) {
         std::string key = pollKey(s);
         t.cursorRow = scr.cursorRow();
         t.cursorColumn = scr.cursorColumn();
+        if (t.currentWord.empty()) {
+            // A word's first key: the wrap of the word moves what is shown from here on.
+            t.wordStartRow = t.cursorRow;
+            t.wordStartColumn = t.cursorColumn;
+        }
         scr.setColours(s.colours.textColour, s.colours.backColour);
         if (!key.empty() && s.row25Notice) {
             s.row25Notice = false;

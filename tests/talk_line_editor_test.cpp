@@ -1,0 +1,142 @@
+// The line editor of the talk screen: words dropped, digits in words, keys arriving together,
+// and words that move to the next row.
+#include <gtest/gtest.h>
+
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::Headless;
+
+const std::string nul(1, '\0');
+
+// Thirteen words of four letters: the cursor stands at column 66 of row 1.
+std::string thirteenWords() {
+    std::string keys;
+    for (int i = 0; i < 13; ++i) keys += "abcd<space>";
+    return keys;
+}
+const std::string row1Words = "Abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd";
+std::string spokenWords() {
+    std::string t;
+    for (int i = 0; i < 13; ++i) t += "abcd ";
+    return t;
+}
+
+struct Case {
+    const char* keys;
+    std::string sent;
+};
+
+// A run that has been here before, with the keys typed one by one or arriving together.
+struct Typed : Headless {
+    explicit Typed(const std::string& keys, bool together = false) {
+        writeStandardFiles("1");
+        if (together)
+            burst(keys);
+        else
+            type(keys);
+        run();
+    }
+};
+
+void expectSent(const Case& c) {
+    Typed h(c.keys);
+    ASSERT_EQ(h.link.sent.size(), 1u) << c.keys;
+    EXPECT_EQ(h.link.sent[0], c.sent) << c.keys;
+}
+
+TEST(TalkLineEditor, ADroppedWordTakesItsDigitsWithIt) {
+    const Case cases[] = {
+        {"12<down>hello<enter>", "hello \r"},
+        {"one<space>12<down>two<enter>", "one two \r"},
+        {"12<esc>hello<enter>", "hello \r"},
+        {"12<bs><bs>hello<enter>", "hello \r"},
+    };
+    for (const Case& c : cases) expectSent(c);
+
+    Typed h("12<down>hello<enter>");
+    EXPECT_EQ(h.text(1), "12");
+    EXPECT_EQ(h.text(2), "Hello");
+}
+
+TEST(TalkLineEditor, AWordWithAnythingAfterItsDigitsIsSentAsTyped) {
+    const Case cases[] = {
+        {"2nd<enter>", "2nd \r"},
+        {"1<s-=>1<enter>", "1+1 \r"},
+        {"12<s-=><enter>", "12+ \r"},
+        {"3rd.<enter>", "3rd. " + nul + " \r"},
+        {"f2<space><enter>", "f2 " + nul + " \r"},
+        // Digits that end the word are still rewritten, whatever came before them.
+        {"12<enter>", " twelve  \r"},
+        {"12.<enter>", " twelve . " + nul + " \r"},
+        {"no12<enter>", " twelve  \r"},
+        {"1a<bs>2<enter>", " twelve  \r"},
+    };
+    for (const Case& c : cases) expectSent(c);
+
+    Typed h("on<space>2nd<space>1<s-=>1<space>");
+    EXPECT_EQ(h.text(1), "On 2nd 1+1");
+}
+
+TEST(TalkLineEditor, KeysArrivingTogetherAfterASentenceMarkExpandInPlace) {
+    for (const char* mark : {".", "<s-/>", "<s-1>"}) {
+        Typed h(std::string("end") + mark + "t<space>go<enter>", true);
+        const std::string m = std::string(mark) == "." ? "." : (mark[3] == '/' ? "?" : "!");
+        EXPECT_EQ(h.text(1), "End" + m + " The go") << mark;
+        ASSERT_EQ(h.link.sent.size(), 1u);
+        EXPECT_EQ(h.link.sent[0], "end" + m + " the go \r") << mark;
+    }
+}
+
+TEST(TalkLineEditor, ANumberThatWrapsMovesAsTypedAndLeavesEarlierWords) {
+    Typed h(thirteenWords() + "123<space>go<enter>");
+    EXPECT_EQ(h.text(1), row1Words);
+    EXPECT_EQ(h.text(2), "123 go");
+    ASSERT_EQ(h.link.sent.size(), 1u);
+    const std::string& sent = h.link.sent[0];
+    const std::string words = spokenWords();
+    ASSERT_EQ(sent.substr(0, words.size()), words);
+    const std::size_t pad = sent.find_first_not_of('\0', words.size());
+    ASSERT_NE(pad, std::string::npos);
+    EXPECT_EQ(sent.substr(pad), "1 hundred  and twenty 3 go \r");
+}
+
+TEST(TalkLineEditor, APeriodPastColumn70MovesTheWordWithoutTouchingTheOneBefore) {
+    // "abcd" fills columns 66 to 69; the mark comes at column 70.
+    Typed h(thirteenWords() + "abcd.x<space>");
+    EXPECT_EQ(h.text(1), row1Words);
+    EXPECT_EQ(h.text(2), "abcd. X");
+    EXPECT_EQ(h.screen.cursorRow(), 2);
+    EXPECT_EQ(h.screen.cursorColumn(), 9);
+}
+
+TEST(TalkLineEditor, AShiftedPeriodIsAlwaysTheUpperSymbol) {
+    for (const bool late : {false, true}) {
+        Typed h((late ? thirteenWords() : "") + "abcd<s-.>x<enter>");
+        const int row = late ? 2 : 1;
+        if (late) {
+            EXPECT_EQ(h.text(1), row1Words);
+        }
+        EXPECT_EQ(h.text(row), late ? "abcd>x" : "Abcd>x") << late;
+        ASSERT_EQ(h.link.sent.size(), 1u);
+        const std::string& sent = h.link.sent[0];
+        EXPECT_EQ(sent.substr(sent.size() - 8), "abcd>x \r") << late;
+        EXPECT_EQ(sent.find('.'), std::string::npos) << late;
+    }
+}
+
+TEST(TalkLineEditor, ALetterAtColumn80MovesWhole) {
+    // Fourteen extra blanks take the cursor from column 66 to column 80.
+    std::string keys = thirteenWords();
+    for (int i = 0; i < 14; ++i) keys += "<space>";
+    Typed h(keys + "cd<space>");
+    EXPECT_EQ(h.text(1), row1Words);
+    EXPECT_EQ(h.text(2), "cd");
+    EXPECT_EQ(h.screen.cursorRow(), 2);
+    EXPECT_EQ(h.screen.cursorColumn(), 4);
+}
+
+}  // namespace
+}  // namespace voxline
