@@ -138,5 +138,35 @@ TEST(TalkLineEditor, ALetterAtColumn80MovesWhole) {
     EXPECT_EQ(h.screen.cursorColumn(), 4);
 }
 
+TEST(TalkLineEditor, BackspaceKeepsTheWordItsDigitsAndTheScreenInStep) {
+    const Case cases[] = {
+        {"x<s-2><bs>y<enter>", "xy \r"},  // "@" was only shown: it goes from the screen only
+        {"12a<bs><bs>3<enter>", " thirteen  \r"},
+        {"5<bs>go<enter>", "go \r"},
+        {"ab<s-3>c<bs><bs>d<enter>", "abd \r"},
+    };
+    for (const Case& c : cases) expectSent(c);
+    Typed h("x<s-2><bs>y<space>");
+    EXPECT_EQ(h.text(1), "Xy");
+}
+
+TEST(TalkLineEditor, BackspaceOverAnExtraBlankKeepsTheTwoLineTextsAlike) {
+    Typed h("a<space><space><bs>b<space>cat<space><space><space><bs><bs><bs>s<space><home>");
+    EXPECT_EQ(h.session.settings.memoSpokenText, "a b cats ");
+    EXPECT_EQ(h.session.settings.memoDisplayText, "a b cats ");
+}
+
+TEST(TalkLineEditor, AShiftedPeriodLeavesNoCapitalForTheNextLetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a<rshift>.x<space>", "A>x"},
+        {"a<s-.>x<space>", "A>x"},
+        {"end.<rshift>.x<space>", "End. >X"},  // the capital of a new sentence stays
+    };
+    for (auto [keys, row] : cases) {
+        Typed h(keys);
+        EXPECT_EQ(h.text(1), row) << keys;
+    }
+}
+
 }  // namespace
 }  // namespace voxline

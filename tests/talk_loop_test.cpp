@@ -85,7 +85,8 @@ TEST(TalkLoop, AWordCrossingColumn70MovesToTheNextRow) {
     EXPECT_EQ(h.text(2), "wrapping");
     std::string want;
     for (int i = 0; i < 13; ++i) want += "abcd ";
-    want += std::string(16, '\0') + "wrapping \r";
+    // Columns 66 to 80 of row 1 are left blank: "wrapping" starts the second row of the texts.
+    want += std::string(15, '\0') + "wrapping \r";
     ASSERT_EQ(h.link.sent.size(), 1u);
     EXPECT_EQ(h.link.sent[0], want);
 }

@@ -4,6 +4,7 @@
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "macros/recall_list.hpp"
 #include "speech/finish_word.hpp"
 #include "speech/number_words.hpp"
 
@@ -69,20 +70,19 @@ void wrapWord(Session& s) {
     TalkState& t = s.talk;
     const int row = scr.cursorRow();
     const int end = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);  // one past the word
-    const int start = t.wordStartRow == row ? std::clamp(t.wordStartColumn, 1, end) : end;
+    const int start = std::clamp(t.wordStartColumn, 1, end);
     std::string shown;
     for (int c = start; c < end; ++c) shown.push_back(static_cast<char>(scr.cell(row, c).ch));
     const int n = end - start;
     scr.locate(row, start);
     scr.write(std::string(static_cast<std::size_t>(n), ' '));
-    if (t.macroListShown == 1 && t.cursorRow <= 15) {
-        scr.setWindow(std::min(t.cursorRow + 1, 23), 23);
-        scr.clearWindow();
-    }
+    if (t.macroListShown == 1 && row <= 15) clearListRowsBelow(s, row);
     scr.setWindow(std::min(row, 15), 15);
     scr.locate(std::min(row, 15), TextScreen::columns);
     scr.lineEnd();
-    t.padCount = TextScreen::columns - t.cursorColumn + n + 1;
+    // One blank marker for each column the word leaves blank at the end of its old row, so that
+    // the line texts keep the row layout.
+    t.padCount = TextScreen::columns + 1 - start;
     t.cursorRow = scr.cursorRow();
     scr.write(shown);
     // The talk cursor keeps its place in the word: after a sentence mark it stands on the
@@ -105,13 +105,18 @@ void addKeyToWord(Session& s, std::string key) {
         t.displayLine.clear();
     }
     if (t.capitaliseNext == 1 && k0 > '@') {
-        scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
+        // The glyph just shown is left of the cursor, or under it after column 80.
+        scr.locate(scr.cursorRow(), scr.cursorColumn() - (scr.wrapPending() ? 0 : 1));
         scr.write(toUpper(key));
         t.firstCapital = 1;
         t.capitaliseNext = 0;
     }
     t.newLinePending = 0;
-    if (t.cursorColumn >= 70) wrapWord(s);
+    // A word that already begins its row gains nothing by moving: it runs on over the rows. An
+    // end key with nothing typed before it has nothing to move.
+    const bool canMove = t.wordStartRow == scr.cursorRow() && t.wordStartColumn > 1 &&
+                         !(t.currentWord.empty() && key[0] == '\0');
+    if (t.cursorColumn >= 70 && canMove) wrapWord(s);
     t.currentWord += key;
     t.macroPrefill = toLower(t.currentWord);
     if (isMark(std::string(1, t.currentWord.back()))) {
@@ -146,34 +151,48 @@ void backspaceKey(Session& s) {
     TalkState& t = s.talk;
     scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
     const int col = scr.cursorColumn();
+    const char erased = static_cast<char>(scr.cell(scr.cursorRow(), col).ch);
     scr.write(" ");
     scr.locate(scr.cursorRow(), col);
     t.capitaliseNext = 0;
     t.trailingBlank = 0;
     if (!t.currentWord.empty()) {
-        // Digits went into both the word and the pending number: take the erased one off both,
-        // so that what is spoken stays what the screen shows.
+        // The word, its digits and the screen lose the same character. A symbol that is only
+        // shown (the shifted "2" gives "@") was never in the word and goes from the screen only.
         const char last = t.currentWord.back();
-        t.currentWord.pop_back();
-        if (last >= '0' && last <= '9' && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+        if (toUpper(std::string(1, erased)) == toUpper(std::string(1, last))) {
+            t.currentWord.pop_back();
+            if (last >= '0' && last <= '9' && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+        }
         waitKeyRelease(s);
         return;
     }
     t.pendingDigits.clear();
-    if (!t.displayLine.empty()) t.displayLine.pop_back();
+    // An extra blank between words is in the spoken line only; anything else is in both texts.
+    const bool extraBlank = !t.talkLine.empty() && t.talkLine.back() == '\0' &&
+                            (t.displayLine.empty() || t.displayLine.back() != '\0');
+    if (!t.displayLine.empty() && !extraBlank) t.displayLine.pop_back();
     if (!t.talkLine.empty()) {
         t.talkLine.pop_back();
         waitKeyRelease(s);
     }
 }
 
-void escapeKey(Session& s) {
+Entry escapeKey(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
     t.helpContext = 0;
     t.talkLine.clear();
     t.cursorRow = t.cursorColumn = 1;
     t.lastMacroKey.clear();
+    if (t.macroListShown == 1) {
+        // The list goes, row 1 and the word being typed stay.
+        t.macroMenuUsed = 0;
+        t.macroListShown = 0;
+        scr.setWindow(2, 15);
+        scr.clearWindow();
+        return Entry::ResumeTalkScreen;
+    }
     scr.setWindow(1, 15);
     t.capitaliseNext = 1;
     scr.clearWindow();
@@ -182,6 +201,7 @@ void escapeKey(Session& s) {
     dropWord(t);
     t.displayLine.clear();
     waitKeyRelease(s);
+    return Entry::TalkLoop;
 }
 
 }  // namespace voxline

@@ -3,6 +3,7 @@
 // BACKSPACE and ESC.
 #include <string>
 
+#include "app/entry.hpp"
 #include "app/session.hpp"
 
 namespace voxline {
@@ -11,7 +12,8 @@ namespace voxline {
 // ends the word at a sentence mark or a blank marker.
 void addKeyToWord(Session& s, std::string key);
 void backspaceKey(Session& s);
-void escapeKey(Session& s);
+// ESC: clears the text area and the line; with the recall list shown it removes the list.
+Entry escapeKey(Session& s);
 // Digits typed in the word become number words (not while the recall list is shown).
 void convertPendingDigits(Session& s);
 // Forgets the word being typed and the digits typed in it; its letters stay on the screen.
