@@ -62,6 +62,26 @@ TEST(MacroRecall, TheListHangsUnderTheTypedLetter) {
     EXPECT_EQ(h.screen.cursorColumn(), 11);
 }
 
+TEST(MacroRecall, TheRecallKeyFollowsTheHand) {
+    for (const char* hand : {"L", "R"}) {
+        Headless h;
+        h.writeStandardFiles("1", hand);
+        const bool left = std::string(hand) == "L";
+        h.type(left ? "t<lshift>" : "t<rshift>");
+        h.run();
+        EXPECT_EQ(h.text(2), "t      the") << hand;
+        EXPECT_EQ(h.session.talk.macroListShown, 1) << hand;
+        EXPECT_EQ(h.session.talk.currentWord, "t") << hand;
+    }
+    // The other Shift key is the one-shot shift: the list stays away.
+    Headless h;
+    h.writeStandardFiles("1", "R");
+    h.type("x<space><lshift>t<space>");
+    h.run();
+    EXPECT_EQ(h.text(1), "X The");
+    EXPECT_EQ(h.session.talk.macroListShown, 0);
+}
+
 TEST(MacroRecall, OnlyAOneLetterWordListsAnything) {
     Macros h;
     std::string row2 = "?";

@@ -227,6 +227,14 @@ TEST(Memo, LongMemosWrapAndTypingGoesOnAfterThem) {
     }
 }
 
+TEST(Memo, CapsLockShowsTheMemoInCapitalsAndSpeaksItAsStored) {
+    Memo h("Good morning ");
+    h.type("<caps><home><enter>");
+    h.run();
+    EXPECT_EQ(h.text(1), "GOOD MORNING");
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"Good morning " + nul + " \r"});
+}
+
 TEST(Memo, EscapeWhileTheMemoIsShownKeepsItShown) {
     Memo h("old memo ");
     std::string barAfterEsc;

@@ -73,6 +73,12 @@ TEST(TalkLineEditor, AWordWithAnythingAfterItsDigitsIsSentAsTyped) {
         {"12.<enter>", " twelve . " + nul + " \r"},
         {"no12<enter>", " twelve  \r"},
         {"1a<bs>2<enter>", " twelve  \r"},
+        // A number that begins with 0 is read as typed.
+        {"0<enter>", "0 \r"},
+        {"i<space>have<space>0.<enter>", "I have 0. " + nul + " \r"},
+        {"007<enter>", "007 \r"},
+        {"01234567890<enter>", "01234567890 \r"},
+        {"10<enter>", " ten  \r"},
     };
     for (const Case& c : cases) expectSent(c);
 

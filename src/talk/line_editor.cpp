@@ -26,8 +26,10 @@ void convertPendingDigits(Session& s) {
     TalkState& t = s.talk;
     if (t.macroListShown != 0 || t.pendingDigits.empty()) return;
     if (!t.currentWord.empty() && (t.currentWord[0] == 'f' || t.currentWord[0] == 'F')) return;
-    // "2nd" or "1+1" is spoken as typed: the digits are not a number of their own.
-    if (!endsInItsNumber(t.currentWord)) {
+    // "2nd" or "1+1" is spoken as typed: the digits are not a number of their own. So is a
+    // number that begins with 0: "0" says zero, and "007" or a telephone number is read digit
+    // by digit.
+    if (!endsInItsNumber(t.currentWord) || t.pendingDigits[0] == '0') {
         t.pendingDigits.clear();
         return;
     }
