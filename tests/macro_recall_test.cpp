@@ -166,6 +166,24 @@ TEST(MacroRecall, EveryWayOfEndingTheWordRemovesTheList) {
     }
 }
 
+TEST(MacroRecall, InTheDemonstrationModeEnterShowsTheLineAndRemovesTheList) {
+    Headless h;
+    h.writeStandardFiles("0");
+    std::string during2, during16;
+    h.type("x").type("t<lshift><enter>").type("<pause:1000>").probe([&] {
+        during2 = h.text(2);
+        during16 = h.row(16).substr(2, 19);
+    });
+    h.type("<pause:3s>go<space>");
+    h.run({"/S"});
+    EXPECT_EQ(during2, "< THE >");
+    EXPECT_EQ(during16, separatorTitle);
+    EXPECT_EQ(h.text(1), "The");
+    EXPECT_EQ(h.text(2), "Go");
+    EXPECT_EQ(h.text(3), "");
+    EXPECT_EQ(h.session.talk.macroListShown, 0);
+}
+
 TEST(MacroRecall, EscapeRemovesTheListAndKeepsRowOneAndTheWord) {
     Macros h;
     h.type("go<space>t<lshift><esc>");

@@ -144,6 +144,21 @@ TEST(TalkLineEditor, ALetterAtColumn80MovesWhole) {
     EXPECT_EQ(h.screen.cursorColumn(), 4);
 }
 
+TEST(TalkLineEditor, TwoHundredDigitsAtATimeRunOnOverTheRows) {
+    const std::string digits(200, '7');
+    Typed h(digits + "<space>" + digits + "<space>");
+    // The first number fills rows 1 and 2 and half of row 3; the second starts at column 42,
+    // moves to row 4 at column 70 and runs on to row 6.
+    EXPECT_EQ(h.text(1), std::string(80, '7'));
+    EXPECT_EQ(h.text(3), std::string(40, '7'));
+    EXPECT_EQ(h.text(4), std::string(80, '7'));
+    EXPECT_EQ(h.text(6), std::string(40, '7'));
+    EXPECT_EQ(h.screen.cursorRow(), 6);
+    EXPECT_EQ(h.screen.cursorColumn(), 42);
+    EXPECT_EQ(h.session.talk.talkLine, digits + " " + std::string(39, '\0') + digits + " ");
+    EXPECT_EQ(h.session.talk.displayLine, h.session.talk.talkLine);
+}
+
 TEST(TalkLineEditor, BackspaceKeepsTheWordItsDigitsAndTheScreenInStep) {
     const Case cases[] = {
         {"x<s-2><bs>y<enter>", "xy \r"},  // "@" was only shown: it goes from the screen only
