@@ -56,13 +56,15 @@ TEST(KeyTraps, CapsLockTogglesCapitalsAndLeavesDigitsAlone) {
     EXPECT_EQ(h.link.sent, std::vector<std::string>{"x ab 2 cd \r"});
 }
 
-TEST(KeyTraps, RecallShiftWithNothingTypedBeeps) {
+TEST(KeyTraps, RecallShiftWithNothingTypedBeepsAndLeavesTheHelpPage) {
     for (const char* hand : {"L", "R"}) {
         Typist h(hand);
-        h.type(std::string(hand) == "L" ? "<lshift>" : "<rshift>");
+        // Ctrl alone first points the help at the corrected-words page (2); the refused recall
+        // Shift must not move it to the macro page (3).
+        h.type(std::string("<lctrl>") + (std::string(hand) == "L" ? "<lshift>" : "<rshift>"));
         h.run();
-        EXPECT_EQ(h.speaker.beeps(), 1) << hand;
-        EXPECT_EQ(h.session.talk.helpContext, 0) << hand;
+        EXPECT_EQ(h.speaker.beeps(), 2) << hand;
+        EXPECT_EQ(h.session.talk.helpContext, 2) << hand;
     }
 }
 

@@ -55,7 +55,10 @@ TEST(Program, FirstDemoRunFromBannerToF10) {
     TempDir dir;
     PtyProcess p(demo(dir));
     ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
-    p.type("x");
+    p.type("x");  // stays queued for the talk loop, which drops it
+    ASSERT_TRUE(
+        p.waitForText("File Voxline.cfg not found - Creating new Voxline.cfg file", waitMs));
+    p.type("k");
     ASSERT_TRUE(p.waitForText("File Word.dic not found - creating file Word.dic", waitMs));
     p.type("a");
     ASSERT_TRUE(p.waitForText("File Macro.Lst not found - Creating  file Macro.lst", waitMs));
@@ -178,8 +181,12 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     com1.stop();        // the line stalls ...
     com1.fillDevice();  // ... and its buffer is full
     p.type("hello<enter>");
+    p.type("abc");  // typed while the program waits for the line: it must not dismiss the screen
     ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
     EXPECT_TRUE(p.waitForText("then type VOXLINE/S", waitMs));
+    p.readFor(500);
+    EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
+        << p.screen().dump();
     com1.resume();
     com1.readFarUntilQuiet(std::chrono::milliseconds(300));  // what was stuck in the line
 
@@ -193,6 +200,22 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
+    TempDir dir;
+    standardFiles(dir.path());
+    // Blank lines are values, read in groups of ten; the group at the end is in force.
+    std::string cfg(10u << 20, '\n');
+    cfg += crlfLines({"9", "2", "1", "L", "3", "0", "", "", "O", "1"});
+    testing::put(dir.path() / "Voxline.cfg", cfg);
+    PtyProcess p(demo(dir));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    // Reading it took minutes when every group looked at the rest of the file.
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 3 * waitMs)) << p.screen().dump();
+    p.signal(SIGTERM);
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     TempDir dir;
     standardFiles(dir.path());
@@ -202,8 +225,11 @@ TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     EXPECT_TRUE(p.waitForText("Press any key to exit", waitMs));
     EXPECT_TRUE(p.waitForText("No such file or directory", waitMs)) << p.screen().dump();
     p.type("<enter>");
-    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
-    p.type("x");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("Press Key in < >", waitMs));
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 

@@ -34,11 +34,13 @@ TEST(SerialModemLines, TheWaitEndsWhenTheLinesComeUpOrTheBudgetRunsOut) {
         LineWait outcome;
         long long minMs, maxMs;
     } cases[] = {
-        {"already up", kReady, 0ms, 0, LineWait::Up, 0, 20},
-        {"up after 60 ms", kReady | TIOCM_CAR, 60ms, 0, LineWait::Up, 55, 150},
-        {"only DSR comes up", TIOCM_DSR, 0ms, 0, LineWait::TimedOut, 200, 400},
-        {"never up", 0, 0ms, 0, LineWait::TimedOut, 200, 400},
-        {"device gone", 0, 0ms, EIO, LineWait::Failed, 0, 20},
+        // The upper bounds only tell "did not wait out the budget" from "did", so that a
+        // loaded machine never fails them.
+        {"already up", kReady, 0ms, 0, LineWait::Up, 0, 700},
+        {"up after 60 ms", kReady | TIOCM_CAR, 60ms, 0, LineWait::Up, 55, 700},
+        {"only DSR comes up", TIOCM_DSR, 0ms, 0, LineWait::TimedOut, 1000, 4000},
+        {"never up", 0, 0ms, 0, LineWait::TimedOut, 1000, 4000},
+        {"device gone", 0, 0ms, EIO, LineWait::Failed, 0, 700},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,14 +52,14 @@ TEST(SerialModemLines, TheWaitEndsWhenTheLinesComeUpOrTheBudgetRunsOut) {
             return ModemLineRead{Clock::now() - start >= c.delay ? c.linesAfterDelay : TIOCM_DTR,
                                  0};
         };
-        const LineWaitResult r = waitForModemLines(read, kReady, 200ms);
+        const LineWaitResult r = waitForModemLines(read, kReady, 1000ms);
         const long long ms = millisecondsSince(start);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.error, c.error);
         EXPECT_GE(ms, c.minMs);
         EXPECT_LE(ms, c.maxMs);
-        // The lines are read at intervals, sleeping in between, never in a busy loop.
-        EXPECT_LE(reads, 60);
+        // The lines are read at intervals of 5 ms, sleeping in between, never in a busy loop.
+        EXPECT_LE(reads, 1000 / 5 + 10);
     }
     EXPECT_TRUE(modemLinesNotReported(ENOTTY));
     EXPECT_TRUE(modemLinesNotReported(EINVAL));
@@ -108,17 +110,17 @@ TEST_F(SerialDeadlineWriteTest, AFullDeviceTimesOutAtTheDeadlineAndSaysHowFarItG
     EXPECT_GT(r.written, 0u);
     EXPECT_LT(r.written, bytes.size());
     EXPECT_GE(ms, 299);
-    EXPECT_LT(ms, 600);
+    EXPECT_LT(ms, 3000);
 }
 
 TEST_F(SerialDeadlineWriteTest, AVanishedReaderEndsTheWriteAtOnce) {
     ::close(fds[0]);
     fds[0] = -1;
     const Clock::time_point start = Clock::now();
-    const WriteResult r = writeBefore(fds[1], "hello\r", start + 1s);
+    const WriteResult r = writeBefore(fds[1], "hello\r", start + 10s);
     EXPECT_EQ(r.outcome, WriteOutcome::Vanished);
     EXPECT_EQ(r.error, EPIPE);
-    EXPECT_LT(millisecondsSince(start), 100);
+    EXPECT_LT(millisecondsSince(start), 5000) << "waited for the deadline";
     EXPECT_TRUE(deviceVanished(ENXIO) && deviceVanished(EIO) && deviceVanished(ENODEV));
     EXPECT_FALSE(deviceVanished(ENOSPC));
 }

@@ -14,6 +14,13 @@ std::string waitKey(Session& s) {
     return k;
 }
 
+std::string waitNewKey(Session& s) {
+    Keyboard& kb = s.io.keyboard;
+    std::string k = kb.readKeyWaitingAfter(kb.keyMark());
+    tones::keyClick(s);
+    return k;
+}
+
 void waitKeyRelease(Session& s) {
     s.io.keyboard.waitKeyRelease(s.settings.typomatic == "O");
 }

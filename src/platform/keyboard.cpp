@@ -1,5 +1,6 @@
 #include "platform/keyboard.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 namespace voxline {
@@ -213,6 +214,29 @@ void Keyboard::waitKeyRelease(bool typomaticOff) {
 }
 
 void Keyboard::flushKeys() {
+    keys_.clear();
+}
+
+std::uint64_t Keyboard::keyMark() {
+    pump(0);
+    return seq_;
+}
+
+std::string Keyboard::readKeyWaitingAfter(std::uint64_t mark) {
+    for (;;) {
+        auto it = std::find_if(keys_.begin(), keys_.end(),
+                               [mark](const Queued& q) { return q.seq > mark; });
+        if (it != keys_.end()) {
+            std::string k = std::move(it->key);
+            keys_.erase(it);
+            return k;
+        }
+        pump(-1);
+    }
+}
+
+void Keyboard::dropTypedKeys() {
+    pump(0);
     keys_.clear();
 }
 

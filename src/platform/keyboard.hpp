@@ -54,6 +54,14 @@ class Keyboard {
     void flushKeys();
     bool keyWaiting();
 
+    // A point in the stream of typed keys: every key typed so far, the source's too, lies
+    // before it.
+    std::uint64_t keyMark();
+    // Waits for a key typed after the mark and takes it; the keys before the mark stay queued.
+    std::string readKeyWaitingAfter(std::uint64_t mark);
+    // Drops every key typed so far, those the source has not handed over yet too.
+    void dropTypedKeys();
+
     void armTrap(Trap trap, TrapHandler handler, bool on);
     void setTrapOn(Trap trap, bool on);
     TrapHandler trapHandler(Trap trap) const { return traps_[index(trap)].handler; }

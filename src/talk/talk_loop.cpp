@@ -265,6 +265,9 @@ Entry delAction(Session& s, const std::string&) {
 Entry escAction(Session& s, const std::string&) {
     return escapeKey(s);
 }
+Entry help(Session&, const std::string&) {
+    return Entry::ShowHelp;
+}
 Entry quit(Session&, const std::string&) {
     return Entry::SaveAndQuit;
 }
@@ -307,7 +310,7 @@ const std::array<KeyRow, 18> keyTable = {{
     {is<&period>, typingRefused, plain<periodKey>},
     {extended<scan::Home>, listsRefuseWithRelease, plain<homeKey>},
     {extended<scan::Del>, typingRefused, delAction},
-    {extended<scan::F1>, never, nothing},  // the help comes with its own screen
+    {extended<scan::F1>, never, help},
     {isInstantKey, listsRefuseWithRelease, instantKey},
     {extended<scan::F9>, listsRefuse, plain<timeKey>},
     {extended<scan::F10>, never, quit},
@@ -347,15 +350,17 @@ Entry runTalkLoop(Session& s) {
             t.wordStartColumn = t.cursorColumn;
         }
         scr.setColours(s.colours.textColour, s.colours.backColour);
+        // The key dropped here (the one that ended the demonstration banner) was pressed before
+        // the row-25 note came up, so it does not take the note away.
+        if (t.discardFirstKey == 1) {
+            t.discardFirstKey = 0;
+            continue;
+        }
         if (!key.empty() && s.row25Notice) {
             s.row25Notice = false;
             drawStatusLine(s);
             scr.setColours(s.colours.textColour, s.colours.backColour);
             scr.locate(t.cursorRow, t.cursorColumn);
-        }
-        if (t.discardFirstKey == 1) {
-            t.discardFirstKey = 0;
-            continue;
         }
         armTalkKeyTraps(s);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errors.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline::terminal {
 
@@ -35,6 +36,8 @@ void onRequest(int sig) {
         const unsigned char b = static_cast<unsigned char>(sig);
         [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
     }
+    // A long load waits for no input, so it looks at this note instead of the pipe.
+    if (sig != SIGWINCH) noteStopRequest(sig);
     errno = savedErrno;
 }
 
