@@ -280,6 +280,26 @@ TEST(MacroExpansion, PhrasesLongerThanARowKeepTheCursorOnTheScreen) {
     }
 }
 
+TEST(MacroExpansion, ALongPhraseWhoseKeyBeginsItsRowIsWrittenInPlace) {
+    std::string phrase;
+    for (int i = 0; i < 100; ++i) phrase += static_cast<char>('a' + i % 26);
+    for (const bool afterWrap : {false, true}) {
+        Macros h({{"T", "the", "the"}, {"LPLP", phrase, "long"}});
+        std::string keys;
+        if (afterWrap)
+            for (int i = 0; i < 13; ++i) keys += "abcd<space>";  // the key fills columns 66-69
+        h.type(keys + "lplp<space>x<space>");
+        h.run();
+        const int first = afterWrap ? 2 : 1;
+        EXPECT_EQ(h.text(first).substr(1), phrase.substr(1, 79)) << afterWrap;
+        EXPECT_EQ(h.text(first + 1), phrase.substr(80) + " x") << afterWrap;
+        EXPECT_EQ(h.speaker.count(2500), 1) << afterWrap;
+        const std::string pad = afterWrap ? std::string(15, '\0') : "";
+        EXPECT_EQ(h.session.talk.talkLine.substr(afterWrap ? 65 : 0), pad + "long x ") << afterWrap;
+        h.expectRowLayout();
+    }
+}
+
 TEST(MacroExpansion, AWordEndingAtColumn70WrapsAtOnce) {
     Macros h;
     std::string keys;

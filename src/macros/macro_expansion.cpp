@@ -17,6 +17,25 @@ int typedStart(const Session& s, int row, int end, int keyLength, bool plural) {
     if (t.wordStartRow == row) return std::clamp(t.wordStartColumn, 1, end);
     return std::max(1, end - ((plural ? 1 : 0) + t.markTyped + keyLength + 1));
 }
+// Writes the text from the cursor on, over the rows below when it is longer than the row, and
+// puts the talk cursor one blank column after its end: on the next row when that column would
+// be past column 80.
+void writeRunningOn(Session& s, const std::string& text) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    scr.write(text);
+    const int next = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);
+    if (next <= TextScreen::columns) scr.write(" ");
+    int column = next + 1;
+    if (column > TextScreen::columns) {
+        scr.lineEnd();
+        column -= TextScreen::columns;
+    }
+    t.cursorRow = std::min(scr.cursorRow(), 15);
+    t.cursorColumn = column;
+    scr.locate(t.cursorRow, t.cursorColumn);
+    t.markTyped = 0;
+}
 }  // namespace
 
 void expandMacro(Session& s, int index, bool plural) {
@@ -48,11 +67,20 @@ void expandMacro(Session& s, int index, bool plural) {
         return;
     }
 
+    if (start == 1) {
+        // The abbreviation begins its row: moving the phrase would only leave a blank row, so it
+        // is written in place and runs on over the rows below.
+        scr.locate(row, start);
+        tones::recognitionTone(s);
+        writeRunningOn(s, shown + shownPlural + t.sentenceMark);
+        return;
+    }
+
     // The phrase would reach column 80: the abbreviation is blanked and the phrase starts the
     // next row. The line texts get one blank marker for each column left at the end of this row.
     scr.locate(row, start);
     scr.write(std::string(static_cast<std::size_t>(end - start), ' '));
-    t.padCount = TextScreen::columns + 1 - start;
+    t.padCount += TextScreen::columns + 1 - start;  // after the word's own wrap, if it had one
     t.wordMatched = 1;
     if (row <= 15) {
         if (t.macroListShown == 1) {
@@ -67,20 +95,7 @@ void expandMacro(Session& s, int index, bool plural) {
         scr.setWindow(15, 15);
         scr.clearWindow();
     }
-    // A phrase longer than the row goes on over the rows below; the cursor stands one blank
-    // column after its end, on the next row when that column would be past column 80.
-    scr.write(shown + shownPlural + t.sentenceMark);
-    const int next = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);
-    if (next <= TextScreen::columns) scr.write(" ");
-    int column = next + 1;
-    if (column > TextScreen::columns) {
-        scr.lineEnd();
-        column -= TextScreen::columns;
-    }
-    t.cursorRow = std::min(scr.cursorRow(), 15);
-    t.cursorColumn = column;
-    scr.locate(t.cursorRow, t.cursorColumn);
-    t.markTyped = 0;
+    writeRunningOn(s, shown + shownPlural + t.sentenceMark);
 }
 
 }  // namespace voxline
