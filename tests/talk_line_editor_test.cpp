@@ -118,6 +118,14 @@ TEST(TalkLineEditor, APeriodPastColumn70MovesTheWordWithoutTouchingTheOneBefore)
     EXPECT_EQ(h.screen.cursorColumn(), 9);
 }
 
+TEST(TalkLineEditor, ALonePeriodPastColumn70MovesAlone) {
+    // "ab" ends at column 67; two extra blanks take the cursor to column 71.
+    Typed h(thirteenWords() + "ab<space><space><space>.x<space>");
+    EXPECT_EQ(h.text(1), row1Words + " ab");
+    EXPECT_EQ(h.text(2),
+              ".X");  // a lone mark takes no blank after it, on the screen or in the texts
+}
+
 TEST(TalkLineEditor, AShiftedPeriodIsAlwaysTheUpperSymbol) {
     for (const bool late : {false, true}) {
         Typed h((late ? thirteenWords() : "") + "abcd<s-.>x<enter>");
