@@ -74,19 +74,6 @@ void showMemo(Session& s, bool clearArea) {
     waitKeyRelease(s);
 }
 
-void homeKey(Session& s) {
-    TalkState& t = s.talk;
-    t.speakNow = 0;
-    t.helpContext = 3;
-    if (s.settings.memoStored == 1) {
-        showMemo(s);
-    } else if (t.talkLine.empty()) {
-        waitKeyRelease(s);
-    } else {
-        saveMemo(s);
-    }
-}
-
 void deleteMemo(Session& s) {
     TalkState& t = s.talk;
     s.settings.memoSpokenText.clear();
@@ -101,15 +88,62 @@ void deleteMemo(Session& s) {
     clearTextArea(s);
 }
 
-Entry delKey(Session& s) {
-    s.talk.helpContext = 0;
-    if (s.settings.memoStored == 1) {
-        s.io.speaker.beep();
+namespace {
+// HOME saves the line when it holds something, and does nothing without a sound otherwise.
+void saveLineIfAny(Session& s) {
+    if (s.talk.talkLine.empty()) {
         waitKeyRelease(s);
-        return Entry::TalkLoop;
+        return;
     }
+    saveMemo(s);
+}
+void retrieve(Session& s) {
+    showMemo(s);
+}
+void keepBar(Session&) {}  // the bar drawn when the memo was retrieved stays
+
+Entry clearOrDelete(Session& s) {
     deleteMemo(s);
     return Entry::EnterTalkScreen;
+}
+// A stored memo can only be deleted while it is shown.
+Entry refuseDelete(Session& s) {
+    s.io.speaker.beep();
+    waitKeyRelease(s);
+    return Entry::TalkLoop;
+}
+
+struct MemoRow {
+    void (*bar)(Session&);
+    void (*home)(Session&);
+    Entry (*del)(Session&);
+};
+// The three memo states: no memo, memo stored, memo shown.
+const MemoRow memoTable[] = {
+    {drawSaveMemoBar, saveLineIfAny, clearOrDelete},
+    {drawMemoSavedBar, retrieve, refuseDelete},
+    {keepBar, saveLineIfAny, clearOrDelete},
+};
+
+const MemoRow& memoRow(const Session& s) {
+    if (s.settings.memoStored == 1) return memoTable[1];
+    return s.memo.memoShown == 1 ? memoTable[2] : memoTable[0];
+}
+}  // namespace
+
+void drawMemoStateBar(Session& s) {
+    memoRow(s).bar(s);
+}
+
+void homeKey(Session& s) {
+    s.talk.speakNow = 0;
+    s.talk.helpContext = 3;
+    memoRow(s).home(s);
+}
+
+Entry delKey(Session& s) {
+    s.talk.helpContext = 0;
+    return memoRow(s).del(s);
 }
 
 }  // namespace voxline

@@ -12,6 +12,10 @@ void homeKey(Session& s);
 // with the beep while a memo is stored. Returns the entry to go on at.
 Entry delKey(Session& s);
 
+// Row 24 for the memo's state: " <HOME>-Save memo " or " Memo saved <HOME>-Retrieve "; while
+// the memo is shown the bar drawn when it was retrieved stays.
+void drawMemoStateBar(Session& s);
+
 // Keeps the line texts as the memo and clears the text area.
 void saveMemo(Session& s);
 // Writes the memo at the top of the text area and makes its texts the line's, so that typing
