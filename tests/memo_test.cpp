@@ -254,6 +254,16 @@ TEST(Memo, TheWordBeingTypedIsNotPartOfTheMemo) {
     EXPECT_EQ(h.link.sent, std::vector<std::string>{"one 3 \r"});
 }
 
+TEST(Memo, TabAndCtrlAreRefusedWhileTheMemoIsShown) {
+    for (const char* key : {"<tab>", "<ctrl>"}) {
+        Memo h("old memo ");
+        h.type(std::string("<home>") + key);
+        h.run();
+        EXPECT_EQ(h.speaker.beeps(), 1) << key;
+        EXPECT_EQ(h.bar(), shownBar) << key;
+    }
+}
+
 TEST(Memo, RefusedWhileTheRecallListIsShown) {
     Memo h("old memo ");
     h.type("t<lshift><home>");
