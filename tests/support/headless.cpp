@@ -22,8 +22,10 @@ void ScriptKeySource::type(std::string_view notation) {
 
 void ScriptKeySource::burst(std::string_view notation) {
     Stroke all;
-    for (Stroke& s : parseKeys(notation))
+    for (Stroke& s : parseKeys(notation)) {
+        if (s.pauseMs > 0) throw std::invalid_argument("a burst of keys cannot hold a pause");
         all.events.insert(all.events.end(), s.events.begin(), s.events.end());
+    }
     strokes_.push_back(std::move(all));
 }
 

@@ -33,7 +33,7 @@ class ScriptKeySource : public KeySource {
   public:
     explicit ScriptKeySource(FakeClock& clock) : clock_(clock) {}
     void type(std::string_view notation);
-    // All the keys arrive in one read, as from a paste or a terminal that sends them together.
+    // The keys arrive all in one read, as a paste or a flood does.
     void burst(std::string_view notation);
     void probe(std::function<void()> f);
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
@@ -98,7 +98,7 @@ class Headless {
         source.type(notation);
         return *this;
     }
-    // Queues keys that arrive all at once, with no pause in which the program finds none.
+    // Queues keys that arrive all in one read.
     Headless& burst(std::string_view notation) {
         source.burst(notation);
         return *this;
