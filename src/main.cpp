@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader at the far end of the link that goes away must fail that write with EPIPE, which
+    // the link reports as a vanished device, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before any library starts: their messages must not land on the screen.
     QuietStderr quietStderr;
     int status = 0;

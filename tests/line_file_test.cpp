@@ -1,11 +1,14 @@
 // Line files on a real file system: line ends, odd bytes, atomic replacement and failed writes.
 #include "platform/line_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "lifecycle/settings.hpp"
 #include "lifecycle/vocabulary_files.hpp"
 #include "platform/errors.hpp"
+#include "platform/stop_request.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline {
@@ -214,27 +218,15 @@ TEST_F(LineFileTest, BackupCopyIsMadeOnceAndNeverReplacesAnOlderOne) {
         << refused;
 }
 
-// Lowers the largest file this process may write, as a full disk would stop it.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, handler_);
-    }
+using testing::FileSizeLimit;
 
-  private:
-    rlimit old_{};
-    sighandler_t handler_;
+enum class Failure {
+    FullDisk,
+    ReadOnlyDirectory,
+    NoFilesAllowedHere,
+    TargetIsADirectory,
+    LinkToAnotherUsersFile
 };
-
-enum class Failure { FullDisk, ReadOnlyDirectory, NoFilesAllowedHere, TargetIsADirectory };
 
 class FileWriterFailureTest : public FilesTest, public ::testing::WithParamInterface<Failure> {};
 
@@ -287,6 +279,18 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
             put(target / "inside", oldBytes);
             reason = "Is a directory";
             break;
+        case Failure::LinkToAnotherUsersFile: {
+            if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+            const fs::path theirs = dir / "other" / "passwd";
+            fs::create_directory(dir / "other");
+            put(theirs, oldBytes);
+            ASSERT_EQ(::chown(theirs.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+            fs::remove(target);
+            fs::create_symlink(theirs, target);
+            reason = "it is a link to " + theirs.string() +
+                     ", which belongs to another user; it is not written through";
+            break;
+        }
     }
     const std::string before =
         GetParam() == Failure::TargetIsADirectory ? bytesOf(target / "inside") : bytesOf(target);
@@ -316,15 +320,218 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
 
 std::string failureName(const ::testing::TestParamInfo<Failure>& info) {
     static const char* const names[] = {"FullDisk", "ReadOnlyDirectory", "NoFilesAllowedHere",
-                                        "TargetIsADirectory"};
+                                        "TargetIsADirectory", "LinkToAnotherUsersFile"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FileWriterFailureTest,
                          ::testing::Values(Failure::FullDisk, Failure::ReadOnlyDirectory,
-                                           Failure::NoFilesAllowedHere,
-                                           Failure::TargetIsADirectory),
+                                           Failure::NoFilesAllowedHere, Failure::TargetIsADirectory,
+                                           Failure::LinkToAnotherUsersFile),
                          failureName);
+
+}  // namespace
+}  // namespace voxline
+
+namespace voxline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::bytesOf;
+using testing::put;
+
+// A symbolic link at name to target, owned by the given user (the link itself, not its file).
+void linkOwnedBy(const fs::path& target, const fs::path& name, uid_t owner) {
+    fs::create_symlink(target, name);
+    ASSERT_EQ(::lchown(name.c_str(), owner, static_cast<gid_t>(-1)), 0);
+}
+
+constexpr uid_t otherUser = 65534;
+
+TEST_F(LineFileTest, ALinkIsFollowedOnlyWhenItAndItsFileBelongToTheUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make files and links of another user";
+    const std::string theirs = "root:x:0:0\nuser:x:1:1\n";
+    struct Case {
+        const char* name;
+        uid_t linkOwner, fileOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the user's link to the user's file", 0, 0, true},
+        {"the user's link to another user's file", 0, otherUser, false},
+        {"another user's link to the user's file", otherUser, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = dir / "elsewhere" / c.name;
+        fs::create_directories(target.parent_path());
+        put(target, theirs);
+        ASSERT_EQ(::chown(target.c_str(), c.fileOwner, static_cast<gid_t>(-1)), 0);
+        const fs::path link = dir / "Macro.Lst";
+        fs::remove(link);
+        linkOwnedBy(target, link, c.linkOwner);
+        struct stat before {};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+        if (c.followed) {
+            EXPECT_EQ(readLineFile(link), (std::vector<std::string>{"root:x:0:0", "user:x:1:1"}));
+            writeLineFile(link, {"T", "the", "the"});
+            EXPECT_EQ(bytesOf(target), "T\r\nthe\r\nthe\r\n");
+        } else {
+            try {
+                readLineFile(link);
+                ADD_FAILURE() << "read through the link";
+            } catch (const ForeignLink& e) {
+                EXPECT_EQ(e.path, link.string());
+                EXPECT_NE(e.reason.find("belongs to another user"), std::string::npos) << e.reason;
+            }
+            try {
+                writeLineFile(link, {"T", "the", "the"});
+                ADD_FAILURE() << "written through the link";
+            } catch (const FileWriteError& e) {
+                EXPECT_NE(e.reason.find("belongs to another user"), std::string::npos) << e.reason;
+            }
+            EXPECT_EQ(bytesOf(target), theirs);
+            struct stat after {};
+            ASSERT_EQ(::stat(target.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_uid, c.fileOwner);
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(namesIn(target.parent_path()).size(), static_cast<std::size_t>(&c - cases + 1));
+    }
+}
+
+TEST_F(LineFileTest, AFileBeyondTheBoundIsNotReadAndCanBeMovedAsideWhole) {
+    testing::putSized(dir / "big", maxFileBytes + 1);
+    try {
+        readFileBytes(dir / "big");
+        ADD_FAILURE() << "a file beyond the bound was read";
+    } catch (const FileTooLarge& e) {
+        EXPECT_EQ(e.reason,
+                  "it holds 16777217 bytes, more than the 16777216 bytes the program reads");
+    }
+    // A device without a size is stopped at the bound too.
+    EXPECT_THROW(readFileBytes("/dev/zero"), FileTooLarge);
+    testing::putSized(dir / "full", maxFileBytes);
+    EXPECT_EQ(readFileBytes(dir / "full").size(), maxFileBytes);
+
+    put(dir / "big.bak", "an older copy");
+    EXPECT_EQ(moveAside(dir / "big"), dir / "big.bak2");
+    EXPECT_EQ(fs::file_size(dir / "big.bak2"), maxFileBytes + 1);
+    EXPECT_EQ(bytesOf(dir / "big.bak"), "an older copy");
+    EXPECT_FALSE(fs::exists(dir / "big"));
+    EXPECT_THROW(moveAside(dir / "big"), FileWriteError);
+}
+
+TEST_F(LineFileTest, AStopRequestIsAnsweredDuringEveryLoad) {
+    std::string lines;
+    for (int i = 0; i < 200000; ++i) lines += "x\r\n";
+    put(dir / "f", lines);
+    const std::vector<std::pair<const char*, std::function<void()>>> loads = {
+        {"readLineFile", [&] { readLineFile(dir / "f"); }},
+        {"splitLines", [&] { splitLines(lines); }},
+        {"readSettings",
+         [&] {
+             SettingsReport r;
+             readSettings(dir / "f", r);
+         }},
+        {"loadWordFile",
+         [&] {
+             LoadReport r;
+             loadWordFile(dir / "f", r);
+         }},
+        {"loadMacroFile",
+         [&] {
+             LoadReport r;
+             loadMacroFile(dir / "f", r);
+         }},
+    };
+    for (const auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
+        noteStopRequest(SIGTERM);
+        try {
+            load();
+            ADD_FAILURE() << "the load did not answer the request";
+        } catch (const TerminationRequested& e) {
+            EXPECT_EQ(e.signal, SIGTERM);
+        }
+        clearStopRequest();
+        EXPECT_NO_THROW(load());
+    }
+}
+
+// The name a writer in process pid gives its n-th temporary file for base.
+std::string temporaryName(const std::string& base, pid_t pid, int n = 0) {
+    return "." + base + ".voxline-tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+}
+
+// A process that has ended and been reaped, so that its id names no one.
+pid_t endedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(LineFileTest, AWriteKilledMidwayLeavesATemporaryThatTheCleanUpRemoves) {
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // The size limit's signal kills the writer in the middle of the write, as kill -9 would.
+        rlimit small{4, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        ::signal(SIGXFSZ, SIG_DFL);
+        writeLineFile(dir / "Word.dic", {"WINE", "wyne"});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = namesIn(dir);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string prefix = ".Word.dic.voxline-tmp-" + std::to_string(writer) + "-";
+    EXPECT_EQ(left[0].rfind(prefix, 0), 0u) << left[0];
+    EXPECT_EQ(removeStaleTemporaries(dir), left);
+    EXPECT_TRUE(namesIn(dir).empty());
+}
+
+TEST_F(LineFileTest, TheCleanUpTouchesOnlyTheProgramsOwnStaleTemporaries) {
+    const pid_t gone = endedProcess();
+    const std::string stale = temporaryName("Macro.Lst", gone, 3);
+    const std::vector<std::string> kept = {
+        temporaryName("Word.dic", ::getpid()),  // this process writes it
+        temporaryName("Word.dic", 1),           // a live process's
+        "Macro.Lst",
+        ".Macro.Lst.tmp" + std::to_string(gone) + "-0",          // not the program's pattern
+        temporaryName("x", gone).substr(1),                      // not hidden
+        ".Macro.Lst.voxline-tmp-" + std::to_string(gone) + "-",  // no counter
+        temporaryName("Link", gone),                             // a link, not a file
+        temporaryName("Folder", gone),                           // a folder
+        temporaryName("Locked", gone),  // held by a live writer that the id does not show
+    };
+    for (const std::string& n : {stale, kept[0], kept[1], kept[2], kept[3], kept[4], kept[5]})
+        put(dir / n, "partial");
+    fs::create_symlink("Macro.Lst", dir / kept[6]);
+    fs::create_directory(dir / kept[7]);
+    put(dir / kept[8], "partial");
+    const int fd = ::open((dir / kept[8]).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // Files of another user are never touched.
+    std::string foreign;
+    if (::geteuid() == 0) {
+        foreign = temporaryName("Foreign", gone);
+        put(dir / foreign, "partial");
+        ASSERT_EQ(::chown((dir / foreign).c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+
+    EXPECT_EQ(removeStaleTemporaries(dir), std::vector<std::string>{stale});
+    ::close(fd);
+    std::vector<std::string> expected = kept;
+    if (!foreign.empty()) expected.push_back(foreign);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir), expected);
+}
 
 }  // namespace
 }  // namespace voxline

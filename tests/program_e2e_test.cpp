@@ -22,6 +22,12 @@ using testing::TerminalKind;
 
 constexpr int waitMs = 10000;  // generous: only a failing test waits this long
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 const auto& readFile = testing::bytesOf;
 
 // A directory that has been used before: files present, the port confirmed.
@@ -55,7 +61,10 @@ TEST(Program, FirstDemoRunFromBannerToF10) {
     TempDir dir;
     PtyProcess p(demo(dir));
     ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
-    p.type("x");
+    p.type("x");  // stays queued for the talk loop, which drops it
+    ASSERT_TRUE(
+        p.waitForText("File Voxline.cfg not found - Creating new Voxline.cfg file", waitMs));
+    p.type("k");
     ASSERT_TRUE(p.waitForText("File Word.dic not found - creating file Word.dic", waitMs));
     p.type("a");
     ASSERT_TRUE(p.waitForText("File Macro.Lst not found - Creating  file Macro.lst", waitMs));
@@ -96,7 +105,7 @@ TEST(Program, ATerminalTooSmallWaitsForAResize) {
 }
 
 TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2}) {
         TempDir dir;
         standardFiles(dir.path());
         PtyProcess p(demo(dir));
@@ -112,6 +121,29 @@ TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
                   crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}))
             << sig;
     }
+}
+
+// A stop hands the terminal back and a continue takes it again, with the kitty flags pushed
+// once more only after they were popped. (Here no shell's job control can stop the program,
+// so it takes the terminal back at once.)
+TEST(Program, StopAndContinueLeaveTheProgramWorking) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.signal(SIGTSTP);
+    p.signal(SIGCONT);
+    p.type("still here");
+    ASSERT_TRUE(p.waitForText("Still here", waitMs)) << p.screen().dump();
+    EXPECT_EQ(p.screen().kittyFlags(), std::vector<int>{11});
+    EXPECT_TRUE(p.screen().alternateScreen());
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    p.readFor(100);
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_FALSE(p.screen().alternateScreen());
 }
 
 TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
@@ -131,6 +163,56 @@ TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
     p.readFor(100);
     EXPECT_TRUE(p.screen().kittyFlags().empty());
     EXPECT_FALSE(p.screen().alternateScreen());
+}
+
+// Pasted text comes as plain bytes even in a kitty terminal, with no release events: it is
+// typed at once, with nothing waiting for releases.
+TEST(Program, APasteInAKittyTerminalIsTypedAtOnce) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.write("we will meet at noon by the river");
+    EXPECT_TRUE(p.waitForText("We will meet at noon by the river", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// Keys far faster than anyone types, as from something resting on the keyboard or a runaway
+// paste: the memory stays small, the flood is cut with a beep, and the program answers once the
+// flood is over.
+TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
+    constexpr std::size_t floodBytes = 10 * 1024 * 1024;
+    for (TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
+        SCOPED_TRACE(kind == TerminalKind::Kitty ? "kitty" : "legacy");
+        TempDir dir;
+        standardFiles(dir.path());
+        // Without a sound device the beep is the terminal's bell, which the test can see.
+        PtyOptions o = demo(dir, kind);
+        o.env.push_back({"SDL_AUDIODRIVER", "no-such-driver"});
+        PtyProcess p(o);
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+        const std::string flood = testing::keyFlood(kind, floodBytes);
+        ASSERT_TRUE(p.writeWhileReading(flood, waitMs)) << "the program stopped reading";
+        const auto peakKb = testing::processMemoryKb(p.pid(), "VmHWM");
+        ASSERT_TRUE(peakKb);
+        // AddressSanitizer's own memory would count too.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 32 * 1024);
+        }
+        // F10 quits, typed again while it may still fall into the end of the flood.
+        std::optional<int> status;
+        for (int tries = 0; tries < 50 && !status; ++tries) {
+            p.type("<f10>");
+            status = p.waitExit(200);
+        }
+        EXPECT_TRUE(exitedWith(status, 0));
+        EXPECT_GE(p.screen().bells(), 1) << "the keys dropped were not told with a beep";
+    }
 }
 
 TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
@@ -178,8 +260,12 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     com1.stop();        // the line stalls ...
     com1.fillDevice();  // ... and its buffer is full
     p.type("hello<enter>");
+    p.type("abc");  // typed while the program waits for the line: it must not dismiss the screen
     ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
     EXPECT_TRUE(p.waitForText("then type VOXLINE/S", waitMs));
+    p.readFor(500);
+    EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
+        << p.screen().dump();
     com1.resume();
     com1.readFarUntilQuiet(std::chrono::milliseconds(300));  // what was stuck in the line
 
@@ -193,6 +279,22 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
+    TempDir dir;
+    standardFiles(dir.path());
+    // Blank lines are values, read in groups of ten; the group at the end is in force.
+    std::string cfg(10u << 20, '\n');
+    cfg += crlfLines({"9", "2", "1", "L", "3", "0", "", "", "O", "1"});
+    testing::put(dir.path() / "Voxline.cfg", cfg);
+    PtyProcess p(demo(dir));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    // Reading it took minutes when every group looked at the rest of the file.
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 3 * waitMs)) << p.screen().dump();
+    p.signal(SIGTERM);
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     TempDir dir;
     standardFiles(dir.path());
@@ -202,8 +304,11 @@ TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     EXPECT_TRUE(p.waitForText("Press any key to exit", waitMs));
     EXPECT_TRUE(p.waitForText("No such file or directory", waitMs)) << p.screen().dump();
     p.type("<enter>");
-    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
-    p.type("x");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("Press Key in < >", waitMs));
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 

@@ -155,11 +155,29 @@ std::vector<ReadCase> readCases() {
              s.hand = "R";
              s.colourScheme = 2;
              s.memoStored = 0;
-             s.memoDisplayText = "memo";
+             // The spoken memo follows the memo shown, not the start-up text.
+             s.memoDisplayText = s.memoSpokenText = "memo";
          },
-         {"Voxline.cfg holds only 7 of its 10 values; the missing ones take their defaults.",
+         {"Voxline.cfg holds only 7 of its 10 values; the missing ones take their defaults, "
+          "and the spoken memo is the memo shown.",
           backupNote},
          true},
+        {"only eight values: both memos from the file",
+         crlf({"10", "1", "0", "R", "2", "0", "memo", "spoken"}),
+         [](Settings& s) {
+             asGroup1(s);
+             s.typomatic = "O";
+             s.portConfirmed = 0;
+         },
+         {"Voxline.cfg holds only 8 of its 10 values; the missing ones take their defaults.",
+          backupNote},
+         true},
+        // Blank lines are values too: 2000 groups of them, then the group in force.
+        {"blank lines before and after the group",
+         std::string(20000, '\n') + group1 + std::string(20000, '\n'),
+         asGroup1,
+         {},
+         false},
         {"a complete group, then part of one",
          group1 + crlf({"12", "1", "1"}),
          asGroup1,

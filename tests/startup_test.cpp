@@ -1,6 +1,7 @@
 #include "lifecycle/startup.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -32,9 +33,13 @@ TEST(Startup, DemoSwitchAnywhereInAnyCase) {
 
 TEST(Startup, FirstDemoRunCreatesTheFilesAndReachesTheTalkScreen) {
     Headless h;
-    std::string banner14, wordMessage, macroMessage;
+    std::string banner14, settingsMessage, wordMessage, macroMessage;
+    // The key that ends the banner stays queued for the talk loop; each file message waits for
+    // a key of its own.
     h.probe([&] { banner14 = h.text(14); })
         .type("x")
+        .probe([&] { settingsMessage = h.text(22); })
+        .type("k")
         .probe([&] { wordMessage = h.text(22); })
         .type("a")
         .probe([&] { macroMessage = h.text(22); })
@@ -47,6 +52,8 @@ TEST(Startup, FirstDemoRunCreatesTheFilesAndReachesTheTalkScreen) {
     ASSERT_EQ(h.run({"/S"}), 0);
 
     EXPECT_EQ(banner14, std::string(19, ' ') + "         < SPEAKING >");
+    EXPECT_EQ(settingsMessage,
+              std::string(13, ' ') + "File Voxline.cfg not found - Creating new Voxline.cfg file");
     EXPECT_EQ(wordMessage,
               std::string(13, ' ') + "File Word.dic not found - creating file Word.dic");
     EXPECT_EQ(macroMessage,
@@ -160,19 +167,39 @@ TEST(Startup, MissingPortShowsWrongComPortAndTheSystemReason) {
               std::string::npos);
     EXPECT_NE(shown.find("Press any key to exit\n"), std::string::npos);
     EXPECT_NE(shown.find("No such file or directory"), std::string::npos);
-    EXPECT_EQ(h.text(12).substr(0, 20), "Enter which Com port");
+    // The key leads to the configuration screen, where F2 chooses a port; the loading screen's
+    // text is gone from the talk area.
+    EXPECT_EQ(h.text(25).substr(0, 10), "<Esc>-Talk");
+    EXPECT_EQ(h.text(15).substr(0, 16), "\xCD\xCD Selection \xCD\xD1\xCD");
+    for (int r = 1; r <= 14; ++r) EXPECT_EQ(h.text(r), "") << r;
+    EXPECT_EQ(h.session.settings.portConfirmed, 1);
 }
 
-TEST(Startup, AnUnhandledErrorSavesWhatWasLoadedAndEndsWithItsMessage) {
+TEST(Startup, AnUnhandledErrorSavesWhatWasLoadedAndSaysOnlyThat) {
     Headless h;
     h.writeStandardFiles("1");
     std::filesystem::remove(h.dir.path() / "Word.dic");
     std::filesystem::create_directory(h.dir.path() / "Word.dic");  // exists, cannot be read
+    const std::string macros = h.file("Macro.Lst");
+    struct stat before {};
+    ASSERT_EQ(::stat((h.dir.path() / "Macro.Lst").c_str(), &before), 0);
     ASSERT_EQ(h.run(), 1);
-    EXPECT_NE(h.session.exitMessage.find("Word.dic"), std::string::npos);
-    EXPECT_NE(h.session.exitMessage.find("settings and the lists were saved"), std::string::npos);
+    const std::string& m = h.session.exitMessage;
+    EXPECT_NE(m.find("cannot read " + (h.dir.path() / "Word.dic").string() + ": Is a directory"),
+              std::string::npos)
+        << m;
+    EXPECT_EQ(m.find("lists were saved"), std::string::npos) << m;
+    EXPECT_NE(m.find("Saved in " + h.dir.path().string() + ": Voxline.cfg.\n"), std::string::npos)
+        << m;
+    EXPECT_NE(m.find("Word.dic and Macro.Lst were not written and are as they were"),
+              std::string::npos)
+        << m;
     EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "Word.dic"));
-    EXPECT_TRUE(h.fileExists("Macro.Lst"));
+    // The macro file was never read, so it is the very file that was there: not rewritten.
+    struct stat after {};
+    ASSERT_EQ(::stat((h.dir.path() / "Macro.Lst").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(h.file("Macro.Lst"), macros);
 }
 
 TEST(Startup, TerminationSavesLikeF10) {

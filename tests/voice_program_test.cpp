@@ -125,8 +125,10 @@ TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
         << p.screen().dump();
     EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
     p.type("<enter>");
-    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
-    p.type("x");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
@@ -188,8 +190,10 @@ TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamedAndAVoiceThatIsMissingIsU
     EXPECT_TRUE(p.waitForText("espeak-ng has no voice or language \"tlh-nosuch\"", waitMs))
         << p.screen().dump();
     p.type("<enter>");
-    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
-    p.type("x");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 

@@ -24,7 +24,10 @@ inline void recognitionTone(Session& s) {
 std::string pollKey(Session& s);
 // Waits for one key and takes it, with the click.
 std::string waitKey(Session& s);
-// With typomatic "O", waits until the held key is let go so that it counts once.
+// Waits for a key pressed from now on and takes it, with the click; keys typed before stay
+// queued. For messages that must be seen before a key dismisses them.
+std::string waitNewKey(Session& s);
+// With typomatic "O", a held key counts once: its auto-repeats are dropped. Never waits.
 void waitKeyRelease(Session& s);
 // Waits up to the given seconds or until a key is pressed; the key stays queued.
 void waitSecondsOrKey(Session& s, int seconds);

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "app/entry.hpp"
+#include "config/configuration_screen.hpp"
+#include "help/help_screen.hpp"
 #include "lifecycle/error_routing.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "lifecycle/startup.hpp"
@@ -36,12 +38,15 @@ Entry dispatch(Session& s, Entry e, const std::vector<std::string>& args) {
             return runTalkLoop(s);
         case Entry::SaveAndQuit:
             return saveAndQuit(s);
+        case Entry::EnterConfigurationScreen:
+            return enterConfigurationScreen(s);
+        case Entry::RefreshConfigurationScreen:
+            return refreshConfigurationScreen(s);
+        case Entry::ShowHelp:
+            return showHelp(s);
         // Screens still to come hand back to the talk screen.
         case Entry::OpenMacroMenu:
         case Entry::OpenWordMenu:
-        case Entry::EnterConfigurationScreen:
-        case Entry::RefreshConfigurationScreen:
-        case Entry::ShowHelp:
             return Entry::ResumeTalkScreen;
         case Entry::Exit:
             break;

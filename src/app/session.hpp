@@ -45,6 +45,7 @@ struct TalkState {
 
 struct ShiftState {
     int shiftNext = 0;
+    int capitaliseBeforeShift = 0;  // capitaliseNext as it was before the one-shot shift
     int capsLockOn = 0;
     int capitalsOn = 0;
 };
@@ -57,6 +58,13 @@ struct MemoState {
 // The five parts of the port description shown on the configuration screen.
 struct SettingsTexts {
     std::string baud = "    ", port = " ", parity = " ", dataBits = " ", stopBits = " ";
+};
+
+// The configuration screen's texts for the settings box. A text changes only when its setting
+// holds a value it knows; until then it keeps what it had, empty at first.
+struct ConfigTexts {
+    std::string feedback, macroMenu, hand, typomatic;
+    std::string colorMark, whiteOnBlackMark, blackOnWhiteMark;  // the active scheme's name
 };
 
 struct Session {
@@ -78,10 +86,13 @@ struct Session {
     SettingsTexts settingsTexts;
     int fileBeingLoaded = 2;
     int returnToConfiguration = 0;
+    // The configuration screen.
+    ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
+    bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 

@@ -3,6 +3,7 @@
 #include "app/key_reading.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
+#include "platform/stop_request.hpp"
 #include "speech/link_opening.hpp"
 #include "talk/line_editor.hpp"
 
@@ -21,14 +22,22 @@ void forgetTraps(Session& s) {
 }
 
 // An error nothing else handles: the lists and settings are written if they can be, and the
-// program ends with a message naming the error.
+// program ends with a message naming the error and saying what was saved.
 Entry endWithError(Session& s, const std::string& what) {
     s.exitStatus = 1;
     s.exitMessage = "VOXLINE stopped because of an error: " + what + "\n";
-    const std::size_t before = s.exitMessage.size();
-    saveBeforeEnding(s);
-    if (s.settingsLoaded && s.exitMessage.size() == before)
-        s.exitMessage += "The settings and the lists were saved.\n";
+    const SaveOutcome out = saveBeforeEnding(s);
+    if (!out.savedInPlace.empty()) {
+        std::string names;
+        for (const std::string& n : out.savedInPlace) names += (names.empty() ? "" : ", ") + n;
+        s.exitMessage += "Saved in " + dataFolderName(s) + ": " + names + ".\n";
+    }
+    if (!s.listsLoaded) {
+        s.exitMessage += s.settingsLoaded
+                             ? "The word and macro lists were not read to the end, so Word.dic "
+                               "and Macro.Lst were not written and are as they were.\n"
+                             : "No file was read, so none was written.\n";
+    }
     return Entry::Exit;
 }
 
@@ -73,14 +82,14 @@ Entry createMissingFile(Session& s) {
     }
     scr.locate(24, 27);
     scr.write("Press any key to continue");
-    waitKey(s);
+    waitNewKey(s);
     if (failure.empty()) return c.resume;
     switch (s.fileBeingLoaded) {
         case 0:
-            s.words = {ExceptionWord{"WINE", "wyne"}};
+            s.words = defaultWordList();
             return Entry::LoadMacros;
         case 1:
-            s.macros = {Macro{"T", "the", "the"}};
+            s.macros = defaultMacroList();
             s.listsLoaded = true;
             return Entry::OpenSpeechLink;
         default:
@@ -94,6 +103,8 @@ Entry routeError(Session& s, Entry during, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const DeviceTimeout&) {
+        // Keys typed while the write stalled must not dismiss the screen that says why.
+        s.io.keyboard.dropTypedKeys();
         forgetTraps(s);
         closeLineKeepingTexts(s);
         return showSynthesizerNotDetected(s);
@@ -106,6 +117,7 @@ Entry routeError(Session& s, Entry during, std::exception_ptr error) {
         if (isStartupLoad(during)) return createMissingFile(s);
         return endWithError(s, e.what());
     } catch (const TerminationRequested&) {
+        clearStopRequest();
         saveOnTermination(s);
         return Entry::Exit;
     } catch (const std::exception& e) {

@@ -1,31 +1,118 @@
 #include "lifecycle/save_and_quit.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "app/key_reading.hpp"
 #include "platform/errors.hpp"
 
 namespace voxline {
 
-std::vector<std::string> writeAllFiles(Session& s) {
-    std::vector<std::string> failures;
-    auto attempt = [&](auto&& write) {
-        try {
-            write();
-        } catch (const FileWriteError& e) {
-            failures.push_back("Could not save " + e.path + ": " + e.reason);
-        }
-    };
-    if (s.listsLoaded) {
-        attempt([&] { saveWordFile(s.wordPath(), s.words); });
-        attempt([&] { saveMacroFile(s.macroPath(), s.macros); });
-    }
-    attempt([&] { writeSettings(s.settingsPath(), s.settings); });
-    return failures;
-}
+namespace fs = std::filesystem;
 
 namespace {
+
+// One of the three files, and how it is written into a given folder.
+struct SavedFile {
+    const char* name;
+    std::function<void(const fs::path&)> write;
+};
+
+// The files of the run in the order they are saved; the lists only when they were read, so that
+// files never read are never replaced.
+std::vector<SavedFile> filesToSave(Session& s) {
+    std::vector<SavedFile> files;
+    if (s.listsLoaded) {
+        files.push_back({"Word.dic", [&s](const fs::path& p) { saveWordFile(p, s.words); }});
+        files.push_back({"Macro.Lst", [&s](const fs::path& p) { saveMacroFile(p, s.macros); }});
+    }
+    if (s.settingsLoaded)
+        files.push_back({"Voxline.cfg", [&s](const fs::path& p) { writeSettings(p, s.settings); }});
+    return files;
+}
+
+std::string absoluteName(const fs::path& p) {
+    std::error_code ec;
+    fs::path a = fs::absolute(p, ec);
+    std::string name = (ec ? p : a.lexically_normal()).string();
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string t;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        t += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return t;
+}
+
+// Tries every file in the data folder; returns the names that failed.
+std::vector<std::string> saveInPlace(Session& s, const std::vector<SavedFile>& files,
+                                     SaveOutcome& out) {
+    std::vector<std::string> failed;
+    for (const SavedFile& f : files) {
+        const fs::path p = s.io.dataDir / f.name;
+        try {
+            f.write(p);
+            out.savedInPlace.push_back(f.name);
+        } catch (const FileWriteError& e) {
+            out.failures.push_back("Could not save " + absoluteName(p) + ": " + e.reason);
+            failed.push_back(f.name);
+        }
+    }
+    return failed;
+}
+
+// A new folder under base, named for the moment, so that no earlier rescue is overwritten.
+fs::path newRescueFolder(const fs::path& base) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::create_directories(base);
+    fs::path dir = base / stamp;
+    // create_directory is false when the name exists: the next name is tried, up to a bound.
+    for (int n = 2; !fs::create_directory(dir); ++n) {
+        if (n > 1000)
+            throw FileWriteError(base.string(), "a thousand rescue folders are in the way");
+        dir = base / (std::string(stamp) + "-" + std::to_string(n));
+    }
+    return dir;
+}
+
+// Writes every file into a new rescue folder. Returns the names saved there; a folder that
+// took none is removed again.
+std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files) {
+    std::vector<std::string> rescued;
+    fs::path dir;
+    try {
+        dir = newRescueFolder(s.rescueDir);
+    } catch (const std::exception& e) {
+        s.exitMessage += "The rescue folder could not be made in " + absoluteName(s.rescueDir) +
+                         ": " + e.what() + "\n";
+        return rescued;
+    }
+    for (const SavedFile& f : files) {
+        try {
+            f.write(dir / f.name);
+            rescued.push_back(f.name);
+        } catch (const FileWriteError& e) {
+            s.exitMessage += std::string("Could not save ") + f.name + " in the rescue folder " +
+                             absoluteName(dir) + " either: " + e.reason + "\n";
+        }
+    }
+    std::error_code ec;
+    if (rescued.empty()) fs::remove(dir, ec);  // only an empty folder is removed
+    if (!rescued.empty()) {
+        s.exitMessage += "Saved in the rescue folder " + absoluteName(dir) + ": " +
+                         joined(rescued) + ". Copy them back into " + dataFolderName(s) + ".\n";
+    }
+    return rescued;
+}
+
 void showSaveFailure(Session& s, const std::vector<std::string>& failures) {
     TextScreen& scr = s.io.screen;
     const Colours& c = s.colours;
@@ -39,76 +126,85 @@ void showSaveFailure(Session& s, const std::vector<std::string>& failures) {
     }
     scr.write("Nothing is lost: the lists are still here, and the files on disk are whole.");
     scr.lineEnd();
-    scr.write("Free some disk space or fix the folder, then press F10 again.");
+    scr.write("Fix the folder and press F10 again; if it still fails, the three files are then");
+    scr.lineEnd();
+    scr.write("saved in " + absoluteName(s.rescueDir).substr(0, 60) + " and the program ends.");
     scr.lineEnd();
     scr.write("Press any key to continue");
     s.io.speaker.beep();
-    waitKey(s);
+    waitNewKey(s);
 }
+
+// portConfirmed becomes 1 only when the link is open now: a run that never reached the
+// synthesizer, or lost it, asks the port question again at the next start.
+void confirmPortIfOpen(Session& s) {
+    if (!s.demoMode && s.io.link.isOpen()) s.settings.portConfirmed = 1;
+}
+
 }  // namespace
+
+std::string dataFolderName(const Session& s) {
+    return absoluteName(s.io.dataDir);
+}
+
+SaveOutcome writeAllFiles(Session& s) {
+    SaveOutcome out;
+    out.nothingLost = saveInPlace(s, filesToSave(s), out).empty();
+    return out;
+}
 
 Entry saveAndQuit(Session& s) {
     const int confirmedBefore = s.settings.portConfirmed;
-    if (!s.demoMode) s.settings.portConfirmed = 1;
+    confirmPortIfOpen(s);
+    if (s.saveRefused) {
+        // The second F10 after a failure: the user has been told that this one ends the run.
+        const SaveOutcome out = saveBeforeEnding(s);
+        if (!out.nothingLost) s.exitStatus = 1;
+        return Entry::Exit;
+    }
     // The files are written before the link is closed, so that a failed save leaves the
     // synthesizer ready for the rest of the conversation.
-    std::vector<std::string> failures = writeAllFiles(s);
-    if (failures.empty()) {
+    const SaveOutcome out = writeAllFiles(s);
+    if (out.failures.empty()) {
         s.io.link.close();
         return Entry::Exit;
     }
+    s.saveRefused = true;
     s.settings.portConfirmed = confirmedBefore;
     s.talk.savedRow = s.io.screen.cursorRow();
     s.talk.savedColumn = s.io.screen.cursorColumn();
     s.talk.macroListShown = 0;
-    showSaveFailure(s, failures);
+    showSaveFailure(s, out.failures);
     return Entry::EnterTalkScreen;
 }
 
-namespace {
-// A new folder under base, named for the moment, so that no earlier rescue is overwritten.
-std::filesystem::path newRescueFolder(const std::filesystem::path& base) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path dir = base / stamp;
-    for (int n = 2; std::filesystem::exists(dir); ++n)
-        dir = base / (std::string(stamp) + "-" + std::to_string(n));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-}  // namespace
-
-bool saveBeforeEnding(Session& s) {
-    if (!s.settingsLoaded) return true;
-    const std::vector<std::string> failures = writeAllFiles(s);
+SaveOutcome saveBeforeEnding(Session& s) {
+    const std::vector<SavedFile> files = filesToSave(s);
+    SaveOutcome out;
+    const std::vector<std::string> failed = saveInPlace(s, files, out);
     s.io.link.close();
-    if (failures.empty()) return true;
-    for (const std::string& f : failures) s.exitMessage += f + "\n";
-    if (s.rescueDir.empty()) return false;
-    try {
-        const std::filesystem::path dir = newRescueFolder(s.rescueDir);
-        if (s.listsLoaded) {
-            saveWordFile(dir / "Word.dic", s.words);
-            saveMacroFile(dir / "Macro.Lst", s.macros);
-        }
-        writeSettings(dir / "Voxline.cfg", s.settings);
-        s.exitMessage += "Nothing is lost: all three files were saved in " + dir.string() +
-                         ". Copy them back into " + s.io.dataDir.string() + ".\n";
-        return true;
-    } catch (const std::exception& e) {
-        s.exitMessage +=
-            std::string("The files could not be saved elsewhere either: ") + e.what() + "\n";
-        return false;
+    if (failed.empty()) return out;
+    for (const std::string& f : out.failures) s.exitMessage += f + "\n";
+    std::vector<std::string> rescued;
+    if (!s.rescueDir.empty()) rescued = rescue(s, files);
+    std::vector<std::string> lost;
+    for (const std::string& name : failed)
+        if (std::find(rescued.begin(), rescued.end(), name) == rescued.end()) lost.push_back(name);
+    out.nothingLost = lost.empty();
+    if (lost.empty()) {
+        s.exitMessage += "Nothing is lost: every file is saved in " + dataFolderName(s) +
+                         " or in the rescue folder.\n";
+    } else {
+        s.exitMessage += joined(lost) + (lost.size() == 1 ? " was" : " were") +
+                         " saved nowhere: what changed in " + (lost.size() == 1 ? "it" : "them") +
+                         " during this run is lost.\n";
     }
+    return out;
 }
 
 void saveOnTermination(Session& s) {
-    // Only a run that reached the talk screen has confirmed its port.
-    if (!s.demoMode && s.listsLoaded) s.settings.portConfirmed = 1;
-    saveBeforeEnding(s);
+    confirmPortIfOpen(s);
+    if (!saveBeforeEnding(s).nothingLost) s.exitStatus = 1;
 }
 
 }  // namespace voxline

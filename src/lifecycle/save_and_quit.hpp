@@ -1,5 +1,6 @@
 #pragma once
 // Writing the three files at the end of the run.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,21 +9,32 @@
 
 namespace voxline {
 
-// Writes the word file, the macro file and the settings file, each replaced whole. Returns one
-// sentence per file that could not be written; the others are written regardless.
-std::vector<std::string> writeAllFiles(Session& s);
+// What became of the files when the run ended.
+struct SaveOutcome {
+    std::vector<std::string> savedInPlace;  // the names written in the data folder
+    std::vector<std::string> failures;      // one sentence per file the data folder refused
+    bool nothingLost = true;                // each file is in the data folder or the rescue folder
+};
+
+// Writes the word file, the macro file and the settings file, each replaced whole; the lists
+// only when they were read. A file that fails does not stop the others.
+SaveOutcome writeAllFiles(Session& s);
 
 // F10: writes the files and ends the program. When a file cannot be written the user is told
-// which and why, nothing is lost, and the talk screen comes back so that F10 can be tried again.
+// which and why, nothing is lost, and the talk screen comes back; F10 again tries once more and,
+// if the folder still refuses, saves the three files in the rescue folder and ends.
 Entry saveAndQuit(Session& s);
 
 // The save of a program that must end: as F10, without questions. Files its folder cannot take
-// are written to a new folder under rescueDir instead; what happened goes into exitMessage.
-// Returns true when everything was saved somewhere.
-bool saveBeforeEnding(Session& s);
+// are written, with the others, to a new folder under rescueDir; every file is tried. What
+// happened goes into exitMessage.
+SaveOutcome saveBeforeEnding(Session& s);
 
 // The save of a program that is asked to stop (terminal closed, shutdown): as F10, without
-// questions.
+// questions. The exit status is 1 when a file could be saved nowhere.
 void saveOnTermination(Session& s);
+
+// The data folder as an absolute path, for messages.
+std::string dataFolderName(const Session& s);
 
 }  // namespace voxline

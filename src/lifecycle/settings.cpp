@@ -7,12 +7,14 @@
 
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline {
 
 namespace {
 
 constexpr std::size_t valueCount = 10;
+constexpr std::size_t memoSpokenIndex = 7;  // the place of memoSpokenText in the file
 
 enum class ItemKind { Text, Integer, Line };
 
@@ -66,51 +68,61 @@ const std::array<Field, valueCount>& fields() {
     return table;
 }
 
-// Walks the file's lines item by item. An item that ends at a comma leaves the rest of its line
-// for the next item; one that ends at the line end moves on to the next line.
+// Walks the file's bytes item by item, line by line, with the line ends of splitLines (CR LF,
+// LF or CR). An item that ends at a comma leaves the rest of its line for the next item; one that
+// ends at the line end moves on to the next line. Nothing is copied but the values themselves.
 class ItemReader {
   public:
-    explicit ItemReader(const std::vector<std::string>& lines) : lines_(lines) {}
+    explicit ItemReader(std::string_view bytes) : bytes_(bytes) {
+        // Where the last character other than a blank or a line end stands, found once, so that
+        // the check for the end of the values costs nothing however many blank lines come first.
+        lastContent_ = bytes.find_last_not_of(" \r\n");
+        findLineEnd();
+    }
 
-    bool atEnd() const { return line_ >= lines_.size(); }
+    bool atEnd() const { return lineStart_ >= bytes_.size(); }
 
     // Nothing but blanks and empty lines is left.
     bool onlyBlanksLeft() const {
-        for (std::size_t l = line_; l < lines_.size(); ++l) {
-            std::size_t from = (l == line_) ? column_ : 0;
-            if (lines_[l].find_first_not_of(' ', from) != std::string::npos) return false;
-        }
-        return true;
+        return lastContent_ == std::string_view::npos || at_ > lastContent_;
     }
 
     // Text and integer items: leading blanks skipped, up to a comma or the line end.
     std::string item() {
-        const std::string& text = lines_[line_];
-        std::size_t from = text.find_first_not_of(' ', column_);
-        if (from == std::string::npos) from = text.size();
-        std::size_t comma = text.find(',', from);
-        if (comma == std::string::npos) {
+        std::size_t from = at_;
+        while (from < lineEnd_ && bytes_[from] == ' ') ++from;
+        const std::size_t comma = bytes_.substr(0, lineEnd_).find(',', from);
+        if (comma == std::string_view::npos) {
+            std::string value(bytes_.substr(from, lineEnd_ - from));
             nextLine();
-            return text.substr(from);
+            return value;
         }
-        column_ = comma + 1;
-        return text.substr(from, comma - from);
+        at_ = comma + 1;
+        return std::string(bytes_.substr(from, comma - from));
     }
 
     // The rest of the current line, unchanged.
     std::string wholeLine() {
-        std::string rest = lines_[line_].substr(column_);
+        std::string rest(bytes_.substr(at_, lineEnd_ - at_));
         nextLine();
         return rest;
     }
 
   private:
-    void nextLine() {
-        ++line_;
-        column_ = 0;
+    void findLineEnd() {
+        lineEnd_ = bytes_.find_first_of("\r\n", lineStart_);
+        if (lineEnd_ == std::string_view::npos) lineEnd_ = bytes_.size();
+        at_ = lineStart_;
     }
-    const std::vector<std::string>& lines_;
-    std::size_t line_ = 0, column_ = 0;
+    void nextLine() {
+        const bool crlf = lineEnd_ + 1 < bytes_.size() && bytes_[lineEnd_] == '\r' &&
+                          bytes_[lineEnd_ + 1] == '\n';
+        lineStart_ = std::min(bytes_.size(), lineEnd_ + (crlf ? 2 : 1));
+        findLineEnd();
+    }
+    std::string_view bytes_;
+    std::size_t lineStart_ = 0, lineEnd_ = 0, at_ = 0;
+    std::size_t lastContent_ = std::string_view::npos;
 };
 
 // The decimal number of an integer item, blanks around it allowed ("3" and " 3 " alike).
@@ -126,14 +138,15 @@ std::optional<int> parseInteger(const std::string& item) {
     return value;
 }
 
-// Reads the values of one group; fewer than ten when the file ends first.
-std::vector<std::string> readGroup(ItemReader& reader) {
-    std::vector<std::string> raw;
+// Reads the values of one group into raw; returns how many, fewer than ten when the file ends
+// first. The strings are reused from group to group.
+std::size_t readGroup(ItemReader& reader, std::array<std::string, valueCount>& raw) {
+    std::size_t n = 0;
     for (const Field& f : fields()) {
         if (reader.atEnd()) break;
-        raw.push_back(f.kind == ItemKind::Line ? reader.wholeLine() : reader.item());
+        raw[n++] = f.kind == ItemKind::Line ? reader.wholeLine() : reader.item();
     }
-    return raw;
+    return n;
 }
 
 // A bad value as the report quotes it: short, so that garbage cannot flood the screen.
@@ -177,24 +190,37 @@ std::string integerItem(int n) {
 
 Settings readSettings(const std::filesystem::path& path, SettingsReport& report) {
     const std::string bytes = readFileBytes(path);
-    const std::vector<std::string> lines = splitLines(bytes);
     const std::string fileName = path.filename().string();
     const std::size_t problemsBefore = report.problems.size();
 
-    ItemReader reader(lines);
-    std::vector<std::string> complete, partial;
-    while (!reader.onlyBlanksLeft()) {
-        std::vector<std::string> group = readGroup(reader);
-        (group.size() == valueCount ? complete : partial) = std::move(group);
+    ItemReader reader(bytes);
+    std::array<std::string, valueCount> group, lastComplete;
+    std::size_t partialCount = 0;
+    bool anyComplete = false;
+    for (std::size_t groups = 0; !reader.onlyBlanksLeft(); ++groups) {
+        if (groups % 4096 == 0) answerStopRequest();
+        const std::size_t n = readGroup(reader, group);
+        if (n == valueCount) {
+            std::swap(group, lastComplete);
+            anyComplete = true;
+            partialCount = 0;
+        } else {
+            partialCount = n;
+        }
     }
+    std::vector<std::string> complete, partial;
+    if (anyComplete) complete.assign(lastComplete.begin(), lastComplete.end());
+    if (partialCount > 0) partial.assign(group.begin(), group.begin() + partialCount);
 
     Settings s;
     const std::vector<std::string>& used = complete.empty() ? partial : complete;
     if (complete.empty() && partial.empty()) {
         report.problems.push_back(fileName + " holds no values; every value takes its default.");
     } else if (complete.empty()) {
-        report.problems.push_back(fileName + " holds only " + std::to_string(partial.size()) +
-                                  " of its 10 values; the missing ones take their defaults.");
+        report.problems.push_back(
+            fileName + " holds only " + std::to_string(partial.size()) +
+            " of its 10 values; the missing ones take their defaults" +
+            (partial.size() == memoSpokenIndex ? ", and the spoken memo is the memo shown." : "."));
     } else if (!partial.empty()) {
         report.problems.push_back(
             fileName + " ends with an unfinished group of " + std::to_string(partial.size()) +
@@ -203,6 +229,9 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
     for (std::size_t i = 0; i < used.size(); ++i) {
         assignValue(fields()[i], used[i], fileName, s, report);
     }
+    // A file that ends after the memo shown keeps the two memo texts together: the spoken memo
+    // says what the memo shows, not the start-up text.
+    if (used.size() == memoSpokenIndex) s.memoSpokenText = s.memoDisplayText;
 
     // The file is rewritten at shutdown; keep what it held so that nothing in it is lost.
     if (report.problems.size() > problemsBefore && !bytes.empty()) {

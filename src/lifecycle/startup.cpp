@@ -6,6 +6,7 @@
 #include "app/key_reading.hpp"
 #include "config/settings_texts.hpp"
 #include "platform/errors.hpp"
+#include "platform/line_file.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {
@@ -41,31 +42,127 @@ Entry startProgram(Session& s, const std::vector<std::string>& args) {
         // The key stays queued; the talk loop drops the first key it reads.
         s.io.keyboard.waitForKey();
     }
+    // A save cut short (the process killed) leaves its temporary file behind.
+    removeStaleTemporaries(s.io.dataDir);
     return Entry::LoadSettings;
 }
+
+namespace {
+// The rows that notices may fill, and the place of the key prompt below them.
+constexpr int noticeTop = 3, noticeBottom = 22, promptRow = 24;
+
+// One notice cut into rows of the screen's width, broken at blanks; a word longer than a row
+// is cut where the row ends.
+std::vector<std::string> wrapped(const std::string& text) {
+    constexpr std::size_t width = TextScreen::columns;
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        if (at >= text.size()) break;
+        std::size_t end = std::min(text.size(), at + width);
+        if (end < text.size() && text[end] != ' ') {
+            const std::size_t blank = text.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) end = blank;
+        }
+        std::size_t last = end;
+        while (last > at && text[last - 1] == ' ') --last;
+        rows.push_back(text.substr(at, last - at));
+        at = end;
+    }
+    return rows;
+}
+
+// The pages of notices: each notice starts on a page where it fits whole if it can, with an
+// empty row between two notices.
+std::vector<std::vector<std::string>> noticePages(const std::vector<std::string>& problems) {
+    constexpr std::size_t height = noticeBottom - noticeTop + 1;
+    std::vector<std::vector<std::string>> pages(1);
+    for (const std::string& p : problems) {
+        const std::vector<std::string> rows = wrapped(p);
+        std::vector<std::string>* page = &pages.back();
+        const std::size_t needed = rows.size() + (page->empty() ? 0 : 1);
+        if (!page->empty() && page->size() + needed > height) page = &pages.emplace_back();
+        if (!page->empty()) page->push_back("");
+        for (const std::string& r : rows) {
+            if (page->size() == height) page = &pages.emplace_back();
+            page->push_back(r);
+        }
+    }
+    return pages;
+}
+}  // namespace
 
 void showFileNotices(Session& s, const std::vector<std::string>& problems) {
     if (problems.empty()) return;
     TextScreen& scr = s.io.screen;
     scr.setWindow(1, TextScreen::rows);
-    scr.clearScreen();
-    scr.locate(3, 1);
-    for (const std::string& p : problems) {
-        scr.write(p);
-        scr.lineEnd();
-        scr.lineEnd();
+    const std::vector<std::vector<std::string>> pages = noticePages(problems);
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        scr.clearScreen();
+        int row = noticeTop;
+        for (const std::string& line : pages[n]) {
+            scr.locate(row++, 1);
+            scr.write(line);
+        }
+        if (n + 1 < pages.size()) {
+            scr.locate(promptRow, 17);
+            scr.write("More follows (page " + std::to_string(n + 1) + " of " +
+                      std::to_string(pages.size()) + ") - press any key");
+        } else {
+            scr.locate(promptRow, 27);
+            scr.write("Press any key to continue");
+        }
+        // A key typed before the notice came up must not dismiss it unseen.
+        waitNewKey(s);
     }
-    scr.locate(24, 27);
-    scr.write("Press any key to continue");
-    waitKey(s);
     scr.clearScreen();
 }
+
+namespace {
+// Why a refused file is not read, and what the program does instead, for the notice.
+std::string refusalNotice(Session& s, const FileReadError& e, const std::string& fallback) {
+    const std::filesystem::path p(e.path);
+    const std::string name = p.filename().string();
+    if (dynamic_cast<const ForeignLink*>(&e)) {
+        return name + " is not read: " + e.reason + ". Nothing is read from it or written to it. " +
+               fallback + "; when the program ends they are saved in the rescue folder " +
+               s.rescueDir.string() + ".";
+    }
+    // Too large: the file is moved aside whole, so that nothing in it is lost and the next
+    // save makes a new one. A file that cannot be moved stops the program before it is replaced.
+    std::filesystem::path kept;
+    try {
+        kept = moveAside(p);
+    } catch (const FileWriteError& w) {
+        throw FileReadError(e.path, e.reason + ", and it cannot be moved aside: " + w.reason);
+    }
+    return name + " is not read: " + e.reason + ". It is kept whole as " +
+           kept.filename().string() + ". " + fallback + ".";
+}
+
+// Runs a load. A file the platform refuses to read (too large, or a link into another user's
+// file) leaves the fallback in its place and is reported; other errors go on to the routing.
+template <class T, class Load>
+void loadOrRefuse(Session& s, T& into, Load load, T fallback, const std::string& instead,
+                  std::vector<std::string>& problems) {
+    try {
+        into = load();
+    } catch (const FileReadError& e) {
+        if (!dynamic_cast<const FileTooLarge*>(&e) && !dynamic_cast<const ForeignLink*>(&e)) throw;
+        into = std::move(fallback);
+        problems.push_back(refusalNotice(s, e, instead));
+    }
+}
+}  // namespace
 
 Entry loadSettingsFile(Session& s) {
     s.io.screen.clearScreen();
     s.fileBeingLoaded = 2;
     SettingsReport report;
-    s.settings = readSettings(s.settingsPath(), report);
+    loadOrRefuse(
+        s, s.settings, [&] { return readSettings(s.settingsPath(), report); }, Settings{},
+        "Every setting takes its default", report.problems);
     s.settingsLoaded = true;
     if (!s.settings.memoSpokenText.empty()) s.settings.memoStored = 1;
     showFileNotices(s, report.problems);
@@ -136,7 +233,9 @@ Entry loadWordList(Session& s) {
     scr.locate(12, 28);
     scr.write("Wait - Loading Word.dic");
     LoadReport report;
-    s.words = loadWordFile(s.wordPath(), report);
+    loadOrRefuse(
+        s, s.words, [&] { return loadWordFile(s.wordPath(), report); }, defaultWordList(),
+        "The corrected words start from the one of a new file", report.problems);
     showFileNotices(s, report.problems);
     return Entry::LoadMacros;
 }
@@ -150,7 +249,9 @@ Entry loadMacroList(Session& s) {
     scr.locate(14, 28);
     scr.write("Wait - Loading Macro.Lst");
     LoadReport report;
-    s.macros = loadMacroFile(s.macroPath(), report);
+    loadOrRefuse(
+        s, s.macros, [&] { return loadMacroFile(s.macroPath(), report); }, defaultMacroList(),
+        "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
     showFileNotices(s, report.problems);
     return Entry::OpenSpeechLink;

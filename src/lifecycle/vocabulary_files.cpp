@@ -3,6 +3,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline {
 
@@ -15,6 +16,9 @@ struct RecordKind {
     const char* plural;  // "words"
     const char* single;  // "word"
 };
+
+// Lines between two looks at a pending stop request; a multiple of two and of three.
+constexpr std::size_t recordsBetweenStopChecks = 6 * 1024;
 
 constexpr RecordKind wordRecords{2, wordCapacity, "words", "word"};
 constexpr RecordKind macroRecords{3, macroCapacity, "macros", "macro"};
@@ -52,6 +56,7 @@ ExceptionList loadWordFile(const std::filesystem::path& path, LoadReport& report
     ExceptionList words;
     words.reserve(lines.size() / 2);
     for (std::size_t i = 0; i < lines.size(); i += 2) {
+        if (i % recordsBetweenStopChecks == 0) answerStopRequest();
         words.push_back({std::move(lines[i]), std::move(lines[i + 1])});
     }
     return words;
@@ -62,17 +67,26 @@ MacroList loadMacroFile(const std::filesystem::path& path, LoadReport& report) {
     MacroList macros;
     macros.reserve(lines.size() / 3);
     for (std::size_t i = 0; i < lines.size(); i += 3) {
+        if (i % recordsBetweenStopChecks == 0) answerStopRequest();
         macros.push_back({std::move(lines[i]), std::move(lines[i + 1]), std::move(lines[i + 2])});
     }
     return macros;
 }
 
+ExceptionList defaultWordList() {
+    return {{"WINE", "wyne"}};
+}
+
+MacroList defaultMacroList() {
+    return {{"T", "the", "the"}};
+}
+
 void writeDefaultWordFile(const std::filesystem::path& path) {
-    writeLineFile(path, {"WINE", "wyne"});
+    saveWordFile(path, defaultWordList());
 }
 
 void writeDefaultMacroFile(const std::filesystem::path& path) {
-    writeLineFile(path, {"T", "the", "the"});
+    saveMacroFile(path, defaultMacroList());
 }
 
 void saveWordFile(const std::filesystem::path& path, const ExceptionList& words) {

@@ -36,6 +36,10 @@ struct LoadReport {
 ExceptionList loadWordFile(const std::filesystem::path& path, LoadReport& report);
 MacroList loadMacroFile(const std::filesystem::path& path, LoadReport& report);
 
+// The content of a new file: the corrected word WINE, and the macro T for "the".
+ExceptionList defaultWordList();
+MacroList defaultMacroList();
+
 void writeDefaultWordFile(const std::filesystem::path& path);
 void writeDefaultMacroFile(const std::filesystem::path& path);
 void saveWordFile(const std::filesystem::path& path, const ExceptionList& words);

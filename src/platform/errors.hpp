@@ -37,6 +37,17 @@ struct FileReadError : VoxlineError {
     std::string reason;
 };
 
+// A file larger than the program reads; it was not read.
+struct FileTooLarge : FileReadError {
+    FileTooLarge(std::string p, std::string r) : FileReadError(std::move(p), std::move(r)) {}
+};
+
+// The file's name is a symbolic link that the program does not follow: the link or the file it
+// leads to belongs to another user. Nothing was read through it.
+struct ForeignLink : FileReadError {
+    ForeignLink(std::string p, std::string r) : FileReadError(std::move(p), std::move(r)) {}
+};
+
 // A file could not be written; the old file on disk is untouched.
 struct FileWriteError : VoxlineError {
     FileWriteError(std::string p, std::string r)

@@ -2,15 +2,19 @@
 #include "platform/line_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
 #include "platform/errors.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline {
 
@@ -60,10 +64,43 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
-// A symbolic link is written through, so that the link itself stays in place.
+// The mark in the name of every temporary file the program writes, followed by the writer's
+// process id and a counter.
+constexpr std::string_view temporaryMark = ".voxline-tmp-";
+
+// Lines between two looks at a pending stop request while a large file is cut into lines.
+constexpr std::size_t linesBetweenStopChecks = 1 << 16;
+
+std::string sizeWords(std::uintmax_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
+
+// Why a symbolic link at path must not be followed, or "" when it may be (or path is no link).
+// A link is followed only when the link itself and the file it leads to belong to the user
+// running the program: a link planted by someone else, or one that leads into another user's
+// file, must not make the program read or rewrite that file.
+std::string foreignLinkReason(const fs::path& path, const struct stat& link) {
+    if (!S_ISLNK(link.st_mode)) return "";
+    const uid_t me = ::geteuid();
+    if (link.st_uid != me) return "it is a link that belongs to another user";
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && target.st_uid != me) {
+        std::error_code ec;
+        const fs::path resolved = fs::canonical(path, ec);
+        return "it is a link to " + (ec ? std::string("a file") : resolved.string()) +
+               ", which belongs to another user";
+    }
+    return "";
+}
+
+// Where a write to path goes: a symbolic link is written through, so that the link itself
+// stays in place. Throws FileWriteError for a link that must not be followed.
 fs::path writeTarget(const fs::path& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (std::string why = foreignLinkReason(path, link); !why.empty())
+        throw FileWriteError(path.string(), why + "; it is not written through");
     std::error_code ec;
-    if (!fs::is_symlink(path, ec)) return path;
     fs::path resolved = fs::weakly_canonical(path, ec);
     return ec ? path : resolved;
 }
@@ -74,10 +111,12 @@ int createTemporary(const fs::path& target, fs::path& tmp) {
     fs::path dir = target.parent_path();
     std::string base = target.filename().string().substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "." + base + ".tmp" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1));
+        std::string name = "." + base + std::string(temporaryMark) + std::to_string(::getpid()) +
+                           "-" + std::to_string(counter.fetch_add(1));
         tmp = dir.empty() ? fs::path(name) : dir / name;
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // The lock says that a live writer holds the file; the start-up's clean-up leaves it.
+        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -95,6 +134,12 @@ void syncDirectory(const fs::path& target) {
 }  // namespace
 
 std::string readFileBytes(const fs::path& path) {
+    struct stat link {};
+    const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (isLink) {
+        if (std::string why = foreignLinkReason(path, link); !why.empty())
+            throw ForeignLink(path.string(), why);
+    }
     // O_NONBLOCK keeps a FIFO without a writer from hanging the start-up.
     Descriptor d(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (d.get() < 0) {
@@ -103,11 +148,22 @@ std::string readFileBytes(const fs::path& path) {
     }
     std::string bytes;
     struct stat st {};
-    if (::fstat(d.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(d.get(), &st) == 0) {
+        // The file opened is judged too, in case the link changed since it was looked at.
+        if (isLink && st.st_uid != ::geteuid())
+            throw ForeignLink(path.string(), "it is a link to a file that belongs to another user");
+        if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxFileBytes) {
+            throw FileTooLarge(path.string(),
+                               "it holds " + sizeWords(static_cast<std::uintmax_t>(st.st_size)) +
+                                   ", more than the " + sizeWords(maxFileBytes) +
+                                   " the program reads");
+        }
+        if (S_ISREG(st.st_mode) && st.st_size > 0)
+            bytes.reserve(static_cast<std::size_t>(st.st_size));
     }
     char buffer[65536];
     for (;;) {
+        answerStopRequest();
         ssize_t n = ::read(d.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -115,6 +171,11 @@ std::string readFileBytes(const fs::path& path) {
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        // A device or a file that grows while it is read has no size to look at first.
+        if (bytes.size() > maxFileBytes) {
+            throw FileTooLarge(path.string(), "it holds more than the " + sizeWords(maxFileBytes) +
+                                                  " the program reads");
+        }
     }
     return bytes;
 }
@@ -128,6 +189,7 @@ std::vector<std::string> splitLines(const std::string& bytes) {
             ++i;
             continue;
         }
+        if (lines.size() % linesBetweenStopChecks == 0) answerStopRequest();
         lines.emplace_back(bytes, start, i - start);
         i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
         start = i;
@@ -187,13 +249,24 @@ void writeLineFile(const fs::path& path, const std::vector<std::string>& lines) 
 }
 
 namespace {
+// The n-th name for a kept copy of path: "Voxline.cfg.bak", then "Voxline.cfg.bak2" and on.
+fs::path backupName(const fs::path& path, int n) {
+    fs::path copy = path;
+    copy += (n == 1) ? std::string(".bak") : ".bak" + std::to_string(n);
+    return copy;
+}
+constexpr int backupNames = 1000;
+
+bool nameTaken(const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 // The first backup name that is free or already holds these bytes.
 fs::path backupCopy(const fs::path& path, const std::string& bytes) {
-    for (int n = 1; n <= 1000; ++n) {
-        fs::path copy = path;
-        copy += (n == 1) ? std::string(".bak") : ".bak" + std::to_string(n);
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(copy, ec))) {
+    for (int n = 1; n <= backupNames; ++n) {
+        const fs::path copy = backupName(path, n);
+        if (!nameTaken(copy)) {
             writeFileBytes(copy, bytes);
             return copy;
         }
@@ -204,9 +277,28 @@ fs::path backupCopy(const fs::path& path, const std::string& bytes) {
             // An unreadable copy is not ours to replace; try the next name.
         }
     }
-    fs::path first = path;
-    first += ".bak";
-    throw FileWriteError(first.string(), "a thousand older copies are in the way");
+    throw FileWriteError(backupName(path, 1).string(), "a thousand older copies are in the way");
+}
+
+// The process that wrote a temporary file, from its name; 0 when the name is not one of ours.
+pid_t temporaryWriter(const std::string& name) {
+    const std::size_t mark = name.rfind(temporaryMark);
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0) return 0;
+    const std::string rest = name.substr(mark + temporaryMark.size());
+    const std::size_t dash = rest.find('-');
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 10 &&
+               t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dash == std::string::npos || !digits(rest.substr(0, dash)) ||
+        !digits(rest.substr(dash + 1)))
+        return 0;
+    const long long pid = std::stoll(rest.substr(0, dash));
+    return (pid > 0 && pid <= 0x7fffffff) ? static_cast<pid_t>(pid) : 0;
+}
+
+bool processAlive(pid_t pid) {
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 }  // namespace
 
@@ -217,6 +309,43 @@ std::string keepBackupCopy(const fs::path& path, const std::string& bytes) {
         return "The file as it was could not be kept as " + fs::path(e.path).filename().string() +
                ": " + e.reason + ".";
     }
+}
+
+fs::path moveAside(const fs::path& path) {
+    for (int n = 1; n <= backupNames; ++n) {
+        const fs::path copy = backupName(path, n);
+        // RENAME_NOREPLACE: an older copy that appeared meanwhile is never replaced.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0) {
+            syncDirectory(path);
+            return copy;
+        }
+        if (errno != EEXIST) throw FileWriteError(path.string(), osReason(errno));
+    }
+    throw FileWriteError(backupName(path, 1).string(), "a thousand older copies are in the way");
+}
+
+std::vector<std::string> removeStaleTemporaries(const fs::path& dir) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end;
+    // A folder holds few names; the bound keeps a huge one from stalling the start-up.
+    for (int seen = 0; !ec && it != end && seen < 100000; it.increment(ec), ++seen) {
+        const fs::path p = it->path();
+        const pid_t writer = temporaryWriter(p.filename().string());
+        if (writer == 0 || processAlive(writer)) continue;
+        struct stat named {};
+        if (::lstat(p.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid())
+            continue;
+        Descriptor d(::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (d.get() < 0 || ::flock(d.get(), LOCK_EX | LOCK_NB) != 0) continue;  // still written
+        struct stat opened {};
+        if (::fstat(d.get(), &opened) != 0 || opened.st_ino != named.st_ino ||
+            opened.st_dev != named.st_dev)
+            continue;
+        if (::unlink(p.c_str()) == 0) removed.push_back(p.filename().string());
+    }
+    return removed;
 }
 
 }  // namespace voxline

@@ -1,17 +1,27 @@
 #pragma once
 // Text files of lines. Reading accepts CR LF, LF or CR line ends and a last line without one;
 // writing ends every line with CR LF and replaces the old file atomically.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace voxline {
 
-// Throws FileNotFound when the file is missing, FileReadError when it cannot be read.
+// The largest file the program reads. Its own files are far smaller; the bound keeps a wrong or
+// hostile file from filling the memory or stalling the start-up.
+constexpr std::uintmax_t maxFileBytes = 16u << 20;
+
+// Throws FileNotFound when the file is missing, FileTooLarge beyond maxFileBytes, ForeignLink for
+// a symbolic link that the link's or the file's owner forbids following (both must be the user
+// running the program), FileReadError when it cannot be read, and TerminationRequested when a
+// stop was requested while a large file is read.
 std::vector<std::string> readLineFile(const std::filesystem::path& path);
 
 // Writes to a temporary file in the same directory, flushes it to disk and renames it over the
-// old file, so that a failed write never leaves a half-written file. Throws FileWriteError.
+// old file, so that a failed write never leaves a half-written file. A symbolic link is written
+// through to its file and stays a link, when readFileBytes would follow it. Throws
+// FileWriteError.
 void writeLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
 // The whole file as bytes; the same errors as readLineFile.
@@ -27,5 +37,14 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // when an older, different copy is there). Returns one sentence for the user that says where
 // the copy is, or why none could be kept.
 std::string keepBackupCopy(const std::filesystem::path& path, const std::string& bytes);
+
+// Renames the file to the first free backup name, which is returned; nothing is copied, so a
+// file of any size is kept whole. Throws FileWriteError.
+std::filesystem::path moveAside(const std::filesystem::path& path);
+
+// Removes the temporary files that writes in this folder left behind when their process was
+// killed. Only the program's own names are touched, only regular files of this user, and only
+// when the writing process is gone and no one holds the file's lock. Returns the names removed.
+std::vector<std::string> removeStaleTemporaries(const std::filesystem::path& dir);
 
 }  // namespace voxline

@@ -44,4 +44,9 @@ void writeStandardFiles(const std::filesystem::path& dir, const std::string& por
     put(dir / "Macro.Lst", crlfLines({"T", "the", "the"}));
 }
 
+void putSized(const std::filesystem::path& path, std::uintmax_t size) {
+    put(path, "");
+    std::filesystem::resize_file(path, size);
+}
+
 }  // namespace voxline::testing

@@ -1,5 +1,8 @@
 #pragma once
 // Real files for tests: a fresh temporary directory, and whole files read and written as bytes.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,5 +31,31 @@ std::string crlfLines(const std::vector<std::string>& lines);
 // the given port confirmation and hand.
 void writeStandardFiles(const std::filesystem::path& dir, const std::string& portConfirmed = "1",
                         const std::string& hand = "L");
+
+// Lowers the largest file this process may write, as a full disk would stop it, for as long as
+// it lives. The size signal is ignored meanwhile, so that a write fails with EFBIG instead.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    sighandler_t handler_;
+};
+
+// Makes path a file of the given size without writing it (a sparse file).
+void putSized(const std::filesystem::path& path, std::uintmax_t size);
 
 }  // namespace voxline::testing

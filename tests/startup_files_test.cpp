@@ -1,0 +1,318 @@
+// The start-up and the end of a run with files in trouble: notices that must be seen, files that
+// are refused, a stop during a load, and saves that the folder refuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+
+#include "lifecycle/startup.hpp"
+#include "platform/errors.hpp"
+#include "platform/line_file.hpp"
+#include "platform/stop_request.hpp"
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::crlfLines;
+using testing::Headless;
+
+std::string screenText(const Headless& h) {
+    std::string t;
+    for (int r = 1; r <= 25; ++r) t += h.text(r) + "\n";
+    return t;
+}
+
+std::vector<fs::path> entriesOf(const fs::path& dir) {
+    std::vector<fs::path> e;
+    for (const auto& x : fs::directory_iterator(dir)) e.push_back(x.path());
+    return e;
+}
+
+TEST(StartupFiles, InDemoModeANoticeWaitsForAKeyPressedAfterItAppears) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.writeFile("Word.dic", crlfLines({"WINE", "wyne", "CAT"}));
+    std::string notice, talkRow1;
+    h.type("x");  // ends the banner and stays queued
+    h.probe([&] { notice = screenText(h); }).type("k");
+    h.probe([&] { talkRow1 = h.text(1); }).type("<f10>");
+    ASSERT_EQ(h.run({"/S"}), 0);
+    EXPECT_NE(notice.find("Word.dic ends with an unfinished word"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Press any key to continue"), std::string::npos) << notice;
+    EXPECT_EQ(talkRow1, "");  // the banner key was dropped by the talk loop, not typed
+    EXPECT_EQ(h.file("Word.dic.bak"), crlfLines({"WINE", "wyne", "CAT"}));
+}
+
+TEST(StartupFiles, InDemoModeTheRow25NoteStaysUntilAKeyIsTyped) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.session.startupNotice = "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty";
+    std::string before, after;
+    h.type("x").probe([&] { before = h.text(25); }).type("a");
+    h.probe([&] { after = h.text(25); }).type("<f10>");
+    ASSERT_EQ(h.run({"/S"}), 0);
+    EXPECT_EQ(before, "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty");
+    EXPECT_EQ(after.substr(0, 10), "<Esc>-Clr ");
+}
+
+// Every row the notices fill, page by page, with the prompt of each page.
+struct Pages {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> prompts;
+};
+
+TEST(StartupFiles, NoticesWrapAtBlanksAndArePagedWithNoneLost) {
+    std::vector<std::string> problems;
+    for (int i = 1; i <= 12; ++i) {
+        std::string p = "Notice " + std::to_string(i) + ":";
+        for (int w = 0; w < 25; ++w) p += " word" + std::to_string(w) + (w % 7 == 0 ? "," : "");
+        problems.push_back(p);
+    }
+    problems.push_back(std::string(100, 'x') + " end");  // a word longer than a row
+    Headless h;
+    Pages pages;
+    auto grab = [&] {
+        std::vector<std::string> rows;
+        for (int r = 3; r <= 22; ++r) rows.push_back(h.text(r));
+        pages.rows.push_back(rows);
+        pages.prompts.push_back(h.text(24));
+    };
+    for (int i = 0; i < 5; ++i) h.probe(grab).type("k");
+    h.probe([] { throw testing::ScriptEnded{}; });
+    try {
+        showFileNotices(h.session, problems);
+    } catch (const testing::ScriptEnded&) {
+    }
+    ASSERT_GE(pages.rows.size(), 2u);
+    // Each notice is found whole, its rows broken only where it had a blank (a word longer than
+    // a row fills the row and goes on in the next). An empty row or a new page ends a notice.
+    std::vector<std::string> found;
+    for (std::size_t p = 0; p < pages.rows.size(); ++p) {
+        const bool last = p + 1 == pages.rows.size();
+        EXPECT_NE(pages.prompts[p].find(last ? "Press any key to continue" : "More follows (page"),
+                  std::string::npos)
+            << pages.prompts[p];
+        std::string current, previous;
+        for (const std::string& r : pages.rows[p]) {
+            EXPECT_LE(r.size(), 80u);
+            if (r.empty()) {
+                if (!current.empty()) found.push_back(current);
+                current.clear();
+            } else {
+                current += (current.empty() || previous.size() == 80 ? "" : " ") + r;
+            }
+            previous = r;
+        }
+        if (!current.empty()) found.push_back(current);
+    }
+    EXPECT_EQ(found, problems);
+    EXPECT_EQ(pages.prompts.back(), std::string(26, ' ') + "Press any key to continue");
+}
+
+TEST(StartupFiles, ALinkToAnotherUsersFileIsNeitherReadNorWrittenAndTheListIsRescued) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+    Headless h;
+    h.writeStandardFiles("1");
+    testing::TempDir elsewhere, rescue;
+    const fs::path theirs = elsewhere.path() / "passwd";
+    const std::string theirBytes = "root:x:0:0:root:/root:/bin/sh\nuser:x:1:1::/:/bin/sh\n";
+    testing::put(theirs, theirBytes);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    fs::remove(h.dir.path() / "Macro.Lst");
+    fs::create_symlink(theirs, h.dir.path() / "Macro.Lst");
+    h.session.rescueDir = rescue.path();
+
+    std::string notice, failure;
+    h.probe([&] { notice = screenText(h); }).type("k");
+    h.type("t<enter><f10>");
+    h.probe([&] { failure = screenText(h); }).type("k<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(notice.find("Macro.Lst is not read: it is a link to " + theirs.string()),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("belongs to another user"), std::string::npos) << notice;
+    EXPECT_NE(failure.find("F10 again"), std::string::npos) << failure;
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"the \r"});  // the default macro list
+    EXPECT_EQ(testing::bytesOf(theirs), theirBytes);
+    EXPECT_TRUE(fs::is_symlink(h.dir.path() / "Macro.Lst"));
+    const std::vector<fs::path> saved = entriesOf(rescue.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+    EXPECT_NE(h.session.exitMessage.find("Nothing is lost"), std::string::npos);
+}
+
+TEST(StartupFiles, TheUsersOwnLinkIsReadAndWrittenThroughAndStaysALink) {
+    Headless h;
+    h.writeStandardFiles("1");
+    testing::TempDir elsewhere;
+    const fs::path mine = elsewhere.path() / "my-macros";
+    testing::put(mine, crlfLines({"HI", "hello there", "hello there"}));
+    fs::remove(h.dir.path() / "Macro.Lst");
+    fs::create_symlink(mine, h.dir.path() / "Macro.Lst");
+    h.type("hi<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"hello there \r"});
+    EXPECT_TRUE(fs::is_symlink(h.dir.path() / "Macro.Lst"));
+    EXPECT_EQ(testing::bytesOf(mine), crlfLines({"HI", "hello there", "hello there"}));
+    EXPECT_EQ(entriesOf(elsewhere.path()).size(), 1u);
+}
+
+TEST(StartupFiles, AFileBeyondTheBoundIsMovedAsideWholeAndTheDefaultsServe) {
+    Headless h;
+    h.writeStandardFiles("1");
+    testing::putSized(h.dir.path() / "Word.dic", maxFileBytes + 10);
+    std::string notice;
+    h.probe([&] { notice = screenText(h); }).type("k");
+    h.type("wine<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(notice.find("Word.dic is not read: it holds 16777226 bytes"), std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("It is kept whole as Word.dic.bak."), std::string::npos) << notice;
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"wyne \r"});
+    EXPECT_EQ(fs::file_size(h.dir.path() / "Word.dic.bak"), maxFileBytes + 10);
+    EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
+}
+
+TEST(StartupFiles, AStopRequestedDuringALoadEndsTheRunAndLeavesTheListsAlone) {
+    Headless h;
+    h.writeStandardFiles("0");
+    const std::string words = h.file("Word.dic");
+    h.type("1").probe([] { noteStopRequest(SIGTERM); }).type("<pause:3s>");
+    const std::optional<int> status = h.run();
+    clearStopRequest();
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(h.session.listsLoaded);
+    EXPECT_TRUE(h.link.opens.empty());
+    EXPECT_EQ(h.file("Word.dic"), words);
+    // The link never opened, so the question comes again at the next start.
+    EXPECT_EQ(h.file("Voxline.cfg").substr(h.file("Voxline.cfg").size() - 5), " 0 \r\n");
+}
+
+TEST(StartupFiles, ClosingTheTerminalAtThePortQuestionAfterATimeoutKeepsTheQuestion) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.link.timeoutsOnOpen = 1;
+    h.type("k");  // the "Synthesizer not detected" screen
+    h.probe([] { throw TerminationRequested(SIGHUP); });
+    ASSERT_EQ(h.run(), 0);
+    const std::string cfg = h.file("Voxline.cfg");
+    EXPECT_EQ(cfg.substr(cfg.size() - 5), " 0 \r\n") << cfg;
+}
+
+TEST(StartupFiles, F10AgainInAFolderThatRefusesTheFilesSavesThemInTheRescueFolderAndEnds) {
+    Headless h;
+    h.writeStandardFiles("1");
+    testing::TempDir rescue;
+    h.session.rescueDir = rescue.path();
+    std::string failure;
+    h.type("hi<space>");
+    h.probe([&] {
+        // The macro file's name is taken by a folder that is not empty: it can never be replaced.
+        fs::remove(h.dir.path() / "Macro.Lst");
+        fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+    });
+    h.type("<f10>");
+    h.probe([&] { failure = screenText(h); }).type("k");
+    h.type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(failure.find("Could not save " + (h.dir.path() / "Macro.Lst").string()),
+              std::string::npos)
+        << failure;
+    EXPECT_NE(failure.find("press F10 again"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("saved in " + rescue.path().string()), std::string::npos) << failure;
+    const std::vector<fs::path> saved = entriesOf(rescue.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+    EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
+    EXPECT_TRUE(fs::exists(saved[0] / "Voxline.cfg"));
+    EXPECT_EQ(h.session.exitStatus, 0);
+}
+
+// A run stopped in a folder whose macro file became a folder, with the files system-wide
+// limited to `limit` bytes (a nearly full disk): the exit status and what is where.
+struct RescueRun {
+    int status = -1;
+    std::vector<std::string> rescued;
+    std::size_t rescueFolders = 0;
+    std::string message;
+};
+
+RescueRun stopWithALimit(rlim_t limit) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.writeFile("Macro.Lst", crlfLines({"T", "the", "the", "LONG", std::string(3000, 'l'), "l"}));
+    testing::TempDir rescue;
+    h.session.rescueDir = rescue.path();
+    // The data folder is named as "." from inside it: messages must still name it in full.
+    const fs::path before = fs::current_path();
+    fs::current_path(h.dir.path());
+    h.platform.dataDir = ".";
+    std::optional<testing::FileSizeLimit> full;
+    h.type("hi<space>");
+    h.probe([&] {
+        fs::remove(h.dir.path() / "Macro.Lst");
+        fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+        full.emplace(limit);
+        throw TerminationRequested(SIGHUP);
+    });
+    RescueRun r;
+    r.status = h.run().value_or(-1);
+    full.reset();
+    fs::current_path(before);
+    r.message = h.session.exitMessage;
+    for (const fs::path& d : entriesOf(rescue.path())) {
+        ++r.rescueFolders;
+        for (const fs::path& f : entriesOf(d)) r.rescued.push_back(f.filename().string());
+    }
+    std::sort(r.rescued.begin(), r.rescued.end());
+    EXPECT_NE(r.message.find(fs::canonical(h.dir.path()).string()), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find(" ./"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find(" ."), std::string::npos) << r.message;
+    return r;
+}
+
+TEST(StartupFiles, TheRescueTriesEveryFileAndSaysWhichOneIsLost) {
+    const RescueRun r = stopWithALimit(1000);  // the long macro does not fit, the rest does
+    EXPECT_EQ(r.status, 1) << r.message;
+    EXPECT_EQ(r.rescued, (std::vector<std::string>{"Voxline.cfg", "Word.dic"})) << r.message;
+    EXPECT_NE(r.message.find("Macro.Lst was saved nowhere"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find("Nothing is lost"), std::string::npos) << r.message;
+}
+
+TEST(StartupFiles, ARescueFolderThatTookNoFileIsRemoved) {
+    const RescueRun r = stopWithALimit(4);
+    EXPECT_EQ(r.status, 1) << r.message;
+    EXPECT_EQ(r.rescueFolders, 0u) << r.message;
+    EXPECT_NE(r.message.find("Word.dic, Macro.Lst and Voxline.cfg were saved nowhere"),
+              std::string::npos)
+        << r.message;
+}
+
+TEST(StartupFiles, TheStartRemovesTheTemporaryFilesOfAKilledSaveOnly) {
+    Headless h;
+    h.writeStandardFiles("1");
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".Macro.Lst.voxline-tmp-" + std::to_string(gone) + "-0";
+    const std::string live = ".Macro.Lst.voxline-tmp-1-0";  // process 1 lives
+    h.writeFile(stale, "T\r\nthe");
+    h.writeFile(live, "T\r\nthe");
+    bool staleAtTalk = true, liveAtTalk = false;
+    h.probe([&] {
+        staleAtTalk = h.fileExists(stale);
+        liveAtTalk = h.fileExists(live);
+    });
+    h.type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_FALSE(staleAtTalk);
+    EXPECT_TRUE(liveAtTalk);
+}
+
+}  // namespace
+}  // namespace voxline
