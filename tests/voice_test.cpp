@@ -51,6 +51,26 @@ struct Heard {
     std::vector<std::string> utterances;
 };
 
+// The built-in synthesizer as the program puts it together, its link open.
+struct BuiltIn {
+    explicit BuiltIn(VoiceSettings settings = {})
+        : voice(output, std::move(settings)), link(output, voice) {
+        heard.listenTo(voice);
+        link.open(portSettingByNumber(9));
+    }
+    Heard heard;  // first, so that it outlives the voice's last words
+    AudioOutput output;
+    EspeakVoice voice;
+    VoiceSpeechLink link;
+};
+
+// 2,000 characters: a NUL, then two digits, again and again.
+std::string nulsAndDigits() {
+    std::string line;
+    for (int i = 0; i < 2000; ++i) line += (i % 3 == 0) ? '\0' : static_cast<char>('0' + i % 10);
+    return line;
+}
+
 TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
     AudioOutput output;  // a transcription needs no sound device
     EspeakVoice voice(output, VoiceSettings{});
@@ -117,8 +137,7 @@ TEST(VoiceNumbers, NulIsABlankAndWordsAroundTheFormsStay) {
 }
 
 TEST(VoiceNumbers, ALongLineOfNulsAndDigitsIsReadInOnePass) {
-    std::string line;
-    for (int i = 0; i < 2000; ++i) line += (i % 3 == 0) ? '\0' : static_cast<char>('0' + i % 10);
+    const std::string line = nulsAndDigits();
     const std::string text = spokenText(line);
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 667);
@@ -131,12 +150,8 @@ TEST(VoiceNumbers, ALongLineOfNulsAndDigitsIsReadInOnePass) {
 TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
     DiskAudio disk;
     {
-        Heard heard;
-        AudioOutput output;
-        EspeakVoice voice(output, VoiceSettings{});
-        heard.listenTo(voice);
-        VoiceSpeechLink link(output, voice);
-        link.open(portSettingByNumber(9));
+        BuiltIn b;
+        auto& [heard, output, voice, link] = b;
         const std::uint64_t before = output.samplesPlayed();
         link.send("hello there\r");
         ASSERT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
@@ -152,13 +167,8 @@ TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
 }
 
 TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach) {
-    Heard heard;
-    AudioOutput output;
-    ASSERT_EQ(output.open(), "");
-    EspeakVoice voice(output, VoiceSettings{});
-    heard.listenTo(voice);
-    VoiceSpeechLink link(output, voice);
-    link.open(portSettingByNumber(9));
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
     link.send("blank\0\0marker \r"s);
     link.send("in ");
     link.send("pieces\rand ");
@@ -169,17 +179,24 @@ TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach
               (std::vector<std::string>{"blank\0\0marker "s, "in pieces", "and more"}));
 }
 
+TEST(VoiceLink, ALongLineOfNulsAndDigitsIsReceivedWholeAndSpoken) {
+    DiskAudio disk;
+    ScopedEnv fastDisk("SDL_DISKAUDIODELAY", "1");
+    const std::string line = nulsAndDigits();
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    const auto before = output.lastVoiceOnset();
+    link.send(line + "\r");
+    ASSERT_TRUE(eventually([&] { return output.lastVoiceOnset() > before; }));
+    EXPECT_EQ(heard.all(), std::vector<std::string>{line});
+}
+
 TEST(VoiceLink, TwoHundredUtterancesInOneSecondAreAllSpokenInOrder) {
     // The disk driver without its real-time pace plays the minutes of speech in seconds.
     DiskAudio disk;
     ScopedEnv fastDisk("SDL_DISKAUDIODELAY", "1");
-    Heard heard;
-    AudioOutput output;
-    ASSERT_EQ(output.open(), "");
-    EspeakVoice voice(output, VoiceSettings{});
-    heard.listenTo(voice);
-    VoiceSpeechLink link(output, voice);
-    link.open(portSettingByNumber(9));
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
     std::vector<std::string> sent;
     for (int i = 0; i < 200; ++i) {
         sent.push_back(std::to_string(i));
@@ -191,13 +208,8 @@ TEST(VoiceLink, TwoHundredUtterancesInOneSecondAreAllSpokenInOrder) {
 }
 
 TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
-    Heard heard;
-    AudioOutput output;
-    ASSERT_EQ(output.open(), "");
-    EspeakVoice voice(output, VoiceSettings{});
-    heard.listenTo(voice);
-    VoiceSpeechLink link(output, voice);
-    link.open(portSettingByNumber(9));
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
     const std::string line = "a line that takes a while to say, again and again\r";
     std::size_t accepted = 0;
     try {
@@ -258,12 +270,8 @@ TEST(VoiceLink, ADeviceThatWentAwayIsOpenedAgainForTheNextUtteranceOrTheLinkTime
     DiskAudio disk;
     std::optional<ScopedEnv> file;
     file.emplace("SDL_DISKAUDIOFILE", "/dev/full");
-    Heard heard;
-    AudioOutput output;
-    EspeakVoice voice(output, VoiceSettings{});
-    heard.listenTo(voice);
-    VoiceSpeechLink link(output, voice);
-    link.open(portSettingByNumber(9));
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
     ASSERT_TRUE(eventually([&] { return output.lost(); }));
     file.reset();  // the sound server is back
     link.send("hello again\r");

@@ -59,6 +59,11 @@ bool AudioOutput::lost() const {
 
 std::string AudioOutput::reopen() {
     closeDevice();
+    {
+        // Tones queued while the device was gone belong to keys long past.
+        std::lock_guard<std::mutex> hold(lock_);
+        tones_.clear();
+    }
     // A sound server that was restarted is only found again by a fresh start of the sound
     // system: its old connection stays dead.
     if (systemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);

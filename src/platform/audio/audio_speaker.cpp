@@ -5,7 +5,8 @@
 namespace voxline::audio {
 
 void AudioSpeaker::tone(int hz, double ticks) {
-    if (output_.isOpen()) output_.playTone(hz, samplesForTicks(ticks));
+    // A device that went away plays nothing; its clicks would only sound late once it is back.
+    if (output_.isOpen() && !output_.lost()) output_.playTone(hz, samplesForTicks(ticks));
 }
 
 void AudioSpeaker::beep() {
