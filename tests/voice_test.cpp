@@ -177,6 +177,14 @@ TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach
     ASSERT_TRUE(eventually([&] { return heard.all().size() == 3; }));
     EXPECT_EQ(heard.all(),
               (std::vector<std::string>{"blank\0\0marker "s, "in pieces", "and more"}));
+    // Bytes that never end are spoken once they fill the input buffer, and nothing is lost.
+    link.send("\r");
+    link.send(std::string(VoiceSpeechLink::maxUnended + 10, '\0'));
+    link.send("\r");
+    ASSERT_TRUE(eventually([&] { return heard.all().size() == 6; }));
+    EXPECT_EQ(heard.all()[3], "no end yet");
+    EXPECT_EQ(heard.all()[4], std::string(VoiceSpeechLink::maxUnended, '\0'));
+    EXPECT_EQ(heard.all()[5], std::string(10, '\0'));
 }
 
 TEST(VoiceLink, ALongLineOfNulsAndDigitsIsReceivedWholeAndSpoken) {
