@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -100,6 +101,20 @@ TEST(VoiceProgram, ALibraryMessageLateInTheRunNeverReachesTheScreen) {
     EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
+}
+
+// With the libraries' stderr kept off the screen, the program's own last words still reach the
+// terminal, after it is restored.
+TEST(VoiceProgram, TheExitMessageStillReachesTheTerminal) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    std::filesystem::remove(dir.path() / "Word.dic");
+    std::filesystem::create_directory(dir.path() / "Word.dic");  // exists, cannot be read
+    PtyProcess p(withSound(dir, "disk"));
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 1));
+    EXPECT_NE(p.screen().dump().find("VOXLINE stopped because of an error"), std::string::npos)
+        << p.screen().dump();
+    EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
 }
 
 TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
