@@ -104,9 +104,11 @@ TEST(Startup, KeyDuringThePortPauseEndsItAndIsKept) {
     Headless h;
     h.writeStandardFiles("0");
     std::int64_t before = 0;
-    h.probe([&] { before = h.clock.now; }).type("1<pause:1s>z");
+    h.probe([&] { before = h.clock.now; }).type("1<pause:1s>zq<enter>");
     ASSERT_EQ(h.run(), std::nullopt);
     EXPECT_EQ(h.clock.now - before, 1000);  // the pause ended with the key, not after 3 s
+    // The key stayed queued: it is the one the talk screen drops as its first, so "q" is typed.
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"q \r"});
 }
 
 TEST(Startup, XAtThePortQuestionEndsWithoutSaving) {
