@@ -263,7 +263,9 @@ TEST(TalkLoop, APhraseThatWouldReachColumn80StartsTheNextRow) {
     const std::string& sent = h.link.sent[0];
     EXPECT_EQ(sent.substr(0, want.size()), want);
     const std::size_t nuls = sent.find_first_not_of('\0', want.size()) - want.size();
-    EXPECT_GT(nuls, 30u);  // the rest of row 1 travels as blank markers
+    // Columns 46 to 80 of row 1 stay blank and travel as blank markers, so that the phrase
+    // stands at the start of row 2 in the line texts as it does on the screen.
+    EXPECT_EQ(nuls, 35u);
     EXPECT_EQ(sent.substr(want.size() + nuls), "call daughter \r");
 }
 
