@@ -262,7 +262,6 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
     std::string reason;
     fs::create_directory(dir / "files");
     std::unique_ptr<testing::ScratchMount> mount;
-    std::vector<std::string> names{"Voxline.cfg"};
     if (GetParam() == Failure::FullDevice || GetParam() == Failure::ReadOnlyMount) {
         std::string why;
         mount = testing::ScratchMount::make(dir / "files", 64, why);
@@ -275,7 +274,6 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
             break;
         case Failure::FullDevice:
             mount->fill();
-            names.insert(names.begin(), ".filler");
             reason = "No space left on device";
             break;
         case Failure::ReadOnlyMount:
@@ -314,6 +312,8 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
     }
     const std::string before =
         GetParam() == Failure::TargetIsADirectory ? bytesOf(target / "inside") : bytesOf(target);
+    // The folder that holds the target keeps exactly its names: no temporary file is left.
+    const std::vector<std::string> namesBefore = namesIn(target.parent_path());
     for (const auto& [name, write] : writers()) {
         SCOPED_TRACE(name);
         try {
@@ -334,7 +334,7 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
         } else {
             EXPECT_EQ(bytesOf(target), before);
         }
-        EXPECT_EQ(namesIn(dir / "files"), names);
+        EXPECT_EQ(namesIn(target.parent_path()), namesBefore);
     }
 }
 
