@@ -47,11 +47,12 @@ const std::vector<std::string>& everyKey() {
 }
 
 // The rare events behind the prefix byte. "#" marks what is no key but a change of the
-// platform: the synthesizer stops answering, or its port disappears.
+// platform: the synthesizer stops answering, its port disappears, or a paste of more keys than
+// the key queue holds arrives in one read.
 const std::vector<std::string>& rareEvents() {
     static const std::vector<std::string> events = {"<f10>",        "<f10>",       "<pause:3s>",
                                                     "<pause:200>",  "<pause:10s>", "#timeout",
-                                                    "#unavailable", "<f10><f10>"};
+                                                    "#unavailable", "<f10><f10>",  "#burst"};
     return events;
 }
 
@@ -283,6 +284,10 @@ SessionPlay playSession(const std::function<int()>& nextByte, std::size_t keyCou
                     run.probe([&run] { run.link.timeoutsOnSend = 1; });
                 } else if (keys == "#unavailable") {
                     run.probe([&run] { run.link.unavailable = true; });
+                } else if (keys == "#burst") {
+                    std::string paste;
+                    for (int i = 0; i < 700; ++i) paste += "ab<space>";
+                    run.burst(paste);
                 } else {
                     run.type(keys);
                 }
