@@ -6,6 +6,7 @@
 #include "lifecycle/error_routing.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "lifecycle/startup.hpp"
+#include "macros/macro_menu.hpp"
 #include "speech/link_opening.hpp"
 #include "talk/talk_screen.hpp"
 
@@ -36,8 +37,9 @@ Entry dispatch(Session& s, Entry e, const std::vector<std::string>& args) {
             return runTalkLoop(s);
         case Entry::SaveAndQuit:
             return saveAndQuit(s);
-        // Screens still to come hand back to the talk screen.
         case Entry::OpenMacroMenu:
+            return openMacroMenu(s);
+        // Screens still to come hand back to the talk screen.
         case Entry::OpenWordMenu:
         case Entry::EnterConfigurationScreen:
         case Entry::RefreshConfigurationScreen:

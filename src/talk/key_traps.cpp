@@ -1,6 +1,7 @@
 #include "talk/key_traps.hpp"
 
 #include "app/key_reading.hpp"
+#include "macros/macro_menu.hpp"
 
 namespace voxline {
 
@@ -108,6 +109,11 @@ TrapResult toggleWordList(Session& s) {
 }
 }  // namespace
 
+TrapResult goOnAt(std::optional<Entry> entry) {
+    if (entry) return {TrapOutcome::GoToEntry, *entry};
+    return {TrapOutcome::NextPass, Entry::TalkLoop};
+}
+
 TrapResult serviceTalkTraps(Session& s) {
     TrapResult result;
     while (auto ev = s.io.keyboard.takeTrap()) {
@@ -128,8 +134,8 @@ TrapResult serviceTalkTraps(Session& s) {
                 result = toggleWordList(s);
                 break;
             case TrapHandler::OpenMacroMenu:
-                // The macro menu comes with its own screen; until then Alt is taken quietly.
                 s.io.keyboard.setTrapOn(ev->trap, false);
+                result = goOnAt(openMacroMenuFromTalk(s));
                 break;
             case TrapHandler::None:
                 break;

@@ -2,6 +2,7 @@
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "macros/macro_menu.hpp"
 #include "speech/utterance.hpp"
 #include "talk/key_traps.hpp"
 #include "talk/line_editor.hpp"
@@ -281,9 +282,9 @@ Entry runTalkLoop(Session& s) {
             if (wordList) {
                 refuse(s, false);
             } else if (s.settings.hand == "R") {
-                // For the right hand INS stands in for Alt: the Alt trap goes off, and the
-                // macro menu opens once it exists.
+                // For the right hand INS stands in for Alt.
                 kb.setTrapOn(Trap::Alt, false);
+                if (auto next = openMacroMenuFromTalk(s)) return *next;
             }
         } else if (isExtended(key, scan::Right)) {
             if (wordList) {
