@@ -9,6 +9,7 @@
 #include "macros/macro_menu.hpp"
 #include "speech/link_opening.hpp"
 #include "talk/talk_screen.hpp"
+#include "words/word_menu.hpp"
 
 namespace voxline {
 
@@ -39,8 +40,9 @@ Entry dispatch(Session& s, Entry e, const std::vector<std::string>& args) {
             return saveAndQuit(s);
         case Entry::OpenMacroMenu:
             return openMacroMenu(s);
-        // Screens still to come hand back to the talk screen.
         case Entry::OpenWordMenu:
+            return openWordMenu(s);
+        // Screens still to come hand back to the talk screen.
         case Entry::EnterConfigurationScreen:
         case Entry::RefreshConfigurationScreen:
         case Entry::ShowHelp:

@@ -2,6 +2,7 @@
 
 #include "app/key_reading.hpp"
 #include "macros/macro_menu.hpp"
+#include "words/word_list.hpp"
 
 namespace voxline {
 
@@ -88,25 +89,6 @@ TrapResult toggleRecallList(Session& s, Trap trap) {
     return {TrapOutcome::NextPass, Entry::TalkLoop};
 }
 
-// Ctrl alone: the corrected-words list. The list itself comes with the words screen; the
-// cases that need no list are handled here.
-TrapResult toggleWordList(Session& s) {
-    s.io.keyboard.setTrapOn(Trap::Ctrl, false);
-    TalkState& t = s.talk;
-    if (s.memo.memoShown == 1) {
-        s.io.speaker.beep();
-        return {};
-    }
-    tones::keyClick(s);
-    t.helpContext = 2;
-    if (t.macroListShown != 0) return {};
-    if (t.currentWord.empty() && t.wordListShown == 0) {
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return {TrapOutcome::NextPass, Entry::TalkLoop};
-    }
-    return {};
-}
 }  // namespace
 
 TrapResult goOnAt(std::optional<Entry> entry) {

@@ -8,6 +8,8 @@
 #include "talk/line_editor.hpp"
 #include "talk/status_line.hpp"
 #include "talk/talk_screen.hpp"
+#include "words/word_list.hpp"
+#include "words/word_menu.hpp"
 
 namespace voxline {
 
@@ -305,9 +307,13 @@ Entry runTalkLoop(Session& s) {
             }
             backspaceKey(s);
         } else if (key == keys::Esc) {
+            if (wordList && !recallList) {
+                escapeWordList(s);
+                continue;
+            }
             escapeKey(s);
         } else if (key == keys::Tab) {
-            // The corrected-words menu comes with its own entry.
+            if (auto next = openWordMenuFromTalk(s)) return *next;
         } else if (key == keys::Enter) {
             if (wordList) {
                 refuse(s, false);

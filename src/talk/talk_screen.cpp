@@ -8,9 +8,14 @@ namespace voxline {
 
 namespace {
 Entry finishEntry(Session& s) {
+    if (s.talk.macroListShown == 0) drawInstantTalkList(s);
+    return resumeTalkScreenBelowLists(s);
+}
+}  // namespace
+
+Entry resumeTalkScreenBelowLists(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
-    if (t.macroListShown == 0) drawInstantTalkList(s);
     if (s.settings.memoStored == 0 && s.memo.memoShown == 0) drawSaveMemoBar(s);
     if (s.settings.memoStored == 1) drawMemoSavedBar(s);
     scr.setColours(s.colours.textColour, s.colours.backColour);
@@ -27,7 +32,6 @@ Entry finishEntry(Session& s) {
     waitKeyRelease(s);
     return Entry::TalkLoop;
 }
-}  // namespace
 
 Entry enterTalkScreen(Session& s) {
     if (s.settings.feedback == "1") s.beepFlag = 0;
