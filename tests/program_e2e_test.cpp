@@ -225,8 +225,11 @@ TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     EXPECT_TRUE(p.waitForText("Press any key to exit", waitMs));
     EXPECT_TRUE(p.waitForText("No such file or directory", waitMs)) << p.screen().dump();
     p.type("<enter>");
-    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
-    p.type("x");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("Press Key in < >", waitMs));
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 

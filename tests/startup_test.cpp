@@ -167,7 +167,12 @@ TEST(Startup, MissingPortShowsWrongComPortAndTheSystemReason) {
               std::string::npos);
     EXPECT_NE(shown.find("Press any key to exit\n"), std::string::npos);
     EXPECT_NE(shown.find("No such file or directory"), std::string::npos);
-    EXPECT_EQ(h.text(12).substr(0, 20), "Enter which Com port");
+    // The key leads to the configuration screen, where F2 chooses a port; the loading screen's
+    // text is gone from the talk area.
+    EXPECT_EQ(h.text(25).substr(0, 10), "<Esc>-Talk");
+    EXPECT_EQ(h.text(15).substr(0, 16), "\xCD\xCD Selection \xCD\xD1\xCD");
+    for (int r = 1; r <= 14; ++r) EXPECT_EQ(h.text(r), "") << r;
+    EXPECT_EQ(h.session.settings.portConfirmed, 1);
 }
 
 TEST(Startup, AnUnhandledErrorSavesWhatWasLoadedAndSaysOnlyThat) {

@@ -411,7 +411,7 @@ TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
     TextScreen screen;
     TerminalFrontEnd fe(screen, term.slave(), term.slave());
     TerminalShell shell(fe);
-    shell.run();
+    EXPECT_EQ(shell.run("Type EXIT to return"), "");
     if (oldShell)
         ::setenv("SHELL", saved.c_str(), 1);
     else

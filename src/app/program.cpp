@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "app/entry.hpp"
+#include "config/configuration_screen.hpp"
+#include "help/help_screen.hpp"
 #include "lifecycle/error_routing.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "lifecycle/startup.hpp"
@@ -38,15 +40,16 @@ Entry dispatch(Session& s, Entry e, const std::vector<std::string>& args) {
             return runTalkLoop(s);
         case Entry::SaveAndQuit:
             return saveAndQuit(s);
+        case Entry::EnterConfigurationScreen:
+            return enterConfigurationScreen(s);
+        case Entry::RefreshConfigurationScreen:
+            return refreshConfigurationScreen(s);
+        case Entry::ShowHelp:
+            return showHelp(s);
         case Entry::OpenMacroMenu:
             return openMacroMenu(s);
         case Entry::OpenWordMenu:
             return openWordMenu(s);
-        // Screens still to come hand back to the talk screen.
-        case Entry::EnterConfigurationScreen:
-        case Entry::RefreshConfigurationScreen:
-        case Entry::ShowHelp:
-            return Entry::ResumeTalkScreen;
         case Entry::Exit:
             break;
     }

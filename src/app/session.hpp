@@ -81,6 +81,13 @@ struct SettingsTexts {
     std::string baud = "    ", port = " ", parity = " ", dataBits = " ", stopBits = " ";
 };
 
+// The configuration screen's texts for the settings box. A text changes only when its setting
+// holds a value it knows; until then it keeps what it had, empty at first.
+struct ConfigTexts {
+    std::string feedback, macroMenu, hand, typomatic;
+    std::string colorMark, whiteOnBlackMark, blackOnWhiteMark;  // the active scheme's name
+};
+
 struct Session {
     Session(Platform& p) : io(p) {}
 
@@ -102,6 +109,8 @@ struct Session {
     SettingsTexts settingsTexts;
     int fileBeingLoaded = 2;
     int returnToConfiguration = 0;
+    // The configuration screen.
+    ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
     // Where the files go when the program must end and its own folder cannot take them.

@@ -51,10 +51,12 @@ Entry showWrongComPort(Session& s, const std::string& osReason) {
         scr.write(osReason.substr(0, TextScreen::columns - 1));
     }
     waitKey(s);
-    // The configuration screen is where a port is chosen; until it exists the port question
-    // is asked again.
-    s.settings.portConfirmed = 0;
-    return Entry::PortQuestion;
+    if (s.returnToConfiguration == 0) {
+        // Still in the start-up: what the loading left on the screen is no typed text.
+        scr.setWindow(1, 14);
+        scr.clearWindow();
+    }
+    return Entry::EnterConfigurationScreen;
 }
 
 }  // namespace voxline

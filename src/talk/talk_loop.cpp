@@ -271,7 +271,7 @@ Entry runTalkLoop(Session& s) {
                 refuse(s, true);
             }
         } else if (isExtended(key, scan::F1)) {
-            // The help screen comes with its own entry.
+            return Entry::ShowHelp;
         } else if (key.size() == 2 && key[0] == '\0' &&
                    static_cast<std::uint8_t>(key[1]) >= scan::F2 &&
                    static_cast<std::uint8_t>(key[1]) <= scan::F8) {

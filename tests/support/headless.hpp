@@ -75,10 +75,15 @@ class RecordingSpeechLink : public SpeechLink {
     bool unavailable = false;
 };
 
+// Records each run; a test sets what the next runs report.
 class NullShell : public Shell {
   public:
-    void run() override { ++runs; }
-    int runs = 0;
+    std::string run(std::string_view heading) override {
+        headings.emplace_back(heading);
+        return problem;
+    }
+    std::vector<std::string> headings;
+    std::string problem;
 };
 
 // One program run on the headless platform.

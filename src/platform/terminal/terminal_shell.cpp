@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_shell.hpp"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/errors.hpp"
 #include "platform/terminal/terminal_front_end.hpp"
 
 namespace voxline::terminal {
@@ -36,20 +36,42 @@ class IgnoreKeyboardSignals {
     struct sigaction oldQuit_ {};
 };
 
-[[noreturn]] void execShell(const char* shell, int in, int out) {
+// In the child: the shell gets the terminal on 0, 1 and 2 and the signals in their default
+// state. When it cannot be started the reason goes back through errorFd, which the exec closes.
+[[noreturn]] void execShell(const char* shell, int in, int out, int errorFd) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGINT, &dfl, nullptr);
-    ::sigaction(SIGQUIT, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (in != 0) ::dup2(in, 0);
     if (out != 1) ::dup2(out, 1);
     if (out != 2) ::dup2(out, 2);
     ::execl(shell, shell, static_cast<char*>(nullptr));
-    ::execl("/bin/sh", "sh", static_cast<char*>(nullptr));
-    const char msg[] = "VOXLINE: cannot start a shell\r\n";
-    [[maybe_unused]] ssize_t n = ::write(2, msg, sizeof msg - 1);
+    const int err = errno;
+    [[maybe_unused]] ssize_t n = ::write(errorFd, &err, sizeof err);
     ::_exit(127);
+}
+
+// The errno the child sent when its exec failed, or 0 when the exec closed the pipe.
+int execError(int fd) {
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, &err, sizeof err);
+        if (n < 0 && errno == EINTR) continue;
+        return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+    }
+}
+
+void writeBestEffort(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 // A shell with job control may leave its own process group in charge of the terminal.
@@ -66,27 +88,46 @@ void takeTerminalBack(int fd) {
 
 }  // namespace
 
-void TerminalShell::run() {
+std::string TerminalShell::run(std::string_view heading) {
     const char* env = std::getenv("SHELL");
     const std::string shell = (env && *env) ? env : "/bin/sh";
     frontEnd_.suspend();
-    int forkError = 0;
+    // The terminal in its own modes, cleared, with the way back on its first line.
+    writeBestEffort(frontEnd_.outputFd(), "\x1b[H\x1b[2J" + std::string(heading) + "\r\n");
+    std::string problem;
     {
         IgnoreKeyboardSignals quiet;
-        const pid_t pid = ::fork();
-        if (pid == 0) execShell(shell.c_str(), frontEnd_.inputFd(), frontEnd_.outputFd());
-        if (pid < 0) {
-            forkError = errno;
+        int errorPipe[2];
+        if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
+            problem = std::string("The shell could not be started (") + std::strerror(errno) + ")";
         } else {
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            const pid_t pid = ::fork();
+            if (pid == 0)
+                execShell(shell.c_str(), frontEnd_.inputFd(), frontEnd_.outputFd(), errorPipe[1]);
+            ::close(errorPipe[1]);
+            if (pid < 0) {
+                problem =
+                    std::string("The shell could not be started (") + std::strerror(errno) + ")";
+            } else {
+                const int err = execError(errorPipe[0]);
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (err != 0) {
+                    problem = std::string("The shell could not be started (") + std::strerror(err) +
+                              "): " + shell;
+                } else if (WIFSIGNALED(status)) {
+                    problem = std::string("The shell was ended by signal ") +
+                              std::to_string(WTERMSIG(status)) + " (" +
+                              ::strsignal(WTERMSIG(status)) + "): " + shell;
+                }
             }
+            ::close(errorPipe[0]);
         }
     }
     takeTerminalBack(frontEnd_.inputFd());
     frontEnd_.resume();
-    if (forkError != 0)
-        throw VoxlineError(std::string("cannot start the shell: ") + std::strerror(forkError));
+    return problem;
 }
 
 }  // namespace voxline::terminal

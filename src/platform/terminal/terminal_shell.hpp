@@ -9,8 +9,9 @@ class TerminalFrontEnd;
 class TerminalShell : public Shell {
   public:
     explicit TerminalShell(TerminalFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
-    // Runs $SHELL (or /bin/sh) interactively and returns when it ends, the screen redrawn.
-    void run() override;
+    // Runs $SHELL (or /bin/sh when unset) interactively on the cleared terminal and returns
+    // when it ends, the terminal taken back and the screen drawn again whole.
+    std::string run(std::string_view heading) override;
 
   private:
     TerminalFrontEnd& frontEnd_;

@@ -1,0 +1,14 @@
+#pragma once
+// The configuration screen: the settings box on rows 15 to 25 over the typed text, its keys, the
+// colour change and the shell.
+#include "app/entry.hpp"
+#include "app/session.hpp"
+
+namespace voxline {
+
+// Full entry: colours, text window, status line; then the refresh.
+Entry enterConfigurationScreen(Session& s);
+// Draws the box and the counts and reads keys until one hands control on.
+Entry refreshConfigurationScreen(Session& s);
+
+}  // namespace voxline

@@ -1,0 +1,29 @@
+#include "config/shell_to_dos.hpp"
+
+#include "app/key_reading.hpp"
+
+namespace voxline {
+
+Entry shellToDos(Session& s) {
+    TextScreen& scr = s.io.screen;
+    scr.setColours(7, 0);
+    scr.setBorder(0);
+    scr.setWindow(1, TextScreen::rows);
+    scr.clearWindow();
+    const char* heading = "Type EXIT to return";
+    scr.locate(1, 1);
+    scr.write(heading);
+    const std::string problem = s.io.shell.run(heading);
+    if (!problem.empty()) {
+        scr.locate(3, 1);
+        scr.write(problem.substr(0, TextScreen::columns - 1));
+        scr.locate(5, 1);
+        scr.write("Press any key to continue");
+        waitKey(s);
+    }
+    scr.setWindow(1, 24);
+    scr.clearWindow();
+    return Entry::EnterConfigurationScreen;
+}
+
+}  // namespace voxline

@@ -1,0 +1,12 @@
+#pragma once
+// F3 on the configuration screen: the user's command interpreter, and back.
+#include "app/entry.hpp"
+#include "app/session.hpp"
+
+namespace voxline {
+
+// Runs the command interpreter on a cleared screen and comes back to the configuration screen
+// with the talk area empty. A shell that could not start, or was killed, is reported first.
+Entry shellToDos(Session& s);
+
+}  // namespace voxline

@@ -1,0 +1,22 @@
+#pragma once
+// The rows 15 to 25 the configuration screen must show, built from its layout: texts placed at
+// their columns on a blank row.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace voxline::testing {
+
+struct ConfigValues {
+    std::string feedback = "Beep", macroMenu = "Vocal", hand = "Left", typomatic = "Off";
+    int scheme = 3;                     // 1 Color, 2 White on Blk., 3 Blk. on White
+    std::string port = "1,9600,n,8,1";  // the five port texts joined by ","
+    int macros = 1, words = 1;
+};
+
+// An 80-column row of blanks with each text written at its column (counted from 1).
+std::string placed(const std::vector<std::pair<int, std::string>>& texts);
+// Rows 15 to 25 of the configuration screen.
+std::vector<std::string> configRows(const ConfigValues& v);
+
+}  // namespace voxline::testing
