@@ -227,9 +227,10 @@ MenuStep checkYes(Menu& menu, const std::string& key) {
     MacroMenuState& m = menu.m;
     menu.scr.write(key);
     menu.scr.lineEnd();
-    // The blank after the last word goes.
-    if (!m.entryPhrase.empty()) m.entryPhrase.pop_back();
-    if (!m.entrySpokenForm.empty()) m.entrySpokenForm.pop_back();
+    // The blank after the last word goes. Words joined by RIGHT ARROW have none, and their
+    // last letter stays.
+    if (!m.entryPhrase.empty() && m.entryPhrase.back() == ' ') m.entryPhrase.pop_back();
+    if (!m.entrySpokenForm.empty() && m.entrySpokenForm.back() == ' ') m.entrySpokenForm.pop_back();
     return storeMacro(menu);
 }
 

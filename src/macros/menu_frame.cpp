@@ -69,7 +69,8 @@ bool atFieldStart(const TextScreen& scr, const TypedField& f) {
     return scr.cursorRow() <= f.firstRow && scr.cursorColumn() <= f.firstColumn;
 }
 
-void echoInField(TextScreen& scr, const TypedField&, char c) {
+void echoInField(TextScreen& scr, const TypedField& f, char c) {
+    if (!roomInField(scr, f)) return;
     scr.write(std::string_view(&c, 1));
 }
 

@@ -34,7 +34,8 @@ bool roomInField(TextScreen& scr, const TypedField& f);
 // True when the cursor stands after the last column of the field's last row.
 bool fieldFull(const TextScreen& scr, const TypedField& f);
 bool atFieldStart(const TextScreen& scr, const TypedField& f);
-// Writes one character at the cursor, which roomInField has prepared.
+// Writes one character at the cursor, on the next row of the field when the row is full;
+// nothing when the field is full.
 void echoInField(TextScreen& scr, const TypedField& f, char c);
 // Moves the cursor one column on without writing; false when the field is full.
 bool stepInField(TextScreen& scr, const TypedField& f);
