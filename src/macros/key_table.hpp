@@ -1,6 +1,8 @@
 #pragma once
 // The menus' key tables: one row per key, with the state in which the key is refused and the
 // handler that acts on it. The first row that matches the key decides.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,6 +106,18 @@ Step<Prompt> runKeyLoop(Session& s, Menu& m, const std::vector<KeyRow<Menu, Prom
         const Step<Prompt> step = dispatchKey(m, rows, key, refuse);
         if (step.kind != Step<Prompt>::Kind::NextPass) return step;
         if (key.empty()) waitMenuInput(s);
+    }
+}
+
+// A menu's prompts, one function each in the order of the Prompt values: runs them from the
+// first until one leaves the menu, and returns where the program goes on.
+template <class Menu, class Prompt, std::size_t N>
+Entry runPrompts(Menu& m, Prompt first, const std::array<Step<Prompt> (*)(Menu&), N>& prompts) {
+    Prompt prompt = first;
+    for (;;) {
+        const Step<Prompt> step = prompts[static_cast<std::size_t>(prompt)](m);
+        if (step.kind == Step<Prompt>::Kind::Leave) return step.entry;
+        prompt = step.prompt;
     }
 }
 

@@ -64,26 +64,9 @@ Entry openMacroMenu(Session& s) {
     m.changing = false;
     waitKeyRelease(s);
 
-    Prompt prompt = Prompt::Key;
-    for (;;) {
-        MenuStep step;
-        switch (prompt) {
-            case Prompt::Key:
-                step = runKeyPrompt(menu);
-                break;
-            case Prompt::Choice:
-                step = runChoicePrompt(menu);
-                break;
-            case Prompt::Phrase:
-                step = runPhrasePrompt(menu);
-                break;
-            case Prompt::Check:
-                step = runCheckPrompt(menu);
-                break;
-        }
-        if (step.kind == MenuStep::Kind::Leave) return step.entry;
-        prompt = step.prompt;
-    }
+    static const std::array<MenuStep (*)(Menu&), 4> prompts = {runKeyPrompt, runChoicePrompt,
+                                                               runPhrasePrompt, runCheckPrompt};
+    return runPrompts(menu, Prompt::Key, prompts);
 }
 
 namespace macro_menu {

@@ -411,26 +411,9 @@ Entry openWordMenu(Session& s) {
     m.foundIndex = -1;
     m.changing = false;
 
-    Prompt prompt = Prompt::Word;
-    for (;;) {
-        MenuStep step;
-        switch (prompt) {
-            case Prompt::Word:
-                step = runWordPrompt(menu);
-                break;
-            case Prompt::Choice:
-                step = runChoicePrompt(menu);
-                break;
-            case Prompt::Phonetic:
-                step = runPhoneticPrompt(menu);
-                break;
-            case Prompt::Check:
-                step = runCheckPrompt(menu);
-                break;
-        }
-        if (step.kind == MenuStep::Kind::Leave) return step.entry;
-        prompt = step.prompt;
-    }
+    static const std::array<MenuStep (*)(Menu&), 4> prompts = {runWordPrompt, runChoicePrompt,
+                                                               runPhoneticPrompt, runCheckPrompt};
+    return runPrompts(menu, Prompt::Word, prompts);
 }
 
 }  // namespace voxline
