@@ -17,6 +17,10 @@ std::optional<Entry> openMacroMenuFromTalk(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
     tones::keyClick(s);
+    // The menu comes back to where the cursor stands now, just after the typed letters: a trap
+    // serviced right after a key comes before the loop has read the cursor again.
+    t.cursorRow = scr.cursorRow();
+    t.cursorColumn = scr.cursorColumn();
     t.savedRow = t.cursorRow;
     t.savedColumn = t.cursorColumn;
     s.macroMenu.entryKey.clear();

@@ -30,6 +30,7 @@ TrapResult toggleWordList(Session& s) {
         clearTalkArea(s);
         return {TrapOutcome::NextPass, Entry::TalkLoop};
     }
+    t.cursorRow = s.io.screen.cursorRow();  // where the cursor stands now, after the letter
     if (t.currentWord.size() == 1 && t.cursorRow <= 14) {
         showWordList(s);
         return {TrapOutcome::NextPass, Entry::TalkLoop};
