@@ -310,6 +310,37 @@ TEST(WordList, CtrlThatShowsNothing) {
     }
 }
 
+TEST(WordList, WhileItIsShownTheTalkScreenRefusesItsKeys) {
+    const char* refused[] = {"1",       ".",     "<home>",  "<del>",    "<f2>",  "<f8>",
+                             "<f9>",    "<ins>", "<right>", "<down>",   "<bs>",  "<enter>",
+                             "<space>", "a",     ";",       "<lshift>", "<lalt>"};
+    for (const char* key : refused) {
+        SCOPED_TRACE(key);
+        WordRun h;
+        h.type("w<lctrl>").type(key);
+        h.probe([&] {
+            EXPECT_EQ(h.speaker.beeps(), 1);
+            EXPECT_EQ(h.text(2), "wine            wyne");
+            EXPECT_EQ(h.session.talk.wordListShown, 1);
+        });
+        h.run();
+        EXPECT_TRUE(h.link.sent.empty());
+    }
+}
+
+TEST(WordList, QuietModeTabRemovesTheList) {
+    WordRun h("0");
+    h.type("w<lctrl><tab>");
+    h.probe([&] { EXPECT_EQ(h.text(3), "             (Press any key)"); });
+    h.type("x");
+    h.probe([&] {
+        EXPECT_EQ(h.text(2), "");
+        EXPECT_EQ(h.session.talk.wordListShown, 0);
+        EXPECT_EQ(h.text(16).substr(2, 19), " Instant Talk Keys ");
+    });
+    h.run();
+}
+
 TEST(WordList, CtrlWithAMemoShownOnlyBeeps) {
     WordRun h;
     h.type("a").probe([&] { h.session.memo.memoShown = 1; });
