@@ -233,6 +233,17 @@ TEST(WordMenu, AFullListRefusesANewWordAndTheFileKeepsEveryEntry) {
     }
 }
 
+TEST(WordMenu, TheHelpComesBackToTheMenuWithTheWordSoFar) {
+    WordRun h;
+    h.type("<tab>wi<f1>");
+    h.probe([&] { EXPECT_EQ(h.session.talk.helpContext, 4); });
+    h.type("<esc>");
+    h.probe([&] { EXPECT_EQ(h.text(20), "Word = wi"); });
+    h.type("ne<enter>");
+    h.probe([&] { EXPECT_EQ(h.text(21), "<C>hange - <D>elete - <L>eave"); });
+    h.run();
+}
+
 TEST(WordMenu, F3AtThePhrasePromptOpensIt) {
     WordRun h;
     h.type("h<lalt><enter>a<f3>");
