@@ -45,12 +45,15 @@ void BM_MacroMenuWith1000Macros(benchmark::State& state) {
             h->type("k").probe(mark).type("<lalt>").probe(took(openUs));
             h->type(suffix(r * 7 % macros) + "<enter>c" + "said again<enter>");
             h->probe(mark).type("y").probe(took(storeUs));
-            h->type("<esc>");
+            h->type("<space><esc>");  // the word ends with the recall list, ESC clears the line
         }
         state.ResumeTiming();
         h->run();
         benchmark::DoNotOptimize(h->session.macros.size());
-        if (h->session.macros.size() != macros) state.SkipWithError("the list lost or gained");
+        std::size_t changed = 0;
+        for (const auto& m : h->session.macros) changed += m.phrase == "said again";
+        if (h->session.macros.size() != macros || changed != rounds)
+            state.SkipWithError("the rounds did not each change one macro");
         state.PauseTiming();
         h.reset();
         state.ResumeTiming();
