@@ -233,14 +233,13 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
         want += "abcdefghi ";
     }
     p.type(keys + "<enter>");
-    const std::string got = com1.readFarUntilQuiet(std::chrono::milliseconds(700));
+    // Up to the first CR: the whole line must stand before it.
+    const std::string got = com1.readFarThrough('\r', std::chrono::milliseconds(waitMs));
     std::string letters;
     for (char c : got)
         if (c != '\0') letters += c;
     EXPECT_EQ(letters, want + " \r");  // ENTER after a blank adds a marker and a blank
-    EXPECT_EQ(got.back(), '\r');
     EXPECT_EQ(got.find('\n'), std::string::npos);
-    EXPECT_EQ(std::count(got.begin(), got.end(), '\r'), 1);
 
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
@@ -264,14 +263,17 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
         << p.screen().dump();
     com1.resume();
-    com1.readFarUntilQuiet(std::chrono::milliseconds(300));  // what was stuck in the line
 
     p.type("k");
     ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
     p.type("1");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<enter>");  // the line that was not heard is spoken again
-    EXPECT_EQ(com1.readFar(7, std::chrono::milliseconds(waitMs)), "hello \r");
+    // After what was stuck in the line (filler and part of the line, never its CR), the
+    // whole line comes again.
+    const std::string after = com1.readFarThrough('\r', std::chrono::milliseconds(waitMs));
+    EXPECT_TRUE(after.ends_with("hello \r"));
+    EXPECT_EQ(after.find_first_not_of("fhello "), after.size() - 1) << "only filler before";
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }

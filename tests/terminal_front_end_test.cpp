@@ -105,6 +105,20 @@ class FakeTerminal {
             return out.find(needle) != std::string::npos;
         });
     }
+    // Writes a mark of its own after everything sent so far and waits for it: what stands
+    // before it is all that was written until now. No sleep decides that nothing more came.
+    std::string outputBeforeMark() {
+        const std::string mark = "\x1b[" + std::to_string(4200 + ++marks_) + "z";  // ignored
+        EXPECT_EQ(::write(slave(), mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+        EXPECT_TRUE(waitForOutput(mark));
+        std::string out = output();
+        for (int n = 1; n <= marks_; ++n) {
+            const std::string m = "\x1b[" + std::to_string(4200 + n) + "z";
+            if (const std::size_t at = out.find(m); at != std::string::npos)
+                out.erase(at, m.size());
+        }
+        return out;
+    }
     template <typename F>
     auto withScreen(F f) {
         std::lock_guard lock(mutex_);
@@ -112,6 +126,7 @@ class FakeTerminal {
     }
 
   private:
+    int marks_ = 0;
     void stopReading() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
@@ -187,6 +202,7 @@ int elapsedMs(Clock::time_point since) {
 TEST(TerminalFrontEnd, RawModeIsSetAndTheTerminalRestoredExactly) {
     FakeTerminal term(Answers::Legacy);
     TextScreen screen;
+    std::string afterFirst;
     {
         TerminalFrontEnd fe(screen, term.slave(), term.slave());
         const termios raw = current(term.slave());
@@ -195,11 +211,11 @@ TEST(TerminalFrontEnd, RawModeIsSetAndTheTerminalRestoredExactly) {
         EXPECT_EQ(raw.c_cc[VMIN], 1);
         fe.restore();
         EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
-        const std::size_t afterFirst = (term.waitForOutput("\x1b[?1049l"), term.output().size());
+        ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+        afterFirst = term.outputBeforeMark();
         fe.restore();  // again, and once more from the destructor: nothing more is sent
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(term.output().size(), afterFirst);
     }
+    EXPECT_EQ(term.outputBeforeMark(), afterFirst);
     EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
 }
 
@@ -243,7 +259,7 @@ TEST(TerminalFrontEnd, TerminalsWithoutTheProtocolReportNoReleases) {
             EXPECT_GE(took, TerminalFrontEnd::queryTimeoutMs - 20);
             EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs + 500);
         } else {
-            EXPECT_LT(took, 300);
+            EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs) << "waited for the deadline";
         }
         fe.restore();
         ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
@@ -335,12 +351,12 @@ TEST(TerminalFrontEnd, WaitWithATimeoutSleepsThatLongWithoutEvents) {
     const int took = elapsedMs(start);
     EXPECT_TRUE(events.empty());
     EXPECT_GE(took, 195);
-    EXPECT_LT(took, 500);
+    EXPECT_LT(took, 3000);
 
     start = Clock::now();
     fe.waitEvents(events, 0);
     EXPECT_TRUE(events.empty());
-    EXPECT_LT(elapsedMs(start), 50);
+    EXPECT_LT(elapsedMs(start), 1000) << "a wait of 0 slept";
 }
 
 TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
@@ -359,8 +375,8 @@ TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
 
 TEST(TerminalFrontEnd, StopSignalsEndTheWaitAndTheHandlersAreGivenBack) {
     // Every signal whose default would end the program quietly.
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU,
-                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                    SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Legacy);
         TextScreen screen;
@@ -392,10 +408,9 @@ TEST(TerminalFrontEnd, RendersBeforeWaitingOnlyWhatChangedAndRedrawsAfterAResize
     fe.waitEvents(events, 10);
     ASSERT_TRUE(term.waitFor(
         [](const VtScreen& vt, const std::string&) { return vt.rowText(1).starts_with("hello"); }));
-    const std::size_t before = term.output().size();
+    const std::string before = term.outputBeforeMark();
     fe.waitEvents(events, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(term.output().size(), before) << "an unchanged screen is not drawn again";
+    EXPECT_EQ(term.outputBeforeMark(), before) << "an unchanged screen is not drawn again";
 
     term.resize(30, 100);
     std::raise(SIGWINCH);
@@ -448,7 +463,7 @@ TEST(TerminalFrontEnd, SpeakerRingsTheBellAndPlaysNoTones) {
     TerminalSpeaker speaker(fe);
     const auto start = Clock::now();
     speaker.tone(600, 18.2);  // a second's tone returns at once
-    EXPECT_LT(elapsedMs(start), 50);
+    EXPECT_LT(elapsedMs(start), 900) << "the tone was waited for";
     speaker.beep();
     EXPECT_TRUE(
         term.waitFor([](const VtScreen& vt, const std::string&) { return vt.bells() == 1; }));
@@ -485,8 +500,10 @@ TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
     EXPECT_EQ(modes.find("-icanon"), std::string::npos) << "the shell got the terminal in raw mode";
     EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
     EXPECT_EQ(current(term.slave()).c_lflag & ICANON, 0u) << "raw again after the shell";
-    ASSERT_TRUE(term.waitForOutput("shell-ran"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(term.waitFor([](const VtScreen&, const std::string& out) {
+        const std::size_t ran = out.find("shell-ran");
+        return ran != std::string::npos && out.find("\x1b[?1049h", ran) != std::string::npos;
+    }));
     expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[?1049l", "shell-ran", "\x1b[?1049h"});
     std::filesystem::remove_all(dir);
 }

@@ -2,6 +2,7 @@
 
 #include "app/key_reading.hpp"
 #include "macros/macro_menu.hpp"
+#include "macros/recall_list.hpp"
 #include "words/word_list.hpp"
 
 namespace voxline {
@@ -47,6 +48,7 @@ void oneShotShift(Session& s, Trap trap) {
     waitKeyRelease(s);
     s.io.keyboard.setTrapOn(trap, false);
     s.shift.shiftNext = 1;
+    s.shift.capitaliseBeforeShift = s.talk.capitaliseNext;
     s.talk.capitaliseNext = 1;
     updateCapitals(s);
 }
@@ -70,27 +72,6 @@ void refuseKey(Session& s) {
     waitKeyRelease(s);
 }
 
-namespace {
-// The recall Shift key. The list itself comes with the recall screen; the cases that need no
-// list are handled here.
-TrapResult toggleRecallList(Session& s, Trap trap) {
-    tones::keyClick(s);
-    s.io.keyboard.setTrapOn(trap, false);
-    TalkState& t = s.talk;
-    if (t.currentWord.empty()) {
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return {TrapOutcome::NextPass, Entry::TalkLoop};
-    }
-    t.helpContext = 3;
-    if (t.cursorRow >= 14) return {};  // the list needs rows below the cursor
-    t.savedRow = t.cursorRow;
-    t.savedColumn = t.cursorColumn;
-    return {TrapOutcome::NextPass, Entry::TalkLoop};
-}
-
-}  // namespace
-
 TrapResult goOnAt(std::optional<Entry> entry) {
     if (entry) return {TrapOutcome::GoToEntry, *entry};
     return {TrapOutcome::NextPass, Entry::TalkLoop};
@@ -110,7 +91,16 @@ TrapResult serviceTalkTraps(Session& s) {
                 refuseKey(s);
                 break;
             case TrapHandler::ToggleRecallList:
-                result = toggleRecallList(s, ev->trap);
+                switch (toggleRecallList(s, ev->trap)) {
+                    case RecallOutcome::CarryOn:
+                        break;
+                    case RecallOutcome::NextPass:
+                        result = {TrapOutcome::NextPass, Entry::TalkLoop};
+                        break;
+                    case RecallOutcome::EnterTalkScreen:
+                        result = {TrapOutcome::GoToEntry, Entry::EnterTalkScreen};
+                        break;
+                }
                 break;
             case TrapHandler::CorrectedWordsList:
                 result = toggleWordList(s);

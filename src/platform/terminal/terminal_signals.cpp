@@ -61,9 +61,11 @@ constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRA
 // The signals whose default ends the program quietly, or stops or continues it, or that tell of
 // a resize: all of them are answered by the program's own loop.
 std::vector<int> requestSignals() {
-    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE,
-                             SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                             SIGPWR,  SIGTSTP, SIGCONT, SIGWINCH};
+    // SIGPIPE is not among them: the program ignores it, so that a write to a reader that went
+    // away fails with EPIPE where it happened and the speech link reports its device gone.
+    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
+                             SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF,
+                             SIGIO,   SIGPWR,  SIGTSTP, SIGCONT,   SIGWINCH};
 #ifdef SIGSTKFLT
     sigs.push_back(SIGSTKFLT);
 #endif

@@ -14,11 +14,12 @@ namespace voxline::terminal {
 class TerminalSignals {
   public:
     // Catches into the pipe every signal whose default would end the program (SIGTERM, SIGINT,
-    // SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, the real-time signals and the other
+    // SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, the real-time signals and the other
     // quiet ones), the job-control signals SIGTSTP and SIGCONT, and SIGWINCH; the crash signals
     // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) get the emergency restore.
     // A signal ignored when the program started (nohup, a shell without job control) stays
-    // ignored, and so does SIGXFSZ, which makes a save fail instead of ending the program.
+    // ignored, and so do SIGXFSZ, which makes a save fail instead of ending the program, and
+    // SIGPIPE, which makes a write to a vanished reader fail with EPIPE.
     // One instance at a time.
     TerminalSignals();
     ~TerminalSignals();
