@@ -55,6 +55,11 @@ TEST(MacroMenu, TheLetterTypedOpensTheMenuAndANewMacroIsStored) {
     h.type("y");
     h.probe([&] {
         EXPECT_EQ(h.text(1), "So h");  // the sentence stays
+        // The macros of the letter, as the recall Shift shows them, under the typed letter.
+        EXPECT_EQ(h.text(2), "   hi     hi there");
+        EXPECT_EQ(h.text(3), "");
+        EXPECT_EQ(h.text(24).substr(60), " <HOME>-Save memo \xCD\xCD");
+        EXPECT_EQ(h.text(25).substr(0, 10), "<Esc>-Clr ");
         EXPECT_EQ(h.screen.cursorRow(), 1);
         EXPECT_EQ(h.screen.cursorColumn(), 5);
     });
@@ -216,6 +221,25 @@ TEST(MacroMenu, DemoModeAnnouncesAnExistingMacroAfterTheKey) {
     EXPECT_TRUE(h.link.sent.empty());
 }
 
+// Leave, Delete and a store end with the recall list of the letter; until the instant-talk list
+// is drawn again, TAB and Ctrl are refused.
+TEST(MacroMenu, AfterTheMenuTheRecallListRefusesTabAndCtrl) {
+    for (const char* keys : {"t<lalt><enter>l<tab>", "t<lalt><enter>l<lctrl>"}) {
+        SCOPED_TRACE(keys);
+        MenuRun h;
+        h.type(keys);
+        h.probe([&] {
+            EXPECT_EQ(h.text(2), "t      the");
+            EXPECT_EQ(h.speaker.beeps(), 1);
+            EXPECT_EQ(h.text(20), "");
+            EXPECT_EQ(h.session.talk.wordListShown, 0);
+        });
+        h.type("<space><tab>");  // the word ends, the instant-talk list comes back
+        h.probe([&] { EXPECT_EQ(h.text(20), "Word ="); });
+        h.run();
+    }
+}
+
 TEST(MacroMenu, NothingTypedBeepsAndTheMenuStaysClosed) {
     MenuRun h;
     h.type("<lalt>");
@@ -334,9 +358,10 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
             EXPECT_EQ(h.text(23), want);
             EXPECT_EQ(h.speaker.beeps(), 1);
         });
-        h.type("<space>");
+        h.type("<space>");  // the key that takes the message away
         h.probe([&] { EXPECT_EQ(h.text(21), ""); });
-        h.type("<esc>k<lalt>aaa<enter>cnew<enter>y<esc><f10>");
+        // The recall list of the letter is shown; SPACE ends the word and ESC the line.
+        h.type("<space><esc>k<lalt>aaa<enter>cnew<enter>y<esc><f10>");
         ASSERT_EQ(h.run(), 0);
         full[0].phrase = full[0].spokenForm = "new";
         EXPECT_EQ(h.macros().size(), count);

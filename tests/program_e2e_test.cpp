@@ -335,6 +335,9 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     p.type("hi there<enter>");
     ASSERT_TRUE(p.waitForText("< HI THERE >", waitMs)) << p.screen().dump();
     p.type("y");
+    // The stored macro shows in the recall list of the letter, under the sentence.
+    ASSERT_TRUE(p.waitForText("hi     hi there", waitMs)) << p.screen().dump();
+    p.type("<space>");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<esc>w<lctrl>");
     ASSERT_TRUE(p.waitForText("wine            wyne", waitMs)) << p.screen().dump();

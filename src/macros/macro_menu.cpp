@@ -5,6 +5,7 @@
 #include "app/text_case.hpp"
 #include "macros/insert_sorted.hpp"
 #include "macros/macro_menu_parts.hpp"
+#include "macros/recall_list.hpp"
 #include "macros/stored_tune.hpp"
 #include "speech/utterance.hpp"
 #include "talk/status_line.hpp"
@@ -316,9 +317,9 @@ MenuStep leaveAtCheckPrompt(Menu& menu, const std::string&) {
 // sentence, as the recall Shift shows them, and the talk screen goes on.
 MenuStep leaveToRecallList(Menu& menu) {
     Session& s = menu.s;
-    clearMenuWindow(s);
-    if (s.memo.memoShown == 1) drawMemoBar(s);
     s.io.screen.setColours(s.colours.textColour, s.colours.backColour);
+    if (s.memo.memoShown == 1) drawMemoBar(s);
+    showRecallList(s);
     return MenuStep::leave(Entry::EnterTalkScreen);
 }
 

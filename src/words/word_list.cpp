@@ -2,8 +2,8 @@
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
-#include "macros/instant_talk_list.hpp"
 #include "macros/menu_frame.hpp"
+#include "macros/recall_list.hpp"
 
 namespace voxline {
 
@@ -75,12 +75,7 @@ void clearTalkArea(Session& s) {
     scr.clearWindow();
     scr.setWindow(1, 14);
     scr.locate(1, 2);
-    // The recall list's close: the instant-talk list again and the talk window back.
-    drawInstantTalkList(s);
-    scr.setColours(s.colours.textColour, s.colours.backColour);
-    if (t.cursorRow > 15) t.cursorRow = 15;
-    t.macroMenuUsed = 0;
-    t.macroListShown = 0;
+    closeRecallList(s);  // the instant-talk list again and the talk window back
     t.wordListShown = 0;
     scr.setWindow(1, 15);
     scr.locate(1, 1);
