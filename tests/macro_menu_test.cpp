@@ -291,6 +291,20 @@ TEST(MacroMenu, KeysTheKeyPromptDoesNotTakeBeep) {
     EXPECT_EQ(h.speaker.beeps(), 5);  // Shift and Ctrl alone only beep in the menu
 }
 
+// Caps Lock toggles how letters are shown; what is stored is as the keyboard delivered it.
+TEST(MacroMenu, CapsLockShowsCapitalsInTheMenus) {
+    MenuRun h;
+    h.type("h<lalt><caps>i<enter>ab<caps>c<enter>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(20), "Enter Macro = hI");
+        EXPECT_EQ(h.text(21), "Enter Phrase or word = ABc");
+    });
+    h.type("y<space><esc><tab><caps>w<caps>ine<enter>");
+    h.probe([&] { EXPECT_EQ(h.text(20).substr(0, 11), "Word = Wine"); });
+    h.run();
+    EXPECT_EQ(h.macros()[0], (Macro{"HI", "abc", "abc"}));
+}
+
 TEST(MacroMenu, TypedFieldsStayWithinTheirRows) {
     MenuRun h;
     std::string many;

@@ -154,8 +154,7 @@ MenuStep keySpace(Menu& menu, const std::string&) {
 }
 
 MenuStep keyLetter(Menu& menu, const std::string& key) {
-    const std::string shown = menu.s.shift.capitalsOn == 1 ? toUpper(key) : toLower(key);
-    echoInField(menu.scr, keyField, shown[0]);
+    echoLetter(menu.s, menu.scr, keyField, key[0]);
     addToKey(menu, key[0]);
     return MenuStep::nextPass();
 }

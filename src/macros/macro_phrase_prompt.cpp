@@ -133,8 +133,7 @@ MenuStep phraseSpace(Menu& menu, const std::string&) {
 }
 
 MenuStep phraseLetter(Menu& menu, const std::string& key) {
-    const std::string shown = menu.s.shift.capitalsOn == 1 ? toUpper(key) : toLower(key);
-    echoInField(menu.scr, phraseField, shown[0]);
+    echoLetter(menu.s, menu.scr, phraseField, key[0]);
     return addToWord(menu, key[0]);
 }
 

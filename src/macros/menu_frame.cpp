@@ -74,6 +74,11 @@ void echoInField(TextScreen& scr, const TypedField& f, char c) {
     scr.write(std::string_view(&c, 1));
 }
 
+void echoLetter(const Session& s, TextScreen& scr, const TypedField& f, char letter) {
+    const std::string one(1, letter);
+    echoInField(scr, f, (s.shift.capitalsOn == 1 ? toUpper(one) : toLower(one))[0]);
+}
+
 bool stepInField(TextScreen& scr, const TypedField& f) {
     if (!roomInField(scr, f)) return false;
     scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);

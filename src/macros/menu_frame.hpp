@@ -37,6 +37,8 @@ bool atFieldStart(const TextScreen& scr, const TypedField& f);
 // Writes one character at the cursor, on the next row of the field when the row is full;
 // nothing when the field is full.
 void echoInField(TextScreen& scr, const TypedField& f, char c);
+// Echoes a typed letter as the menus show letters: small, or capitals while capitalsOn is on.
+void echoLetter(const Session& s, TextScreen& scr, const TypedField& f, char letter);
 // Moves the cursor one column on without writing; false when the field is full.
 bool stepInField(TextScreen& scr, const TypedField& f);
 // Erases the character before the cursor and puts the cursor on it; nothing at the start.

@@ -152,8 +152,7 @@ MenuStep wordSpace(Menu& menu, const std::string&) {
 }
 
 MenuStep wordLetter(Menu& menu, const std::string& key) {
-    echoInField(menu.scr, wordField,
-                (menu.s.shift.capitalsOn == 1 ? toUpper(key) : toLower(key))[0]);
+    echoLetter(menu.s, menu.scr, wordField, key[0]);
     addToWord(menu, toUpper(key)[0]);
     return MenuStep::nextPass();
 }
@@ -266,8 +265,7 @@ MenuStep phoneticSpace(Menu& menu, const std::string&) {
 }
 
 MenuStep phoneticLetter(Menu& menu, const std::string& key) {
-    echoInField(menu.scr, phoneticField,
-                (menu.s.shift.capitalsOn == 1 ? toUpper(key) : toLower(key))[0]);
+    echoLetter(menu.s, menu.scr, phoneticField, key[0]);
     addToPhonetic(menu, key[0]);
     return MenuStep::nextPass();
 }
