@@ -367,11 +367,8 @@ MenuStep runCheckPrompt(Menu& menu) {
 std::optional<Entry> openWordMenuFromTalk(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
-    if (s.memo.memoShown == 1 || t.macroMenuUsed == 1 || t.macroListShown == 1) {
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return std::nullopt;
-    }
+    // The talk screen's key table refuses TAB with a memo shown, after the macro menu and with
+    // the recall list shown.
     if (s.settings.macroMenuMode == "0") {
         scr.clearWindow();
         const bool belowTalkArea = t.cursorRow >= 15;

@@ -8,8 +8,8 @@
 
 namespace voxline {
 
-// TAB on the talk screen: refuses with the beep, shows the Quiet mode's message, or opens the
-// menu. Nothing: the talk loop goes on with its next pass.
+// TAB on the talk screen, once its key table let it through: shows the Quiet mode's message,
+// or opens the menu. Nothing: the talk loop goes on with its next pass.
 std::optional<Entry> openWordMenuFromTalk(Session& s);
 // Draws the menu and runs its prompts until it is left; returns where the program goes on.
 Entry openWordMenu(Session& s);
