@@ -352,6 +352,17 @@ TEST(WordList, QuietModeTabRemovesTheList) {
     h.run();
 }
 
+TEST(WordList, CtrlWhileTheRecallListIsShownOnlyBeeps) {
+    WordRun h;
+    h.type("w<lshift>");
+    h.probe([&] { EXPECT_EQ(h.session.talk.macroListShown, 1); });
+    h.type("<lctrl>");
+    h.run();
+    EXPECT_EQ(h.speaker.beeps(), 1);
+    EXPECT_EQ(h.session.talk.wordListShown, 0);
+    EXPECT_EQ(h.text(2), "");  // no list of words
+}
+
 TEST(WordList, CtrlWithAMemoShownOnlyBeeps) {
     WordRun h;
     h.type("a").probe([&] { h.session.memo.memoShown = 1; });
