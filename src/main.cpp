@@ -11,11 +11,18 @@
 
 #include "app/program.hpp"
 #include "app/session.hpp"
+#include "platform/audio/audio_output.hpp"
+#include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/port_speech_link.hpp"
+#include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
 #include "platform/terminal/terminal_front_end.hpp"
 #include "platform/text_screen.hpp"
+#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/voice_settings.hpp"
+#include "platform/voice/voice_speech_link.hpp"
 
 int main(int argc, char** argv) {
     using namespace voxline;
@@ -25,6 +32,8 @@ int main(int argc, char** argv) {
     // A reader at the far end of the link that goes away must fail that write with EPIPE, which
     // the link reports as a vanished device, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any library starts: their messages must not land on the screen.
+    QuietStderr quietStderr;
     int status = 0;
     std::string message;
     try {
@@ -32,9 +41,17 @@ int main(int argc, char** argv) {
         terminal::TerminalFrontEnd frontEnd(screen);
         SystemClock clock;
         Keyboard keyboard(frontEnd, clock);
-        terminal::TerminalSpeaker speaker(frontEnd);
+        // One sound device for the voice and the tones, opened now and kept open.
+        audio::AudioOutput sound;
+        const std::string noSound = sound.open();
+        terminal::TerminalSpeaker bell(frontEnd);
+        audio::AudioSpeaker speaker(sound, bell);
         terminal::TerminalShell shell(frontEnd);
-        SerialSpeechLink link;
+        const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
+        voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
+        voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
+        SerialSpeechLink serialLink;
+        PortSpeechLink link(serialLink, voiceLink);
         Platform platform{screen, keyboard, clock, speaker, link, shell, "."};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
@@ -45,6 +62,9 @@ int main(int argc, char** argv) {
             session.startupNotice =
                 "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
         }
+        if (!noSound.empty())
+            session.startupNotice = "No sound device, tones are silent: " + noSound;
+        if (!voiceSettings.problem.empty()) session.startupNotice = voiceSettings.problem;
         status = runVoxline(session, args);
         message = session.exitMessage;
         frontEnd.restore();
@@ -52,6 +72,6 @@ int main(int argc, char** argv) {
         status = 1;
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";
     }
-    if (!message.empty()) std::fputs(message.c_str(), stderr);
+    if (!message.empty()) quietStderr.write(message.c_str());
     return status;
 }
