@@ -240,6 +240,34 @@ TEST(MacroMenu, AfterTheMenuTheRecallListRefusesTabAndCtrl) {
     }
 }
 
+// What each way out leaves for the next visit and for the help.
+TEST(MacroMenu, EachExitSetsThePrefillAndTheHelpPage) {
+    struct Case {
+        const char* keys;
+        const char* prefill;
+        int helpContext;
+    };
+    const Case cases[] = {
+        {"h<lalt>i<esc>", "hi", 0},                     // ESC at the key prompt
+        {"t<lalt><enter><esc>", "", 0},                 // ESC at the choice prompt
+        {"h<lalt>q<enter>ab<esc>", "h", 0},             // ESC at the phrase prompt
+        {"h<lalt>q<enter>ab<enter><esc>", "", 0},       // ESC at the check prompt
+        {"h<lshift><lalt>q<enter>ab<enter>y", "h", 3},  // stored: the help page stays
+        {"t<lshift><lalt><enter>l", "t", 3},            // Leave
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MenuRun h;
+        h.type(c.keys);
+        h.probe([&] {
+            EXPECT_EQ(h.text(20), "");
+            EXPECT_EQ(h.session.talk.macroPrefill, c.prefill);
+            EXPECT_EQ(h.session.talk.helpContext, c.helpContext);
+        });
+        h.run();
+    }
+}
+
 TEST(MacroMenu, NothingTypedBeepsAndTheMenuStaysClosed) {
     MenuRun h;
     h.type("<lalt>");
