@@ -14,8 +14,8 @@
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/serial/serial_speech_link.hpp"
-#include "platform/terminal/terminal_front_end.hpp"
 #include "platform/text_screen.hpp"
+#include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
     using namespace voxline;
@@ -26,22 +26,19 @@ int main(int argc, char** argv) {
     std::string message;
     try {
         TextScreen screen;
-        terminal::TerminalFrontEnd frontEnd(screen);
+        // The terminal, or a window where the terminal cannot report every key. The sound
+        // output joins here: frontEnd.speaker is the speaker the session uses.
+        FrontEnd frontEnd = openFrontEnd(screen);
         SystemClock clock;
-        Keyboard keyboard(frontEnd, clock);
-        terminal::TerminalSpeaker speaker(frontEnd);
-        terminal::TerminalShell shell(frontEnd);
+        Keyboard keyboard(frontEnd.keys(), clock);
         SerialSpeechLink link;
-        Platform platform{screen, keyboard, clock, speaker, link, shell, "."};
+        Platform platform{screen, keyboard, clock, *frontEnd.speaker, link, *frontEnd.shell, "."};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
         else
             session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
-        if (!frontEnd.kittyKeyboard()) {
-            session.startupNotice =
-                "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
-        }
+        session.startupNotice = frontEnd.notice;
         status = runVoxline(session, args);
         message = session.exitMessage;
         frontEnd.restore();
