@@ -204,8 +204,12 @@ void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     const std::uint64_t start = nowMs();
     SDL_Event e;
     for (;;) {
-        // Whatever is queued already, in one batch, so that a key's text finds its key.
-        while (SDL_PollEvent(&e)) handle(e, out);
+        // Whatever is queued already, in one batch, so that a key's text finds its key. The
+        // queue is read directly: SDL_PollEvent's end-of-round marker would be left behind
+        // when a stop request is thrown from the middle of a round.
+        SDL_PumpEvents();
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            handle(e, out);
         translator_.finishBatch(out);
         if (out.size() > before || timeoutMs == 0) break;
         const std::uint64_t now = nowMs();
@@ -227,7 +231,8 @@ void WindowFrontEnd::stayResponsiveUntil(const std::function<bool()>& done, int 
         render();
         if (SDL_WaitEventTimeout(&e, pollMs)) {
             handle(e, dropped);
-            while (SDL_PollEvent(&e)) handle(e, dropped);
+            while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                handle(e, dropped);
         }
     }
     translator_.reset();
