@@ -1,0 +1,196 @@
+// The real voxline program in its own window on a private X server: started without a
+// terminal it opens the window, real X key events reach it (the keys pressed alone too), and
+// the screenshot shows the cells in the console font and the border colour. A stop request and
+// a display that goes away save the files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "lifecycle/settings.hpp"
+#include "platform/window/psf_font.hpp"
+#include "platform/window/text_painter.hpp"
+#include "platform/window/window_layout.hpp"
+#include "support/test_files.hpp"
+#include "support/xvfb.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::Screenshot;
+using testing::TempDir;
+using testing::Xvfb;
+
+constexpr int waitMs = 20000;  // generous: only a failing test waits this long
+
+class WindowProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!xvfb_.running()) GTEST_SKIP() << "Xvfb cannot start here";
+        // The colour scheme "Color", so that the border differs from the text area.
+        std::ofstream(dir_.path() / "Voxline.cfg", std::ios::binary)
+            << "9\r\n2\r\n1\r\nL\r\n1\r\n0\r\n\r\n\r\nO\r\n1\r\n";
+        std::ofstream(dir_.path() / "Word.dic", std::ios::binary) << "WINE\r\nwyne\r\n";
+        std::ofstream(dir_.path() / "Macro.Lst", std::ios::binary) << "T\r\nthe\r\nthe\r\n";
+        applyColourScheme(1, colours_);
+        start();
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (pidfd_ >= 0) ::close(pidfd_);
+    }
+
+    // The program with no terminal at all, as a desktop starts it.
+    void start() {
+        const std::string err = (dir_.path() / "stderr.txt").string();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            if (::chdir(dir_.path().c_str()) != 0) ::_exit(126);
+            ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("VOXLINE_UI");
+            const int null = ::open("/dev/null", O_RDWR);
+            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(errFd, 2);
+            ::execl(VOXLINE_BINARY, VOXLINE_BINARY, "/S", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+        const auto id = testing::runOnDisplay(
+            xvfb_, "timeout 20 xdotool search --sync --name '^VOXLINE$' | head -n 1");
+        ASSERT_TRUE(id && !id->empty()) << "no window appeared";
+        window_ = id->substr(0, id->find('\n'));
+        ASSERT_TRUE(xdo("windowfocus --sync " + window_));
+    }
+
+    bool xdo(const std::string& args) {
+        return testing::runOnDisplay(xvfb_, "xdotool " + args).has_value();
+    }
+
+    // The exit status once the program ended within the wait.
+    std::optional<int> waitForExit() {
+        pollfd p{pidfd_, POLLIN, 0};
+        if (pidfd_ >= 0 && ::poll(&p, 1, waitMs) <= 0) return std::nullopt;
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
+        pid_ = -1;
+        return status;
+    }
+
+    // How many pixels of a cell differ from the glyph of code in the colours fg on bg.
+    int cellErrors(const Screenshot& s, int row, int column, std::uint8_t code, int fg, int bg) {
+        const int w = font_.width(), h = font_.height();
+        const window::WindowLayout l = window::layoutFor(s.width, s.height, w * 80, h * 25);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int px = l.x + ((column - 1) * w + x) * l.scale;
+                const int py = l.y + ((row - 1) * h + y) * l.scale;
+                if (px < 0 || py < 0 || px >= s.width || py >= s.height) return w * h;
+                const bool ink = font_.pixel(glyphs_.glyph[code], x, y);
+                wrong += s.at(px, py) != window::vgaColour(ink ? fg : bg);
+            }
+        }
+        return wrong;
+    }
+
+    // Takes screenshots until row 1 begins with text, or the wait is over.
+    std::optional<Screenshot> waitForRow1(const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        std::optional<Screenshot> s;
+        while (std::chrono::steady_clock::now() < end) {
+            s = testing::screenshot(xvfb_, window_);
+            if (s) {
+                int wrong = 0;
+                for (std::size_t i = 0; i < text.size(); ++i)
+                    wrong += cellErrors(*s, 1, static_cast<int>(i) + 1,
+                                        static_cast<std::uint8_t>(text[i]), colours_.textColour,
+                                        colours_.backColour);
+                if (wrong == 0) return s;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::nullopt;
+    }
+
+    // The talk screen is up once the border shows its colour.
+    bool waitForTalkScreen() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto s = testing::screenshot(xvfb_, window_);
+            if (s && s->at(0, 0) == window::vgaColour(colours_.borderColour) &&
+                cellErrors(*s, 16, 1, 205, colours_.textColour, colours_.backColour) <
+                    font_.width() * font_.height())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    Xvfb xvfb_;
+    TempDir dir_;
+    Colours colours_;
+    window::PsfFont font_ = window::loadConsoleFont();
+    window::Cp437Glyphs glyphs_ = window::mapCp437(font_);
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    std::string window_;
+};
+
+TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
+    ASSERT_TRUE(xdo("key Return"));  // past the demonstration notice
+    ASSERT_TRUE(waitForTalkScreen());
+    ASSERT_TRUE(xdo("type --delay 60 'hi '"));
+    // Caps Lock alone: the program's own capitals, whatever the X server's lock does.
+    ASSERT_TRUE(xdo("key Caps_Lock"));
+    ASSERT_TRUE(xdo("type --delay 60 'ab'"));
+    const auto shot = waitForRow1("Hi AB");
+    ASSERT_TRUE(shot) << "row 1 never showed \"Hi AB\"";
+    EXPECT_EQ(shot->at(0, 0), window::vgaColour(colours_.borderColour));
+    EXPECT_EQ(shot->at(shot->width - 1, shot->height - 1),
+              window::vgaColour(colours_.borderColour));
+    const window::WindowLayout l = window::layoutFor(shot->width, shot->height, 640, 400);
+    EXPECT_EQ(shot->at(l.x - 1, l.y - 1), window::vgaColour(colours_.borderColour));
+
+    ASSERT_TRUE(xdo("key Caps_Lock F10"));
+    const auto status = waitForExit();
+    ASSERT_TRUE(status) << "F10 did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(testing::bytesOf(dir_.path() / "stderr.txt"), "")
+        << "nothing of the libraries' reaches the terminal";
+}
+
+TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    std::filesystem::remove(dir_.path() / "Word.dic");
+    ::kill(pid_, SIGTERM);
+    ASSERT_TRUE(waitForExit()) << "SIGTERM did not wake the program";
+    EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
+}
+
+TEST_F(WindowProgram, ADisplayThatGoesAwaySavesTheFiles) {
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    std::filesystem::remove(dir_.path() / "Word.dic");
+    xvfb_.stop();
+    ASSERT_TRUE(waitForExit()) << "the program did not end with its display";
+    EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
+}
+
+}  // namespace
+}  // namespace voxline
