@@ -2,13 +2,9 @@
 // terminal it opens the window, real X key events reach it (the keys pressed alone too), and
 // the screenshot shows the cells in the console font and the border colour. A stop request and
 // a display that goes away save the files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +16,7 @@
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
 #include "support/test_files.hpp"
+#include "support/window_process.hpp"
 #include "support/xvfb.hpp"
 
 namespace voxline {
@@ -43,37 +40,11 @@ class WindowProgram : public ::testing::Test {
         applyColourScheme(1, colours_);
         start();
     }
-    void TearDown() override {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (pidfd_ >= 0) ::close(pidfd_);
-    }
-
-    // The program with no terminal at all, as a desktop starts it.
     void start() {
-        const std::string err = (dir_.path() / "stderr.txt").string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setsid();
-            if (::chdir(dir_.path().c_str()) != 0) ::_exit(126);
-            ::setenv("DISPLAY", xvfb_.display().c_str(), 1);
-            ::unsetenv("WAYLAND_DISPLAY");
-            ::unsetenv("VOXLINE_UI");
-            const int null = ::open("/dev/null", O_RDWR);
-            const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(errFd, 2);
-            ::execl(VOXLINE_BINARY, VOXLINE_BINARY, "/S", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-        const auto id = testing::runOnDisplay(
-            xvfb_, "timeout 20 xdotool search --sync --name '^VOXLINE$' | head -n 1");
-        ASSERT_TRUE(id && !id->empty()) << "no window appeared";
-        window_ = id->substr(0, id->find('\n'));
+        program_ = std::make_unique<testing::WindowProcess>(xvfb_, dir_.path(),
+                                                            std::vector<std::string>{"/S"});
+        window_ = program_->window();
+        ASSERT_FALSE(window_.empty()) << "no window appeared";
         ASSERT_TRUE(xdo("windowfocus --sync " + window_));
     }
 
@@ -81,15 +52,7 @@ class WindowProgram : public ::testing::Test {
         return testing::runOnDisplay(xvfb_, "xdotool " + args).has_value();
     }
 
-    // The exit status once the program ended within the wait.
-    std::optional<int> waitForExit() {
-        pollfd p{pidfd_, POLLIN, 0};
-        if (pidfd_ >= 0 && ::poll(&p, 1, waitMs) <= 0) return std::nullopt;
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
-        pid_ = -1;
-        return status;
-    }
+    std::optional<int> waitForExit() { return program_->waitForExit(waitMs); }
 
     // How many pixels of a cell differ from the glyph of code in the colours fg on bg.
     int cellErrors(const Screenshot& s, int row, int column, std::uint8_t code, int fg, int bg) {
@@ -146,8 +109,7 @@ class WindowProgram : public ::testing::Test {
     Colours colours_;
     window::PsfFont font_ = window::loadConsoleFont();
     window::Cp437Glyphs glyphs_ = window::mapCp437(font_);
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
+    std::unique_ptr<testing::WindowProcess> program_;
     std::string window_;
 };
 
@@ -178,7 +140,7 @@ TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
     ASSERT_TRUE(xdo("key Return"));
     ASSERT_TRUE(waitForTalkScreen());
     std::filesystem::remove(dir_.path() / "Word.dic");
-    ::kill(pid_, SIGTERM);
+    ::kill(program_->pid(), SIGTERM);
     ASSERT_TRUE(waitForExit()) << "SIGTERM did not wake the program";
     EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
 }
