@@ -1,5 +1,6 @@
 // End-to-end figures of the terminal front-end with the real program on a pseudo-terminal:
-// how long a typed key takes to show, and how much CPU the program uses while it waits.
+// how long a typed key takes to show, how much CPU the program uses while it waits, and what a
+// flood of keys costs in memory and in the time to answer after it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -147,6 +148,54 @@ void BM_IdleCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Ten megabytes of keys written as fast as the pseudo-terminal takes them, then F10 typed every
+// 10 ms until the program ends: the program's peak memory, how long the flood took to go in,
+// and how long after its last byte the program answered.
+void BM_KeyFlood(benchmark::State& state) {
+    const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
+    constexpr std::size_t floodBytes = 10 * 1024 * 1024;
+    for (auto _ : state) {
+        TempDir dir;
+        writeStandardFiles(dir.path());
+        auto p = startAtTalkScreen(dir, kind);
+        if (!p) {
+            state.SkipWithError("voxline /S did not reach the talk screen");
+            return;
+        }
+        const std::string flood = keyFlood(kind, floodBytes);
+        const auto start = Clock::now();
+        if (!p->writeWhileReading(flood, 10000)) {
+            state.SkipWithError("the program stopped reading");
+            return;
+        }
+        const auto floodEnd = Clock::now();
+        const auto rssKb = processMemoryKb(p->pid(), "VmRSS");
+        const auto peakKb = processMemoryKb(p->pid(), "VmHWM");
+        std::optional<int> status;
+        for (int tries = 0; tries < 2000 && !status; ++tries) {
+            p->type("<f10>");
+            status = p->waitExit(10);
+        }
+        const auto answered = Clock::now();
+        if (!status || !peakKb || !rssKb) {
+            state.SkipWithError("the program did not end after the flood");
+            return;
+        }
+        const double floodMs = std::chrono::duration<double, std::milli>(floodEnd - start).count();
+        const double answerMs =
+            std::chrono::duration<double, std::milli>(answered - floodEnd).count();
+        state.counters["peak_kB"] = static_cast<double>(*peakKb);
+        state.counters["rss_kB"] = static_cast<double>(*rssKb);
+        state.counters["flood_ms"] = floodMs;
+        state.counters["answer_ms"] = answerMs;
+        std::printf(
+            "10 MB of keys (%s): peak memory %ld kB, %ld kB after the flood, flood taken in %.0f "
+            "ms, answered %.0f ms after its end\n",
+            kind == TerminalKind::Kitty ? "kitty" : "legacy", *peakKb, *rssKb, floodMs, answerMs);
+    }
+}
+BENCHMARK(BM_KeyFlood)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace voxline::testing

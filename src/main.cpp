@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader at the far end of the link that goes away must fail that write with EPIPE, which
+    // the link reports as a vanished device, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = 0;
     std::string message;
     try {

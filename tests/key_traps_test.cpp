@@ -86,13 +86,55 @@ TEST(KeyTraps, AltDoesNothingForTheRightHand) {
 }
 
 TEST(KeyTraps, TypomaticOffMakesAHeldKeyCountOnce) {
-    const std::pair<const char*, const char*> cases[] = {{"O", "Ab"}, {"N", "Aaab"}};
-    for (auto [typomatic, shown] : cases) {
-        Typist h("L", typomatic);
-        h.type("<a:down><a:repeat><a:repeat><a:up>b");
+    struct Case {
+        const char* typomatic;
+        const char* keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"O", "<a:down><a:repeat><a:repeat><a:up>b", "Ab"},
+        {"N", "<a:down><a:repeat><a:repeat><a:up>b", "Aaab"},
+        // A long repeat delay, as set for users who are slow to let go: still one letter.
+        {"O", "<a:down><pause:3s><a:repeat><pause:200><a:repeat><a:up>b", "Ab"},
+        // A release the terminal never sent (the window lost the focus) holds nothing up.
+        {"O", "<a:down><pause:10s><a:repeat>b", "Ab"},
+    };
+    for (const Case& c : cases) {
+        Typist h("L", c.typomatic);
+        h.type(c.keys);
         h.run();
-        EXPECT_EQ(h.text(1), shown) << typomatic;
+        EXPECT_EQ(h.text(1), c.shown) << c.typomatic << " " << c.keys;
     }
+}
+
+// Pasted text comes as key presses with no releases: nothing waits for them.
+TEST(KeyTraps, APasteIsTypedAtOnce) {
+    Typist h;
+    h.type("<h:down><e:down><l:down><l:down><o:down><space:down><t:down><o:down><o:down>");
+    h.run();
+    EXPECT_EQ(h.text(1), "Hello too");
+    EXPECT_EQ(h.clock.now, 0) << "the program waited for releases that never come";
+}
+
+// Holding the one-shot Shift, whose trap took it, leaves the other traps working.
+TEST(KeyTraps, AShiftKeyItsTrapTookDoesNotBlockTheOthers) {
+    Typist h;
+    h.type("<rshift:down><caps><lshift><rshift:up>");
+    h.run();
+    EXPECT_EQ(h.session.shift.capsLockOn, 1);
+    EXPECT_EQ(h.speaker.beeps(), 1);  // the recall Shift with nothing typed
+}
+
+// More keys at once than the keyboard queue holds: the rest are dropped with one beep for the
+// flood, and a later flood beeps again.
+TEST(KeyTraps, AFloodOfKeysBeepsOnceAndKeepsWhatTheQueueHolds) {
+    std::string flood;
+    for (std::size_t i = 0; i < Keyboard::maxQueuedKeys + 500; ++i) flood += "1";
+    Typist h;
+    h.burst(flood).type("<esc>").burst(flood);
+    h.run();
+    EXPECT_EQ(h.speaker.beeps(), 2);
+    EXPECT_EQ(h.speaker.count(600), static_cast<int>(2 * Keyboard::maxQueuedKeys + 1));
 }
 
 TEST(KeyTraps, ClicksOfTheKeysPressedAlone) {

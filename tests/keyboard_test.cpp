@@ -97,39 +97,145 @@ TEST_F(KeyboardTest, RepeatsOfAHeldModifierDoNotFireAgain) {
     EXPECT_FALSE(kb.takeTrap());
 }
 
-TEST_F(KeyboardTest, WaitKeyReleaseDropsAutoRepeatButKeepsNewKeys) {
+TEST_F(KeyboardTest, WithTypomaticOffEveryRepeatIsDroppedAsItComes) {
     source.batches.push_back({key("a")});
     source.batches.push_back({key("a", KeyAction::Repeat), key("a", KeyAction::Repeat)});
     source.batches.push_back(
         {key("a", KeyAction::Release), key("b"), key("b", KeyAction::Release)});
     EXPECT_EQ(kb.readKeyWaiting(), "a");
-    kb.waitKeyRelease(true);
-    EXPECT_EQ(kb.readKey(), "b");
+    EXPECT_EQ(kb.readKeyWaiting(), "b");
     EXPECT_EQ(kb.readKey(), "");
 }
 
-TEST_F(KeyboardTest, WithTypomaticOnRepeatsCount) {
-    source.batches.push_back({key("a"), key("a", KeyAction::Repeat), key("a", KeyAction::Release)});
+TEST_F(KeyboardTest, WithTypomaticOnRepeatsCountUntilItGoesOff) {
+    kb.setTypomatic(true);
+    source.batches.push_back({key("a"), key("a", KeyAction::Repeat), key("a", KeyAction::Repeat),
+                              key("a", KeyAction::Release)});
     EXPECT_EQ(kb.readKeyWaiting(), "a");
     kb.waitKeyRelease(false);
     EXPECT_EQ(kb.readKey(), "a");
-}
-
-TEST_F(KeyboardTest, ATerminalWithoutReleasesDoesNotWait) {
-    source.releases = false;
-    source.batches.push_back({key("a"), key("a", KeyAction::Repeat)});
-    EXPECT_EQ(kb.readKeyWaiting(), "a");
-    const auto before = clock.now;
+    // Typomatic switched off: the repeats still queued go too.
     kb.waitKeyRelease(true);
-    EXPECT_EQ(clock.now, before);
-    EXPECT_EQ(kb.readKey(), "a");
+    EXPECT_FALSE(kb.typomatic());
+    EXPECT_EQ(kb.readKey(), "");
 }
 
-TEST_F(KeyboardTest, AReleaseThatNeverComesDoesNotStopTheProgram) {
-    source.batches.push_back({key("a")});
+// Nothing decides from silence that a key was let go, and nothing waits for a release that
+// does not come: a paste has none, and a terminal that lost the focus may never send one.
+TEST_F(KeyboardTest, NothingEverWaitsForARelease) {
+    source.batches.push_back({key("h"), key("e"), key("l"), key("l"), key("o")});  // a paste
+    std::string typed;
+    for (int i = 0; i < 5; ++i) {
+        typed += kb.readKeyWaiting();
+        kb.waitKeyRelease(true);
+    }
+    EXPECT_EQ(typed, "hello");
+    source.batches.push_back({key("a")});  // its release is lost
+    source.batches.push_back({key("b")});
     EXPECT_EQ(kb.readKeyWaiting(), "a");
-    kb.waitKeyRelease(true);  // the terminal lost the release; silence counts as let go
-    EXPECT_GE(clock.now, 1500);
+    kb.waitKeyRelease(true);
+    EXPECT_EQ(kb.readKeyWaiting(), "b");
+    EXPECT_EQ(clock.now, 0) << "a wait let time pass";
+}
+
+// Hold the one-shot Shift: its trap took it, so Caps Lock and the other Shift still fire
+// their traps, and keys typed under it arrive unshifted.
+TEST_F(KeyboardTest, AModifierATrapConsumedNeverCountsAsHeld) {
+    kb.armTrap(Trap::RightShift, TrapHandler::OneShotShift, true);
+    kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
+    kb.armTrap(Trap::LeftShift, TrapHandler::ToggleRecallList, true);
+    source.batches.push_back({press(ShiftKey::RightShift)});
+    source.batches.push_back({KeyEvent::shift(ShiftKey::RightShift, KeyAction::Repeat),
+                              press(ShiftKey::CapsLock), release(ShiftKey::CapsLock)});
+    source.batches.push_back({press(ShiftKey::LeftShift), release(ShiftKey::LeftShift),
+                              key("a", KeyAction::Press, modifier::Shift)});
+    std::vector<Trap> fired;
+    for (int i = 0; i < 3; ++i) {
+        kb.waitForInput();
+        if (auto t = kb.takeTrap()) fired.push_back(t->trap);
+    }
+    EXPECT_EQ(fired, (std::vector<Trap>{Trap::RightShift, Trap::CapsLock, Trap::LeftShift}));
+    EXPECT_EQ(kb.readKeyWaiting(), "a");
+}
+
+// A press of a key still marked down means its release was lost: it is a new press.
+TEST_F(KeyboardTest, APressAfterALostReleaseIsANewPress) {
+    kb.armTrap(Trap::Ctrl, TrapHandler::CorrectedWordsList, true);
+    source.batches.push_back({press(ShiftKey::LeftAlt), press(ShiftKey::LeftCtrl)});
+    source.batches.push_back(
+        {press(ShiftKey::LeftAlt), release(ShiftKey::LeftAlt), press(ShiftKey::LeftCtrl)});
+    EXPECT_FALSE(kb.takeTrap()) << "Ctrl with Alt held fires no trap";
+    auto t = kb.takeTrap();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->trap, Trap::Ctrl);
+}
+
+TEST_F(KeyboardTest, AFloodIsCutAtTheQueueAndReportedOncePerOverflow) {
+    auto flood = [](std::size_t n, const char* k) {
+        std::vector<KeyEvent> v;
+        for (std::size_t i = 0; i < n; ++i) {
+            v.push_back(key(k));
+            v.push_back(key(k, KeyAction::Release));
+        }
+        return v;
+    };
+    source.batches.push_back(flood(Keyboard::maxQueuedKeys - 1, "x"));
+    source.batches.back().push_back(key("y"));
+    source.batches.back().push_back(key("z"));  // one too many
+    source.batches.push_back(flood(500, "w"));
+    EXPECT_TRUE(kb.keyWaiting());
+    EXPECT_TRUE(kb.takeOverflow());
+    EXPECT_FALSE(kb.takeOverflow()) << "one report for one overflow";
+    EXPECT_EQ(kb.readKey(), "x");
+    EXPECT_TRUE(kb.keyWaiting());
+    EXPECT_EQ(kb.readKey(), "x");
+    // The queue is not empty, so no pump brings the next part in yet; read everything.
+    std::string rest;
+    while (kb.keyWaiting()) rest += kb.readKey();
+    EXPECT_EQ(rest.size(), Keyboard::maxQueuedKeys - 3 + 1 + 500);
+    EXPECT_EQ(rest.substr(Keyboard::maxQueuedKeys - 3, 2), "yw");
+    EXPECT_FALSE(kb.takeOverflow()) << "the next part fitted: no new overflow";
+
+    // Caught up; a second flood is a second overflow. Traps are bounded too.
+    kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
+    std::vector<KeyEvent> traps;
+    for (std::size_t i = 0; i < Keyboard::maxQueuedTraps + 5; ++i) {
+        traps.push_back(press(ShiftKey::CapsLock));
+        traps.push_back(release(ShiftKey::CapsLock));
+    }
+    source.batches.push_back(traps);
+    source.batches.push_back(flood(Keyboard::maxQueuedKeys + 10, "v"));
+    std::size_t fired = 0;
+    while (kb.takeTrap()) ++fired;
+    EXPECT_EQ(fired, Keyboard::maxQueuedTraps);
+    EXPECT_TRUE(kb.takeOverflow());
+    EXPECT_TRUE(kb.keyWaiting());
+    EXPECT_FALSE(kb.takeOverflow()) << "still the same overflow: nothing was read in between";
+}
+
+// The source hands on one read at a time: a mark still lies after every key typed so far, and
+// a key typed after it is taken even when older keys fill the queue.
+TEST_F(KeyboardTest, AKeyTypedAfterTheMarkIsTakenAndTheOlderOnesStay) {
+    source.batches.push_back({key("a")});
+    source.batches.push_back({key("b")});
+    const auto mark = kb.keyMark();
+    source.batches.push_back({key("c")});
+    EXPECT_EQ(kb.readKeyWaitingAfter(mark), "c");
+    EXPECT_EQ(kb.readKey(), "a");
+    EXPECT_EQ(kb.readKey(), "b");
+
+    std::vector<KeyEvent> full(Keyboard::maxQueuedKeys, key("x"));
+    source.batches.push_back(full);
+    source.batches.push_back({key("y")});
+    const auto fullMark = kb.keyMark();
+    source.batches.push_back({key("z")});
+    EXPECT_EQ(kb.readKeyWaitingAfter(fullMark), "z");
+    EXPECT_TRUE(kb.takeOverflow());
+
+    source.batches.push_back({key("d")});
+    source.batches.push_back({key("e")});
+    kb.dropTypedKeys();
+    EXPECT_EQ(kb.readKey(), "");
 }
 
 TEST_F(KeyboardTest, TimedWaitEndsOnAKeyAndLeavesItQueued) {

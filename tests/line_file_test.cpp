@@ -294,6 +294,8 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
     }
     const std::string before =
         GetParam() == Failure::TargetIsADirectory ? bytesOf(target / "inside") : bytesOf(target);
+    // The folder that holds the target keeps exactly its names: no temporary file is left.
+    const std::vector<std::string> namesBefore = namesIn(target.parent_path());
     for (const auto& [name, write] : writers()) {
         SCOPED_TRACE(name);
         try {
@@ -314,7 +316,7 @@ TEST_P(FileWriterFailureTest, OldFileStaysWholeAndTheErrorNamesFileAndReason) {
         } else {
             EXPECT_EQ(bytesOf(target), before);
         }
-        EXPECT_EQ(namesIn(dir / "files"), std::vector<std::string>{"Voxline.cfg"});
+        EXPECT_EQ(namesIn(target.parent_path()), namesBefore);
     }
 }
 

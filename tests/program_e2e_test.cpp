@@ -22,6 +22,12 @@ using testing::TerminalKind;
 
 constexpr int waitMs = 10000;  // generous: only a failing test waits this long
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 const auto& readFile = testing::bytesOf;
 
 // A directory that has been used before: files present, the port confirmed.
@@ -99,7 +105,7 @@ TEST(Program, ATerminalTooSmallWaitsForAResize) {
 }
 
 TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2}) {
         TempDir dir;
         standardFiles(dir.path());
         PtyProcess p(demo(dir));
@@ -115,6 +121,29 @@ TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
                   crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}))
             << sig;
     }
+}
+
+// A stop hands the terminal back and a continue takes it again, with the kitty flags pushed
+// once more only after they were popped. (Here no shell's job control can stop the program,
+// so it takes the terminal back at once.)
+TEST(Program, StopAndContinueLeaveTheProgramWorking) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.signal(SIGTSTP);
+    p.signal(SIGCONT);
+    p.type("still here");
+    ASSERT_TRUE(p.waitForText("Still here", waitMs)) << p.screen().dump();
+    EXPECT_EQ(p.screen().kittyFlags(), std::vector<int>{11});
+    EXPECT_TRUE(p.screen().alternateScreen());
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    p.readFor(100);
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_FALSE(p.screen().alternateScreen());
 }
 
 TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
@@ -134,6 +163,53 @@ TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
     p.readFor(100);
     EXPECT_TRUE(p.screen().kittyFlags().empty());
     EXPECT_FALSE(p.screen().alternateScreen());
+}
+
+// Pasted text comes as plain bytes even in a kitty terminal, with no release events: it is
+// typed at once, with nothing waiting for releases.
+TEST(Program, APasteInAKittyTerminalIsTypedAtOnce) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.write("we will meet at noon by the river");
+    EXPECT_TRUE(p.waitForText("We will meet at noon by the river", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// Keys far faster than anyone types, as from something resting on the keyboard or a runaway
+// paste: the memory stays small, the flood is cut with a beep, and the program answers once the
+// flood is over.
+TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
+    constexpr std::size_t floodBytes = 10 * 1024 * 1024;
+    for (TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
+        SCOPED_TRACE(kind == TerminalKind::Kitty ? "kitty" : "legacy");
+        TempDir dir;
+        standardFiles(dir.path());
+        PtyProcess p(demo(dir, kind));
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+        const std::string flood = testing::keyFlood(kind, floodBytes);
+        ASSERT_TRUE(p.writeWhileReading(flood, waitMs)) << "the program stopped reading";
+        const auto peakKb = testing::processMemoryKb(p.pid(), "VmHWM");
+        ASSERT_TRUE(peakKb);
+        // AddressSanitizer's own memory would count too.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 32 * 1024);
+        }
+        // F10 quits, typed again while it may still fall into the end of the flood.
+        std::optional<int> status;
+        for (int tries = 0; tries < 50 && !status; ++tries) {
+            p.type("<f10>");
+            status = p.waitExit(200);
+        }
+        EXPECT_TRUE(exitedWith(status, 0));
+        EXPECT_GE(p.screen().bells(), 1) << "the keys dropped were not told with a beep";
+    }
 }
 
 TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
@@ -157,14 +233,13 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
         want += "abcdefghi ";
     }
     p.type(keys + "<enter>");
-    const std::string got = com1.readFarUntilQuiet(std::chrono::milliseconds(700));
+    // Up to the first CR: the whole line must stand before it.
+    const std::string got = com1.readFarThrough('\r', std::chrono::milliseconds(waitMs));
     std::string letters;
     for (char c : got)
         if (c != '\0') letters += c;
     EXPECT_EQ(letters, want + " \r");  // ENTER after a blank adds a marker and a blank
-    EXPECT_EQ(got.back(), '\r');
     EXPECT_EQ(got.find('\n'), std::string::npos);
-    EXPECT_EQ(std::count(got.begin(), got.end(), '\r'), 1);
 
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
@@ -188,14 +263,17 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
         << p.screen().dump();
     com1.resume();
-    com1.readFarUntilQuiet(std::chrono::milliseconds(300));  // what was stuck in the line
 
     p.type("k");
     ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
     p.type("1");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<enter>");  // the line that was not heard is spoken again
-    EXPECT_EQ(com1.readFar(7, std::chrono::milliseconds(waitMs)), "hello \r");
+    // After what was stuck in the line (filler and part of the line, never its CR), the
+    // whole line comes again.
+    const std::string after = com1.readFarThrough('\r', std::chrono::milliseconds(waitMs));
+    EXPECT_TRUE(after.ends_with("hello \r"));
+    EXPECT_EQ(after.find_first_not_of("fhello "), after.size() - 1) << "only filler before";
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }

@@ -34,16 +34,21 @@ class SettingsTest : public ::testing::Test {
     fs::path dir, cfg;
 };
 
+// The memo of a new settings file, typed from the description of the file: six blanks after
+// "LCD", one at the end.
+const std::string newFileMemo =
+    "The startup configuration is: Color - Black on White (for Laptops with LCD      screen), "
+    "Feedback - Beep, Hand - Left, Macro Menu - Vocal, Typomatic - Off ";
+
 TEST(StartupMemo, IsTheTextOfTheNewFile) {
-    EXPECT_EQ(startupMemoText.size(), 155u);
-    EXPECT_EQ(startupMemoText.back(), ' ');
-    EXPECT_NE(startupMemoText.find("with LCD      screen), Feedback"), std::string::npos);
+    EXPECT_EQ(newFileMemo.size(), 155u);
+    EXPECT_EQ(startupMemoText, newFileMemo);
 }
 
 TEST_F(SettingsTest, NewFileHoldsTheDefaultsAndReadsBackAsThem) {
     writeDefaultSettings(cfg);
     EXPECT_EQ(bytesOf(cfg),
-              crlf({"9", "2", "1", "L", "3", "1", startupMemoText, startupMemoText, "O", "0"}));
+              crlf({"9", "2", "1", "L", "3", "1", newFileMemo, newFileMemo, "O", "0"}));
 
     SettingsReport report;
     const Settings s = readSettings(cfg, report);
@@ -54,8 +59,8 @@ TEST_F(SettingsTest, NewFileHoldsTheDefaultsAndReadsBackAsThem) {
     EXPECT_EQ(s.hand, "L");
     EXPECT_EQ(s.colourScheme, 3);
     EXPECT_EQ(s.memoStored, 1);
-    EXPECT_EQ(s.memoDisplayText, startupMemoText);
-    EXPECT_EQ(s.memoSpokenText, startupMemoText);
+    EXPECT_EQ(s.memoDisplayText, newFileMemo);
+    EXPECT_EQ(s.memoSpokenText, newFileMemo);
     EXPECT_EQ(s.typomatic, "O");
     EXPECT_EQ(s.portConfirmed, 0);
     EXPECT_EQ(s, Settings{});

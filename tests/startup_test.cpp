@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "platform/errors.hpp"
 #include "support/headless.hpp"
@@ -33,10 +34,12 @@ TEST(Startup, DemoSwitchAnywhereInAnyCase) {
 
 TEST(Startup, FirstDemoRunCreatesTheFilesAndReachesTheTalkScreen) {
     Headless h;
-    std::string banner14, settingsMessage, wordMessage, macroMessage;
+    std::string banner[26], settingsMessage, wordMessage, macroMessage;
     // The key that ends the banner stays queued for the talk loop; each file message waits for
     // a key of its own.
-    h.probe([&] { banner14 = h.text(14); })
+    h.probe([&] {
+         for (int r = 1; r <= 25; ++r) banner[r] = h.text(r);
+     })
         .type("x")
         .probe([&] { settingsMessage = h.text(22); })
         .type("k")
@@ -51,7 +54,21 @@ TEST(Startup, FirstDemoRunCreatesTheFilesAndReachesTheTalkScreen) {
     h.type("<f10>");
     ASSERT_EQ(h.run({"/S"}), 0);
 
-    EXPECT_EQ(banner14, std::string(19, ' ') + "         < SPEAKING >");
+    // Every row of the banner: its texts at column 20, and nothing else on the screen.
+    const std::map<int, std::string> bannerTexts = {
+        {6, "          VOXLINE 2.0"},
+        {8, "      DEMONSTRATION OPTION"},
+        {10, "   This option will not speak."},
+        {11, "  Words that are normally spoken"},
+        {12, "are displayed in capitals as follows:"},
+        {14, "         < SPEAKING >"},
+        {16, "    Press any key to continue"},
+    };
+    for (int r = 1; r <= 25; ++r) {
+        const auto it = bannerTexts.find(r);
+        EXPECT_EQ(banner[r], it == bannerTexts.end() ? "" : std::string(19, ' ') + it->second)
+            << "banner row " << r;
+    }
     EXPECT_EQ(settingsMessage,
               std::string(13, ' ') + "File Voxline.cfg not found - Creating new Voxline.cfg file");
     EXPECT_EQ(wordMessage,
@@ -104,9 +121,11 @@ TEST(Startup, KeyDuringThePortPauseEndsItAndIsKept) {
     Headless h;
     h.writeStandardFiles("0");
     std::int64_t before = 0;
-    h.probe([&] { before = h.clock.now; }).type("1<pause:1s>z");
+    h.probe([&] { before = h.clock.now; }).type("1<pause:1s>zq<enter>");
     ASSERT_EQ(h.run(), std::nullopt);
     EXPECT_EQ(h.clock.now - before, 1000);  // the pause ended with the key, not after 3 s
+    // The key stayed queued: it is the one the talk screen drops as its first, so "q" is typed.
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"q \r"});
 }
 
 TEST(Startup, XAtThePortQuestionEndsWithoutSaving) {

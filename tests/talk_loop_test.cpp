@@ -38,7 +38,7 @@ TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
         {"a<s-1>b<enter>", "a! b \r"},
         {"x<s-2>y<enter>", "xy \r"},
         {"a<s-=>b<enter>", "a+b \r"},
-        {"1<s-=>1<enter>", "1 \r"},  // a number replaces the whole word it was typed in
+        {"1<s-=>1<enter>", "1+1 \r"},
     };
     for (const auto& [keys, want] : cases) {
         Talk h;
@@ -85,7 +85,8 @@ TEST(TalkLoop, AWordCrossingColumn70MovesToTheNextRow) {
     EXPECT_EQ(h.text(2), "wrapping");
     std::string want;
     for (int i = 0; i < 13; ++i) want += "abcd ";
-    want += std::string(16, '\0') + "wrapping \r";
+    // Columns 66 to 80 of row 1 are left blank: "wrapping" starts the second row of the texts.
+    want += std::string(15, '\0') + "wrapping \r";
     ASSERT_EQ(h.link.sent.size(), 1u);
     EXPECT_EQ(h.link.sent[0], want);
 }
@@ -262,7 +263,9 @@ TEST(TalkLoop, APhraseThatWouldReachColumn80StartsTheNextRow) {
     const std::string& sent = h.link.sent[0];
     EXPECT_EQ(sent.substr(0, want.size()), want);
     const std::size_t nuls = sent.find_first_not_of('\0', want.size()) - want.size();
-    EXPECT_GT(nuls, 30u);  // the rest of row 1 travels as blank markers
+    // Columns 46 to 80 of row 1 stay blank and travel as blank markers, so that the phrase
+    // stands at the start of row 2 in the line texts as it does on the screen.
+    EXPECT_EQ(nuls, 35u);
     EXPECT_EQ(sent.substr(want.size() + nuls), "call daughter \r");
 }
 

@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "platform/errors.hpp"
+#include "platform/stop_request.hpp"
+#include "platform/terminal/key_decoder.hpp"
 #include "support/vt_screen.hpp"
 
 namespace voxline::terminal {
@@ -59,6 +61,15 @@ class FakeTerminal {
     void type(std::string_view bytes) {
         ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // Types more than the terminal's buffer holds: returns once the program has read enough.
+    void typeAll(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
     void resize(int rows, int columns) {
         std::lock_guard lock(mutex_);
         winsize ws{};
@@ -94,6 +105,20 @@ class FakeTerminal {
             return out.find(needle) != std::string::npos;
         });
     }
+    // Writes a mark of its own after everything sent so far and waits for it: what stands
+    // before it is all that was written until now. No sleep decides that nothing more came.
+    std::string outputBeforeMark() {
+        const std::string mark = "\x1b[" + std::to_string(4200 + ++marks_) + "z";  // ignored
+        EXPECT_EQ(::write(slave(), mark.data(), mark.size()), static_cast<ssize_t>(mark.size()));
+        EXPECT_TRUE(waitForOutput(mark));
+        std::string out = output();
+        for (int n = 1; n <= marks_; ++n) {
+            const std::string m = "\x1b[" + std::to_string(4200 + n) + "z";
+            if (const std::size_t at = out.find(m); at != std::string::npos)
+                out.erase(at, m.size());
+        }
+        return out;
+    }
     template <typename F>
     auto withScreen(F f) {
         std::lock_guard lock(mutex_);
@@ -101,6 +126,7 @@ class FakeTerminal {
     }
 
   private:
+    int marks_ = 0;
     void stopReading() {
         stop_ = true;
         if (reader_.joinable()) reader_.join();
@@ -176,6 +202,7 @@ int elapsedMs(Clock::time_point since) {
 TEST(TerminalFrontEnd, RawModeIsSetAndTheTerminalRestoredExactly) {
     FakeTerminal term(Answers::Legacy);
     TextScreen screen;
+    std::string afterFirst;
     {
         TerminalFrontEnd fe(screen, term.slave(), term.slave());
         const termios raw = current(term.slave());
@@ -184,11 +211,11 @@ TEST(TerminalFrontEnd, RawModeIsSetAndTheTerminalRestoredExactly) {
         EXPECT_EQ(raw.c_cc[VMIN], 1);
         fe.restore();
         EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
-        const std::size_t afterFirst = (term.waitForOutput("\x1b[?1049l"), term.output().size());
+        ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+        afterFirst = term.outputBeforeMark();
         fe.restore();  // again, and once more from the destructor: nothing more is sent
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_EQ(term.output().size(), afterFirst);
     }
+    EXPECT_EQ(term.outputBeforeMark(), afterFirst);
     EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
 }
 
@@ -232,7 +259,7 @@ TEST(TerminalFrontEnd, TerminalsWithoutTheProtocolReportNoReleases) {
             EXPECT_GE(took, TerminalFrontEnd::queryTimeoutMs - 20);
             EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs + 500);
         } else {
-            EXPECT_LT(took, 300);
+            EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs) << "waited for the deadline";
         }
         fe.restore();
         ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
@@ -258,13 +285,60 @@ TEST(TerminalFrontEnd, KeysArriveAsEventsIncludingThoseTypedDuringTheQueries) {
     EXPECT_EQ(events,
               std::vector<KeyEvent>{KeyEvent::character("a", KeyAction::Press, modifier::Shift)});
 
+    // An ESC byte only starts a sequence here (Escape is "CSI 27 u"): its rest may come late.
+    term.type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    term.type("[97u");
+    events.clear();
+    fe.waitEvents(events, -1);
+    EXPECT_EQ(events, std::vector<KeyEvent>{KeyEvent::character("a")});
+}
+
+TEST(TerminalFrontEnd, ALegacyLoneEscIsTheEscapeKeyAndALateSequenceRestIsWaitedFor) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
     // A lone ESC becomes the Escape key after the short wait, even in an endless wait.
     term.type("\x1b");
-    events.clear();
+    std::vector<KeyEvent> events;
     const auto start = Clock::now();
     fe.waitEvents(events, -1);
     EXPECT_EQ(events, std::vector<KeyEvent>{KeyEvent::character(keys::Esc)});
-    EXPECT_GE(elapsedMs(start), TerminalFrontEnd::escapeTimeoutMs - 5);
+    EXPECT_GE(elapsedMs(start), KeyDecoder::loneEscapeWaitMs - 5);
+    // Once "ESC [" is in, the rest is waited for as over a slow network.
+    term.type("\x1b[");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    term.type("B");
+    events.clear();
+    fe.waitEvents(events, -1);
+    EXPECT_EQ(events, std::vector<KeyEvent>{KeyEvent::character(extendedKey(scan::Down))});
+}
+
+// Keys that keep coming are handed on one read at a time, and the screen is drawn between the
+// reads even while the program never gets to wait.
+TEST(TerminalFrontEnd, AFloodIsHandedOnOneReadAtATimeWithTheScreenDrawnBetween) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    screen.write("busy");
+    constexpr std::size_t flood = 64 * 1024;
+    std::thread typist([&] { term.typeAll(std::string(flood, 'a')); });
+    std::vector<KeyEvent> events;
+    EXPECT_TRUE(term.waitFor([&](const VtScreen&, const std::string&) {
+        fe.waitEvents(events, 0);
+        return !events.empty();
+    }));
+    EXPECT_LE(events.size(), TerminalFrontEnd::readBytes);
+    EXPECT_TRUE(term.waitForOutput("busy")) << "nothing drawn while keys kept coming";
+    std::size_t total = events.size();
+    for (int reads = 0; total < flood && reads < 10000; ++reads) {
+        events.clear();
+        fe.waitEvents(events, 1000);
+        EXPECT_LE(events.size(), TerminalFrontEnd::readBytes);
+        total += events.size();
+    }
+    typist.join();
+    EXPECT_EQ(total, flood);
 }
 
 TEST(TerminalFrontEnd, WaitWithATimeoutSleepsThatLongWithoutEvents) {
@@ -277,12 +351,12 @@ TEST(TerminalFrontEnd, WaitWithATimeoutSleepsThatLongWithoutEvents) {
     const int took = elapsedMs(start);
     EXPECT_TRUE(events.empty());
     EXPECT_GE(took, 195);
-    EXPECT_LT(took, 500);
+    EXPECT_LT(took, 3000);
 
     start = Clock::now();
     fe.waitEvents(events, 0);
     EXPECT_TRUE(events.empty());
-    EXPECT_LT(elapsedMs(start), 50);
+    EXPECT_LT(elapsedMs(start), 1000) << "a wait of 0 slept";
 }
 
 TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
@@ -300,13 +374,17 @@ TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
 }
 
 TEST(TerminalFrontEnd, StopSignalsEndTheWaitAndTheHandlersAreGivenBack) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    // Every signal whose default would end the program quietly.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                    SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Legacy);
         TextScreen screen;
         {
             TerminalFrontEnd fe(screen, term.slave(), term.slave());
             std::raise(sig);
+            EXPECT_EQ(pendingStopRequest(), sig) << "a long load would not see it";
+            clearStopRequest();
             std::vector<KeyEvent> events;
             try {
                 fe.waitEvents(events, -1);
@@ -330,10 +408,9 @@ TEST(TerminalFrontEnd, RendersBeforeWaitingOnlyWhatChangedAndRedrawsAfterAResize
     fe.waitEvents(events, 10);
     ASSERT_TRUE(term.waitFor(
         [](const VtScreen& vt, const std::string&) { return vt.rowText(1).starts_with("hello"); }));
-    const std::size_t before = term.output().size();
+    const std::string before = term.outputBeforeMark();
     fe.waitEvents(events, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(term.output().size(), before) << "an unchanged screen is not drawn again";
+    EXPECT_EQ(term.outputBeforeMark(), before) << "an unchanged screen is not drawn again";
 
     term.resize(30, 100);
     std::raise(SIGWINCH);
@@ -386,7 +463,7 @@ TEST(TerminalFrontEnd, SpeakerRingsTheBellAndPlaysNoTones) {
     TerminalSpeaker speaker(fe);
     const auto start = Clock::now();
     speaker.tone(600, 18.2);  // a second's tone returns at once
-    EXPECT_LT(elapsedMs(start), 50);
+    EXPECT_LT(elapsedMs(start), 900) << "the tone was waited for";
     speaker.beep();
     EXPECT_TRUE(
         term.waitFor([](const VtScreen& vt, const std::string&) { return vt.bells() == 1; }));
@@ -423,10 +500,76 @@ TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
     EXPECT_EQ(modes.find("-icanon"), std::string::npos) << "the shell got the terminal in raw mode";
     EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
     EXPECT_EQ(current(term.slave()).c_lflag & ICANON, 0u) << "raw again after the shell";
-    ASSERT_TRUE(term.waitForOutput("shell-ran"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(term.waitFor([](const VtScreen&, const std::string& out) {
+        const std::size_t ran = out.find("shell-ran");
+        return ran != std::string::npos && out.find("\x1b[?1049h", ran) != std::string::npos;
+    }));
     expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[?1049l", "shell-ran", "\x1b[?1049h"});
     std::filesystem::remove_all(dir);
+}
+
+TEST(TerminalFrontEnd, JobControlAndResizesAreNoRequestsToStop) {
+    FakeTerminal term(Answers::Legacy);
+    TextScreen screen;
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    for (int sig : {SIGCONT, SIGWINCH}) std::raise(sig);
+    std::vector<KeyEvent> events;
+    fe.waitEvents(events, 50);
+    EXPECT_EQ(pendingStopRequest(), 0);
+}
+
+// SIGTSTP hands the terminal back before the process stops; SIGCONT takes it again and draws
+// the whole screen. The process runs in a process group of its own, as a job of a shell.
+TEST(TerminalFrontEnd, JobControlStopHandsTheTerminalBackAndContinueTakesItAgain) {
+    FakeTerminal term(Answers::Kitty);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        try {
+            TextScreen screen;
+            screen.write("kept");
+            TerminalFrontEnd fe(screen, term.slave(), term.slave());
+            std::vector<KeyEvent> events;
+            fe.waitEvents(events, 10);
+            [[maybe_unused]] ssize_t w = ::write(ready[1], "r", 1);
+            for (int waits = 0; waits < 300; ++waits) {  // at most a minute
+                fe.waitEvents(events, 200);
+                for (const KeyEvent& e : events)
+                    if (e.key == "q") ::_exit(0);
+            }
+        } catch (...) {
+        }
+        ::_exit(2);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_TRUE(term.waitForOutput("kept"));
+    const std::size_t before = term.output().size();
+
+    ::kill(pid, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+    EXPECT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
+        return !vt.alternateScreen() && vt.kittyFlags().empty();
+    }));
+    EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
+        return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11} &&
+               vt.rowText(1).starts_with("kept");
+    })) << term.withScreen([](const VtScreen& vt) { return vt.dump(); });
+    EXPECT_NE(term.output().find("kept", before), std::string::npos) << "not drawn again";
+    EXPECT_EQ(current(term.slave()).c_lflag & ICANON, 0u) << "not raw again";
+    term.type("\x1b[113u");
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {

@@ -148,64 +148,67 @@ TEST(KeyDecoder, KittyKeysBeyondTheCapture) {
     });
 }
 
+// What xterm and the Linux console send, and plain text.
+const std::vector<Row> legacySequences = {
+    {"letter", "a", {ch("a")}},
+    {"capital as typed", "A", {ch("A")}},
+    {"CR", "\r", {ch(keys::Enter)}},
+    {"LF", "\n", {ch(keys::Enter)}},
+    {"DEL byte", "\x7f", {ch(keys::Backspace)}},
+    {"BS byte", "\x08", {ch(keys::Backspace)}},
+    {"TAB", "\t", {ch(keys::Tab)}},
+    {"Ctrl+A", "\x01", {ch("\x01")}},
+    {"NUL is dropped", std::string(1, '\0'), {}},
+    {"SS3 F1", "\x1bOP", {ext(scan::F1)}},
+    {"SS3 F2", "\x1bOQ", {ext(scan::F2)}},
+    {"SS3 F3", "\x1bOR", {ext(scan::F3)}},
+    {"SS3 F4", "\x1bOS", {ext(scan::F4)}},
+    {"CSI F4", "\x1b[S", {ext(scan::F4)}},
+    {"Shift+F1", "\x1b[1;2P", {ext(scan::F1, Press, modifier::Shift)}},
+    {"rxvt F1", "\x1b[11~", {ext(scan::F1)}},
+    {"F5", "\x1b[15~", {ext(scan::F5)}},
+    {"F6", "\x1b[17~", {ext(scan::F6)}},
+    {"F7", "\x1b[18~", {ext(scan::F7)}},
+    {"F8", "\x1b[19~", {ext(scan::F8)}},
+    {"F9", "\x1b[20~", {ext(scan::F9)}},
+    {"F10", "\x1b[21~", {ext(scan::F10)}},
+    {"F11", "\x1b[23~", {ext(scan::F11)}},
+    {"F12", "\x1b[24~", {ext(scan::F12)}},
+    {"Home", "\x1b[H", {ext(scan::Home)}},
+    {"Home 1~", "\x1b[1~", {ext(scan::Home)}},
+    {"Home 7~", "\x1b[7~", {ext(scan::Home)}},
+    {"SS3 Home", "\x1bOH", {ext(scan::Home)}},
+    {"End", "\x1b[F", {ext(scan::End)}},
+    {"End 4~", "\x1b[4~", {ext(scan::End)}},
+    {"End 8~", "\x1b[8~", {ext(scan::End)}},
+    {"SS3 End", "\x1bOF", {ext(scan::End)}},
+    {"Up", "\x1b[A", {ext(scan::Up)}},
+    {"Down", "\x1b[B", {ext(scan::Down)}},
+    {"Right", "\x1b[C", {ext(scan::Right)}},
+    {"Left", "\x1b[D", {ext(scan::Left)}},
+    {"SS3 Up", "\x1bOA", {ext(scan::Up)}},
+    {"SS3 Left", "\x1bOD", {ext(scan::Left)}},
+    {"PgUp", "\x1b[5~", {ext(scan::PageUp)}},
+    {"PgDn", "\x1b[6~", {ext(scan::PageDown)}},
+    {"Ins", "\x1b[2~", {ext(scan::Ins)}},
+    {"Del", "\x1b[3~", {ext(scan::Del)}},
+    {"Ctrl+Right", "\x1b[1;5C", {ext(scan::Right, Press, modifier::Ctrl)}},
+    {"Shift+Del", "\x1b[3;2~", {ext(scan::Del, Press, modifier::Shift)}},
+    {"Alt+F1", "\x1b[1;3P", {ext(scan::F1, Press, modifier::Alt)}},
+    {"Linux console F1", "\x1b[[A", {ext(scan::F1)}},
+    {"Linux console F5", "\x1b[[E", {ext(scan::F5)}},
+    {"keypad Enter", "\x1bOM", {ch(keys::Enter)}},
+    {"keypad 7", "\x1bOw", {ch("7")}},
+    {"u umlaut", "\xc3\xbc", {ch("\x81")}},
+    {"double line", "\xe2\x95\x90", {ch("\xcd")}},
+    {"euro has no code", "\xe2\x82\xac", {}},
+    {"emoji has no code", "\xf0\x9f\x98\x80", {}},
+    {"ESC then a key", "\x1bx", {ch(keys::Esc), ch("x")}},
+    {"ESC ESC sequence", "\x1b\x1b[A", {ch(keys::Esc), ext(scan::Up)}},
+};
+
 TEST(KeyDecoder, LegacySequences) {
-    expectTable({
-        {"letter", "a", {ch("a")}},
-        {"capital as typed", "A", {ch("A")}},
-        {"CR", "\r", {ch(keys::Enter)}},
-        {"LF", "\n", {ch(keys::Enter)}},
-        {"DEL byte", "\x7f", {ch(keys::Backspace)}},
-        {"BS byte", "\x08", {ch(keys::Backspace)}},
-        {"TAB", "\t", {ch(keys::Tab)}},
-        {"Ctrl+A", "\x01", {ch("\x01")}},
-        {"NUL is dropped", std::string(1, '\0'), {}},
-        {"SS3 F1", "\x1bOP", {ext(scan::F1)}},
-        {"SS3 F2", "\x1bOQ", {ext(scan::F2)}},
-        {"SS3 F3", "\x1bOR", {ext(scan::F3)}},
-        {"SS3 F4", "\x1bOS", {ext(scan::F4)}},
-        {"CSI F4", "\x1b[S", {ext(scan::F4)}},
-        {"Shift+F1", "\x1b[1;2P", {ext(scan::F1, Press, modifier::Shift)}},
-        {"rxvt F1", "\x1b[11~", {ext(scan::F1)}},
-        {"F5", "\x1b[15~", {ext(scan::F5)}},
-        {"F6", "\x1b[17~", {ext(scan::F6)}},
-        {"F7", "\x1b[18~", {ext(scan::F7)}},
-        {"F8", "\x1b[19~", {ext(scan::F8)}},
-        {"F9", "\x1b[20~", {ext(scan::F9)}},
-        {"F10", "\x1b[21~", {ext(scan::F10)}},
-        {"F11", "\x1b[23~", {ext(scan::F11)}},
-        {"F12", "\x1b[24~", {ext(scan::F12)}},
-        {"Home", "\x1b[H", {ext(scan::Home)}},
-        {"Home 1~", "\x1b[1~", {ext(scan::Home)}},
-        {"Home 7~", "\x1b[7~", {ext(scan::Home)}},
-        {"SS3 Home", "\x1bOH", {ext(scan::Home)}},
-        {"End", "\x1b[F", {ext(scan::End)}},
-        {"End 4~", "\x1b[4~", {ext(scan::End)}},
-        {"End 8~", "\x1b[8~", {ext(scan::End)}},
-        {"SS3 End", "\x1bOF", {ext(scan::End)}},
-        {"Up", "\x1b[A", {ext(scan::Up)}},
-        {"Down", "\x1b[B", {ext(scan::Down)}},
-        {"Right", "\x1b[C", {ext(scan::Right)}},
-        {"Left", "\x1b[D", {ext(scan::Left)}},
-        {"SS3 Up", "\x1bOA", {ext(scan::Up)}},
-        {"SS3 Left", "\x1bOD", {ext(scan::Left)}},
-        {"PgUp", "\x1b[5~", {ext(scan::PageUp)}},
-        {"PgDn", "\x1b[6~", {ext(scan::PageDown)}},
-        {"Ins", "\x1b[2~", {ext(scan::Ins)}},
-        {"Del", "\x1b[3~", {ext(scan::Del)}},
-        {"Ctrl+Right", "\x1b[1;5C", {ext(scan::Right, Press, modifier::Ctrl)}},
-        {"Shift+Del", "\x1b[3;2~", {ext(scan::Del, Press, modifier::Shift)}},
-        {"Alt+F1", "\x1b[1;3P", {ext(scan::F1, Press, modifier::Alt)}},
-        {"Linux console F1", "\x1b[[A", {ext(scan::F1)}},
-        {"Linux console F5", "\x1b[[E", {ext(scan::F5)}},
-        {"keypad Enter", "\x1bOM", {ch(keys::Enter)}},
-        {"keypad 7", "\x1bOw", {ch("7")}},
-        {"u umlaut", "\xc3\xbc", {ch("\x81")}},
-        {"double line", "\xe2\x95\x90", {ch("\xcd")}},
-        {"euro has no code", "\xe2\x82\xac", {}},
-        {"emoji has no code", "\xf0\x9f\x98\x80", {}},
-        {"ESC then a key", "\x1bx", {ch(keys::Esc), ch("x")}},
-        {"ESC ESC sequence", "\x1b\x1b[A", {ch(keys::Esc), ext(scan::Up)}},
-    });
+    expectTable(legacySequences);
 }
 
 TEST(KeyDecoder, MalformedInputIsDroppedAndWhatFollowsKept) {
@@ -220,6 +223,8 @@ TEST(KeyDecoder, MalformedInputIsDroppedAndWhatFollowsKept) {
          "f",
          {ch("\x01"), ch("f")}},
         {"ESC inside restarts", "\x1b[1;\x1b[B", {ext(scan::Down)}},
+        {"Linux console prefix cut short by the next key", "\x1b[[\x1b[B", {ext(scan::Down)}},
+        {"Linux console prefix cut short by a control byte", "\x1b[[\t", {ch(keys::Tab)}},
         {"intermediate byte", "\x1b[1$pg", {ch("g")}},
         {"private marker late", "\x1b[1?uh", {ch("h")}},
         {"answer to another query", "\x1b[>1;2ci", {ch("i")}},
@@ -263,6 +268,69 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheFlush) {
     }
 }
 
+// The rest of a sequence may come late, as when a network cuts it: every key is the same when
+// its bytes are cut anywhere and the rest comes after a delay, as long as it comes within the
+// wait. A legacy terminal's lone ESC may be the Escape key, so only its wait is short.
+TEST(KeyDecoder, ASequenceCutAnywhereAndDelayedIsStillOneKey) {
+    constexpr int lateMs = 1000;            // a lost packet sent again
+    constexpr int lateAfterLoneEscMs = 80;  // a slow network's jitter
+    for (const bool kitty : {true, false}) {
+        for (const Row& row : kitty ? kittyCapture : legacySequences) {
+            const std::string_view all = row.bytes;
+            for (std::size_t cut = 1; cut < all.size(); ++cut) {
+                SCOPED_TRACE(std::string(kitty ? "kitty " : "legacy ") + row.name + ", cut at " +
+                             std::to_string(cut));
+                const std::string_view first = all.substr(0, cut);
+                const bool loneEsc = first.back() == '\x1b' && !kitty;
+                const std::int64_t late = loneEsc ? lateAfterLoneEscMs : lateMs;
+                KeyDecoder d;
+                d.setKittyKeyboard(kitty);
+                Events out;
+                d.feed(first, 0, out);
+                d.flushIfDue(late, out);  // the front-end wakes when the rest comes
+                d.feed(all.substr(cut), late, out);
+                EXPECT_EQ(out, row.expected);
+                EXPECT_FALSE(d.pending());
+            }
+        }
+    }
+}
+
+TEST(KeyDecoder, ACutSequenceIsGivenUpWhenItsWaitIsOver) {
+    struct Case {
+        const char* name;
+        bool kitty;
+        std::string bytes;
+        std::int64_t waitMs;
+        Events expected;
+    };
+    const Case cases[] = {
+        {"legacy lone ESC", false, "\x1b", KeyDecoder::loneEscapeWaitMs, {ch(keys::Esc)}},
+        {"legacy ESC [", false, "\x1b[", KeyDecoder::sequenceWaitMs, {ch(keys::Esc), ch("[")}},
+        {"legacy cut sequence", false, "\x1b[1;", KeyDecoder::sequenceWaitMs, {}},
+        {"kitty lone ESC", true, "\x1b", KeyDecoder::sequenceWaitMs, {ch(keys::Esc)}},
+        {"kitty cut sequence", true, "\x1b[97;", KeyDecoder::sequenceWaitMs, {}},
+        {"cut UTF-8", false, "\xe2\x95", KeyDecoder::sequenceWaitMs, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder d;
+        d.setKittyKeyboard(c.kitty);
+        Events out;
+        d.feed("x", 0, out);
+        d.feed(c.bytes, 500, out);
+        ASSERT_EQ(d.deadline(), 500 + c.waitMs);
+        d.flushIfDue(500 + c.waitMs - 1, out);
+        EXPECT_EQ(out, Events{ch("x")}) << "given up too early";
+        d.flushIfDue(500 + c.waitMs, out);
+        Events expected{ch("x")};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(out, expected);
+        EXPECT_FALSE(d.pending());
+        EXPECT_FALSE(d.deadline());
+    }
+}
+
 TEST(KeyDecoder, QueryAnswersAreRepliesNotKeys) {
     const std::string answers = "\x1b[?11u\x1b[?62;c";
     const std::vector<TerminalReply> expected = {{TerminalReply::Kind::KittyFlags, 11},
@@ -284,6 +352,12 @@ TEST(KeyDecoder, QueryAnswersAreRepliesNotKeys) {
     EXPECT_EQ(d.takeReplies(),
               (std::vector<TerminalReply>{{TerminalReply::Kind::KittyFlags, 0},
                                           {TerminalReply::Kind::DeviceAttributes, 1}}));
+
+    // A flood of answers nobody takes is kept to a few.
+    std::string flood;
+    for (int i = 0; i < 10000; ++i) flood += "\x1b[?1u";
+    d.feed(flood, out);
+    EXPECT_EQ(d.takeReplies().size(), KeyDecoder::maxReplies);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string waitKey(Session& s);
 // Waits for a key pressed from now on and takes it, with the click; keys typed before stay
 // queued. For messages that must be seen before a key dismisses them.
 std::string waitNewKey(Session& s);
-// With typomatic "O", waits until the held key is let go so that it counts once.
+// With typomatic "O", a held key counts once: its auto-repeats are dropped. Never waits.
 void waitKeyRelease(Session& s);
 // Waits up to the given seconds or until a key is pressed; the key stays queued.
 void waitSecondsOrKey(Session& s, int seconds);

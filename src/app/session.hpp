@@ -45,6 +45,7 @@ struct TalkState {
 
 struct ShiftState {
     int shiftNext = 0;
+    int capitaliseBeforeShift = 0;  // capitaliseNext as it was before the one-shot shift
     int capsLockOn = 0;
     int capitalsOn = 0;
 };

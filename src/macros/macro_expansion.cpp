@@ -4,8 +4,39 @@
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "macros/recall_list.hpp"
 
 namespace voxline {
+
+namespace {
+// The column where what was typed for the word begins: where its first key was shown, or, for a
+// word that did not begin on this row, as far back as the key, the plural "s", the mark and the
+// blank reach.
+int typedStart(const Session& s, int row, int end, int keyLength, bool plural) {
+    const TalkState& t = s.talk;
+    if (t.wordStartRow == row) return std::clamp(t.wordStartColumn, 1, end);
+    return std::max(1, end - ((plural ? 1 : 0) + t.markTyped + keyLength + 1));
+}
+// Writes the text from the cursor on, over the rows below when it is longer than the row, and
+// puts the talk cursor one blank column after its end: on the next row when that column would
+// be past column 80.
+void writeRunningOn(Session& s, const std::string& text) {
+    TextScreen& scr = s.io.screen;
+    TalkState& t = s.talk;
+    scr.write(text);
+    const int next = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);
+    if (next <= TextScreen::columns) scr.write(" ");
+    int column = next + 1;
+    if (column > TextScreen::columns) {
+        scr.lineEnd();
+        column -= TextScreen::columns;
+    }
+    t.cursorRow = std::min(scr.cursorRow(), 15);
+    t.cursorColumn = column;
+    scr.locate(t.cursorRow, t.cursorColumn);
+    t.markTyped = 0;
+}
+}  // namespace
 
 void expandMacro(Session& s, int index, bool plural) {
     TextScreen& scr = s.io.screen;
@@ -16,55 +47,55 @@ void expandMacro(Session& s, int index, bool plural) {
     if (t.firstCapital == 1 && !shown.empty()) shown[0] = toUpper(m.phrase.substr(0, 1))[0];
     const std::string shownPlural = plural ? (caps ? "S" : "s") : "";
     const int phraseLen = static_cast<int>(m.phrase.size());
-    const int keyLen = static_cast<int>(m.macroKey.size());
+    const int row = scr.cursorRow();
+    const int end = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);  // one past the typing
+    const int start = typedStart(s, row, end, static_cast<int>(m.macroKey.size()), plural);
 
     if (phraseLen + t.cursorColumn < TextScreen::columns) {
-        // Same row: step back over what was typed and write the phrase over it.
-        const int back = (plural ? 1 : 0) + t.markTyped + keyLen + 1;
-        scr.locate(t.cursorRow, scr.cursorColumn() - back);
-        scr.write(shown + shownPlural + t.sentenceMark + " ");
+        // Same row: the phrase is written over the abbreviation, and what is left of a longer
+        // abbreviation is blanked, so that the screen shows only what is spoken.
+        const std::string text = shown + shownPlural + t.sentenceMark + " ";
+        scr.locate(row, start);
+        scr.write(text);
+        const int after = start + static_cast<int>(text.size());
+        if (after < end) scr.write(std::string(static_cast<std::size_t>(end - after), ' '));
         tones::recognitionTone(s);
-        t.cursorColumn = t.cursorColumn - keyLen + phraseLen + t.markTyped;
-        scr.locate(t.cursorRow, t.cursorColumn);
+        t.cursorColumn = after;
+        scr.locate(row, t.cursorColumn);
         scr.showCursor(true);
         t.markTyped = 0;
         return;
     }
 
-    // Too long for the rest of the row: blank the word and write the phrase on the next row.
-    const int L = static_cast<int>(t.currentWord.size());  // end key and plural s already off
-    const int E = t.trailingBlank, M = t.markTyped;
-    const int span = E + L + 1;
-    scr.locate(t.cursorRow, scr.cursorColumn() - (((E == 1 || M == 1) ? 1 : 0) + span));
-    scr.write(std::string(static_cast<std::size_t>(span), ' '));
-    t.padCount = TextScreen::columns - t.cursorColumn + span + 1;
+    if (start == 1) {
+        // The abbreviation begins its row: moving the phrase would only leave a blank row, so it
+        // is written in place and runs on over the rows below.
+        scr.locate(row, start);
+        tones::recognitionTone(s);
+        writeRunningOn(s, shown + shownPlural + t.sentenceMark);
+        return;
+    }
+
+    // The phrase would reach column 80: the abbreviation is blanked and the phrase starts the
+    // next row. The line texts get one blank marker for each column left at the end of this row.
+    scr.locate(row, start);
+    scr.write(std::string(static_cast<std::size_t>(end - start), ' '));
+    t.padCount += TextScreen::columns + 1 - start;  // after the word's own wrap, if it had one
     t.wordMatched = 1;
-    if (t.cursorRow <= 15) {
+    if (row <= 15) {
         if (t.macroListShown == 1) {
-            scr.setWindow(std::min(t.cursorRow + 1, 23), 23);
-            scr.clearWindow();
-            scr.setWindow(t.cursorRow, 15);
-            scr.locate(t.cursorRow, TextScreen::columns);
+            clearListRowsBelow(s, row);
+            scr.setWindow(row, 15);
+            scr.locate(row, start);
         }
         scr.lineEnd();
-        if (t.cursorRow < 15) scr.setWindow(t.cursorRow + 1, 15);
+        if (row < 15) scr.setWindow(row + 1, 15);
     }
-    if (!s.demoMode && t.cursorRow >= 15) {
+    if (!s.demoMode && row >= 15) {
         scr.setWindow(15, 15);
         scr.clearWindow();
     }
-    std::string text = shown + shownPlural + t.sentenceMark;
-    if (t.firstCapital == 1) text += " ";
-    scr.write(text);
-    t.cursorRow = std::min(t.cursorRow + 1, 15);
-    // A phrase longer than a row continues on the rows below; the cursor goes after it.
-    const int written = static_cast<int>(text.size());
-    t.cursorColumn = std::min(phraseLen + 2 + E + (plural ? 1 : 0), TextScreen::columns);
-    if (written >= TextScreen::columns) {
-        t.cursorRow = scr.cursorRow();
-        t.cursorColumn = std::min(scr.cursorColumn() + 1, TextScreen::columns);
-    }
-    t.markTyped = 0;
+    writeRunningOn(s, shown + shownPlural + t.sentenceMark);
 }
 
 }  // namespace voxline

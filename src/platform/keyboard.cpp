@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace voxline {
 
@@ -9,11 +10,6 @@ namespace {
 constexpr int shiftIndex(ShiftKey k) {
     return static_cast<int>(k);
 }
-
-// A held key whose release the terminal never reported (focus lost) must not stop the
-// program for good: after this long without any keyboard event the key counts as let go.
-// Auto-repeat sends events far more often than this while a key is really held.
-constexpr int releaseSilenceMs = 1500;
 }  // namespace
 
 char shiftedCharacter(char c) {
@@ -89,10 +85,13 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
         consumed_[i] = false;
         return;
     }
-    if (e.action == KeyAction::Repeat || held_[i]) {
-        held_[i] = true;
+    if (e.action == KeyAction::Repeat) {
+        if (!consumed_[i]) held_[i] = true;  // also a key whose press came before the program
         return;
     }
+    // A press is always a new press: a key still marked down lost its release (focus lost).
+    held_[i] = false;
+    consumed_[i] = false;
     std::optional<Trap> trap;
     switch (e.shiftKey) {
         case ShiftKey::LeftShift:
@@ -115,23 +114,29 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
         case ShiftKey::NumLock:
             break;
     }
+    if (trap && !otherShiftKeyHeld(e.shiftKey)) {
+        const TrapState& t = traps_[index(*trap)];
+        if (t.on && t.handler != TrapHandler::None) {
+            if (trapQueue_.size() < maxQueuedTraps) {
+                consumed_[i] = true;
+                trapQueue_.push_back({++seq_, TrapEvent{*trap, t.handler}});
+                return;
+            }
+            dropped();
+        }
+    }
     held_[i] = true;
-    if (!trap || otherShiftKeyHeld(e.shiftKey)) return;
-    const TrapState& t = traps_[index(*trap)];
-    if (!t.on || t.handler == TrapHandler::None) return;
-    consumed_[i] = true;
-    trapQueue_.push_back({++seq_, TrapEvent{*trap, t.handler}});
 }
 
 std::string Keyboard::translate(const KeyEvent& e) const {
     std::string k = e.key;
     if (k.size() != 1) return k;  // extended keys pass unchanged
     auto heldFree = [&](ShiftKey a, ShiftKey b) {
-        // A modifier acts on keys unless every held key of that kind was consumed by a trap.
-        bool anyHeld = held_[shiftIndex(a)] || held_[shiftIndex(b)];
-        bool free = (held_[shiftIndex(a)] && !consumed_[shiftIndex(a)]) ||
-                    (held_[shiftIndex(b)] && !consumed_[shiftIndex(b)]);
-        return !anyHeld || free;
+        // A modifier acts on keys unless every key of that kind that is down was consumed by a
+        // trap. With none down that we know of, the terminal's own report counts.
+        const bool held = held_[shiftIndex(a)] || held_[shiftIndex(b)];
+        const bool consumed = consumed_[shiftIndex(a)] || consumed_[shiftIndex(b)];
+        return held || !consumed;
     };
     if ((e.modifiers & modifier::Alt) && heldFree(ShiftKey::LeftAlt, ShiftKey::RightAlt))
         return "";  // Alt with a key has no meaning here
@@ -147,21 +152,44 @@ std::string Keyboard::translate(const KeyEvent& e) const {
 }
 
 void Keyboard::accept(const KeyEvent& e) {
-    lastWasRelease_ = (e.action == KeyAction::Release);
     if (e.isShiftKey) {
         acceptShiftKey(e);
         return;
     }
     if (e.action == KeyAction::Release) return;
+    const bool repeat = e.action == KeyAction::Repeat;
+    if (repeat && !typomatic_) return;
     std::string k = translate(e);
-    if (!k.empty()) keys_.push_back({++seq_, std::move(k), e.action == KeyAction::Repeat});
+    if (k.empty()) return;
+    if (keys_.size() >= maxQueuedKeys) {
+        dropped();
+        return;
+    }
+    keys_.push_back({++seq_, std::move(k), repeat});
+}
+
+void Keyboard::dropped() {
+    if (!overflowing_) overflowUnreported_ = true;
+    overflowing_ = true;
+}
+
+void Keyboard::taken() {
+    if (keys_.empty()) overflowing_ = false;  // the program has caught up
+}
+
+bool Keyboard::takeOverflow() {
+    return std::exchange(overflowUnreported_, false);
 }
 
 std::string Keyboard::readKey() {
     if (keys_.empty()) pump(0);
-    if (keys_.empty()) return "";
+    if (keys_.empty()) {
+        taken();
+        return "";
+    }
     std::string k = std::move(keys_.front().key);
     keys_.pop_front();
+    taken();
     return k;
 }
 
@@ -196,29 +224,32 @@ void Keyboard::waitForInput() {
     while (keys_.empty() && trapQueue_.empty()) pump(-1);
 }
 
+void Keyboard::setTypomatic(bool on) {
+    typomatic_ = on;
+}
+
 void Keyboard::waitKeyRelease(bool typomaticOff) {
-    if (!typomaticOff || !source_.reportsReleases()) return;
-    pump(0);
-    std::int64_t lastEvent = clock_.nowMs();
-    while (!lastWasRelease_) {
-        scratch_.clear();
-        source_.waitEvents(scratch_, releaseSilenceMs);
-        if (scratch_.empty()) {
-            if (clock_.nowMs() - lastEvent >= releaseSilenceMs) break;
-            continue;
-        }
-        for (const KeyEvent& e : scratch_) accept(e);
-        lastEvent = clock_.nowMs();
-    }
-    std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
+    setTypomatic(!typomaticOff);
+    if (typomaticOff) std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
 }
 
 void Keyboard::flushKeys() {
     keys_.clear();
+    taken();
+}
+
+void Keyboard::takeAllWaiting() {
+    // The source hands on one read at a time; a flood that never ends stops the loop too.
+    for (int reads = 0; reads < maxReadsTaken; ++reads) {
+        scratch_.clear();
+        source_.waitEvents(scratch_, 0);
+        if (scratch_.empty()) return;
+        for (const KeyEvent& e : scratch_) accept(e);
+    }
 }
 
 std::uint64_t Keyboard::keyMark() {
-    pump(0);
+    takeAllWaiting();
     return seq_;
 }
 
@@ -229,15 +260,22 @@ std::string Keyboard::readKeyWaitingAfter(std::uint64_t mark) {
         if (it != keys_.end()) {
             std::string k = std::move(it->key);
             keys_.erase(it);
+            taken();
             return k;
+        }
+        // A queue full of older keys makes room for the new one: the oldest key gives way.
+        if (keys_.size() >= maxQueuedKeys) {
+            keys_.pop_front();
+            dropped();
         }
         pump(-1);
     }
 }
 
 void Keyboard::dropTypedKeys() {
-    pump(0);
+    takeAllWaiting();
     keys_.clear();
+    taken();
 }
 
 void Keyboard::armTrap(Trap trap, TrapHandler handler, bool on) {

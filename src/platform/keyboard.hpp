@@ -35,6 +35,15 @@ struct TrapEvent {
 
 class Keyboard {
   public:
+    // Typed keys kept waiting for the program. A typist with type-ahead or a long paste stays
+    // well within it; what a flood brings beyond it is dropped, so that the program never falls
+    // more than this far behind and its memory stays small.
+    static constexpr std::size_t maxQueuedKeys = 1024;
+    // Fired traps kept waiting; a trap beyond it does not fire.
+    static constexpr std::size_t maxQueuedTraps = 16;
+    // Reads taken at most to reach the end of what was typed so far.
+    static constexpr int maxReadsTaken = 64;
+
     Keyboard(KeySource& source, Clock& clock);
 
     // One key without waiting: "" when none is waiting.
@@ -47,12 +56,21 @@ class Keyboard {
     void waitForKey();
     // Sleeps until a key or a trap is queued.
     void waitForInput();
-    // With typomaticOff, returns once the last keyboard event is a release and then drops the
-    // keys that auto-repeat put in the queue, so that a held key counts once; keys pressed anew
-    // stay. Returns at once without typomaticOff, or when the source cannot see releases.
+    // With Typomatic on, the keyboard's auto-repeat types the held key again and again. With it
+    // off (the start), every auto-repeat event is dropped as it comes, so that a held key
+    // counts once however long it is held.
+    void setTypomatic(bool on);
+    bool typomatic() const { return typomatic_; }
+    // The typomatic-off wait: with typomaticOff, drops the auto-repeated keys still queued from
+    // a time with Typomatic on. It never waits: the repeats of a held key are dropped as they
+    // come, and nothing decides from silence that a key was let go, so a paste (which has no
+    // release events) and a release the terminal never reported (focus lost) hold nothing up.
     void waitKeyRelease(bool typomaticOff);
     void flushKeys();
     bool keyWaiting();
+    // True once for each overflow: keys were dropped because the queue was full. The overflow
+    // lasts until the program has read every key that was waiting.
+    bool takeOverflow();
 
     // A point in the stream of typed keys: every key typed so far, the source's too, lies
     // before it.
@@ -90,10 +108,14 @@ class Keyboard {
 
     static int index(Trap t) { return static_cast<int>(t); }
     void pump(int timeoutMs);
+    // Takes what the source has waiting, read after read.
+    void takeAllWaiting();
     void accept(const KeyEvent& e);
     void acceptShiftKey(const KeyEvent& e);
     std::string translate(const KeyEvent& e) const;
     bool otherShiftKeyHeld(ShiftKey except) const;
+    void dropped();
+    void taken();
 
     KeySource& source_;
     Clock& clock_;
@@ -101,9 +123,13 @@ class Keyboard {
     std::deque<Queued> keys_;
     std::deque<QueuedTrap> trapQueue_;
     std::uint64_t seq_ = 0;
+    // A shift-state key that is down acts as a modifier (held) or was taken by a trap
+    // (consumed); a consumed key never counts as held.
     std::array<bool, 8> held_{};
     std::array<bool, 8> consumed_{};
-    bool lastWasRelease_ = true;
+    bool typomatic_ = false;
+    bool overflowing_ = false;
+    bool overflowUnreported_ = false;
     std::vector<KeyEvent> scratch_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// A request to stop the process (SIGTERM, SIGHUP, SIGINT), noted by the signal handler and
+// A request to stop the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the other signals whose
+// default would end it; not the job-control ones), noted by the signal handler and
 // looked at by loops that run without waiting for input, such as the loads of large files.
 #include <csignal>
 

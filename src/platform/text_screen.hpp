@@ -42,6 +42,8 @@ class TextScreen {
     bool cursorVisible() const { return cursorVisible_; }
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
+    // A glyph was written at column 80 and the next one goes to the next row first.
+    bool wrapPending() const { return wrapPending_; }
 
     // Writes each byte as a glyph at the cursor. A glyph written at column 80 leaves a wrap
     // pending; the next glyph wraps first.

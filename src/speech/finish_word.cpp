@@ -3,6 +3,7 @@
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
 #include "macros/macro_expansion.hpp"
+#include "macros/recall_list.hpp"
 #include "speech/utterance.hpp"
 
 namespace voxline {
@@ -87,6 +88,7 @@ void classifyWord(Session& s, const std::string& copy) {
 
 void clearWordValues(TalkState& t) {
     t.padCount = 0;
+    t.markTyped = 0;  // a burst of keys brings the next word before any pass without a key
     t.wordMatched = 0;
     t.pluralNote = 0;
     t.matchedMacro = -1;
@@ -123,6 +125,12 @@ void finishWord(Session& s) {
         if (!t.sentenceMark.empty() && t.cursorColumn < 70) ++t.cursorColumn;
     }
     t.firstCapital = 0;
+    if (t.macroListShown == 1) {
+        // The list rows below the word go now; the list itself is closed below.
+        clearListRowsBelow(s, t.cursorRow);
+        scr.setWindow(std::min(t.cursorRow, 15), 15);
+        scr.locate(t.cursorRow, t.cursorColumn);
+    }
 
     if (!(t.lineHasText == 0 && t.wordMatched == 0)) {
         const std::string pad(static_cast<std::size_t>(std::max(t.padCount, 0)), '\0');
@@ -131,9 +139,13 @@ void finishWord(Session& s) {
     }
     t.demoWait = demoWaitFor(t.talkLine.size());
     t.sentenceMark.clear();
+    // Digits the word did not use (typed while the recall list was shown, or in a word spoken
+    // as typed) never carry over into a later word.
+    t.pendingDigits.clear();
 
     if (t.speakNow == 0) {
         t.currentWord.clear();
+        if (t.macroListShown == 1) closeRecallList(s);
         scr.setWindow(1, 15);
         if (t.cursorRow > 15) {
             // A word that ended past the last column of row 15: row 15 is blanked and reused.

@@ -2,6 +2,7 @@
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "macros/recall_list.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {
@@ -26,6 +27,12 @@ void speakTalkLine(Session& s) {
     if (!s.demoMode) {
         sendUtterance(s, t.talkLine);
         scr.showCursor(false);
+        if (t.macroListShown == 1) {
+            t.cursorRow = std::min(t.cursorRow + 1, 15);
+            t.cursorColumn = 1;
+            closeRecallList(s);
+            scr.showCursor(false);
+        }
         if (t.cursorRow == 15) {
             scr.setWindow(15, 15);
             scr.clearWindow();
@@ -38,6 +45,12 @@ void speakTalkLine(Session& s) {
     scr.write("< " + toUpper(shown) + " >");
     if (t.lineHasText == 0) t.cursorRow -= 1;
     scr.showCursor(false);
+    if (t.macroListShown == 1) {
+        const int row = scr.cursorRow(), column = scr.cursorColumn();
+        closeRecallList(s);
+        scr.locate(row, column);  // the display stays where it was written
+        scr.showCursor(false);
+    }
     waitSecondsOrKey(s, t.demoWait);
     waitKeyRelease(s);
     if (t.cursorRow >= 15) {

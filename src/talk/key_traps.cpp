@@ -1,6 +1,7 @@
 #include "talk/key_traps.hpp"
 
 #include "app/key_reading.hpp"
+#include "macros/recall_list.hpp"
 
 namespace voxline {
 
@@ -45,6 +46,7 @@ void oneShotShift(Session& s, Trap trap) {
     waitKeyRelease(s);
     s.io.keyboard.setTrapOn(trap, false);
     s.shift.shiftNext = 1;
+    s.shift.capitaliseBeforeShift = s.talk.capitaliseNext;
     s.talk.capitaliseNext = 1;
     updateCapitals(s);
 }
@@ -69,24 +71,6 @@ void refuseKey(Session& s) {
 }
 
 namespace {
-// The recall Shift key. The list itself comes with the recall screen; the cases that need no
-// list are handled here.
-TrapResult toggleRecallList(Session& s, Trap trap) {
-    tones::keyClick(s);
-    s.io.keyboard.setTrapOn(trap, false);
-    TalkState& t = s.talk;
-    if (t.currentWord.empty()) {
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return {TrapOutcome::NextPass, Entry::TalkLoop};
-    }
-    t.helpContext = 3;
-    if (t.cursorRow >= 14) return {};  // the list needs rows below the cursor
-    t.savedRow = t.cursorRow;
-    t.savedColumn = t.cursorColumn;
-    return {TrapOutcome::NextPass, Entry::TalkLoop};
-}
-
 // Ctrl alone: the corrected-words list. The list itself comes with the words screen; the
 // cases that need no list are handled here.
 TrapResult toggleWordList(Session& s) {
@@ -122,7 +106,16 @@ TrapResult serviceTalkTraps(Session& s) {
                 refuseKey(s);
                 break;
             case TrapHandler::ToggleRecallList:
-                result = toggleRecallList(s, ev->trap);
+                switch (toggleRecallList(s, ev->trap)) {
+                    case RecallOutcome::CarryOn:
+                        break;
+                    case RecallOutcome::NextPass:
+                        result = {TrapOutcome::NextPass, Entry::TalkLoop};
+                        break;
+                    case RecallOutcome::EnterTalkScreen:
+                        result = {TrapOutcome::GoToEntry, Entry::EnterTalkScreen};
+                        break;
+                }
                 break;
             case TrapHandler::CorrectedWordsList:
                 result = toggleWordList(s);

@@ -1,20 +1,53 @@
 #include "talk/line_editor.hpp"
 
+#include <algorithm>
+
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "macros/recall_list.hpp"
 #include "speech/finish_word.hpp"
 #include "speech/number_words.hpp"
 
 namespace voxline {
 
+namespace {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// True when the word is a number at its end: nothing but digits from its first digit on.
+bool endsInItsNumber(const std::string& word) {
+    const auto first = std::find_if(word.begin(), word.end(), isDigit);
+    return std::all_of(first, word.end(), isDigit);
+}
+}  // namespace
+
 void convertPendingDigits(Session& s) {
     TalkState& t = s.talk;
     if (t.macroListShown != 0 || t.pendingDigits.empty()) return;
     if (!t.currentWord.empty() && (t.currentWord[0] == 'f' || t.currentWord[0] == 'F')) return;
+    // "2nd" or "1+1" is spoken as typed: the digits are not a number of their own. So is a
+    // number that begins with 0: "0" says zero, and "007" or a telephone number is read digit
+    // by digit.
+    if (!endsInItsNumber(t.currentWord) || t.pendingDigits[0] == '0') {
+        t.pendingDigits.clear();
+        return;
+    }
     std::string part1, part2;
     numberToWords(t.pendingDigits, part1, part2);
     t.currentWord = part1 + part2;
     t.lineHasText = 1;
+}
+
+void dropWord(TalkState& t) {
+    t.currentWord.clear();
+    t.pendingDigits.clear();
+}
+
+void stepOverBlank(TextScreen& scr) {
+    // After a glyph at column 80 the cursor already stands past it; the blank comes on the
+    // next row.
+    if (!scr.wrapPending()) scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
 }
 
 void nextTalkRow(Session& s) {
@@ -32,33 +65,32 @@ bool isMark(const std::string& k) {
     return k == "." || k == "?" || k == "!";
 }
 
-// The word and the key as the screen shows them: capitals as the program made them.
-std::string shownForm(const Session& s, const std::string& text) {
-    std::string shown = s.shift.capitalsOn ? toUpper(text) : text;
-    if (s.talk.firstCapital && !shown.empty()) shown[0] = toUpper(shown.substr(0, 1))[0];
-    return shown;
-}
-
-void wrapWord(Session& s, const std::string& key) {
+// Moves the word, as the screen shows it, from its row to the start of the next one. The
+// columns it took are blanked; nothing before the word is touched.
+void wrapWord(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
-    const int n = static_cast<int>(t.currentWord.size()) + 1 + t.trailingBlank;
-    scr.locate(scr.cursorRow(), scr.cursorColumn() - n);
+    const int row = scr.cursorRow();
+    const int end = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);  // one past the word
+    const int start = std::clamp(t.wordStartColumn, 1, end);
+    std::string shown;
+    for (int c = start; c < end; ++c) shown.push_back(static_cast<char>(scr.cell(row, c).ch));
+    const int n = end - start;
+    scr.locate(row, start);
     scr.write(std::string(static_cast<std::size_t>(n), ' '));
-    if (t.macroListShown == 1 && t.cursorRow <= 15) {
-        scr.setWindow(std::min(t.cursorRow + 1, 23), 23);
-        scr.clearWindow();
-    }
-    scr.setWindow(std::min(t.cursorRow, 15), 15);
-    scr.locate(std::min(t.cursorRow, 15), TextScreen::columns);
+    if (t.macroListShown == 1 && row <= 15) clearListRowsBelow(s, row);
+    scr.setWindow(std::min(row, 15), 15);
+    scr.locate(std::min(row, 15), TextScreen::columns);
     scr.lineEnd();
-    t.padCount = TextScreen::columns - t.cursorColumn + n + 1;
-    t.cursorRow = std::min(t.cursorRow + 1, 15);
-    const std::string moved = shownForm(s, t.currentWord + key);
-    scr.write(moved);
-    // The talk cursor stands right after what was moved, so a sentence mark keeps its blank.
-    t.cursorColumn = static_cast<int>(moved.size()) + 1;
-    t.wordStartRow = scr.cursorRow();
+    // One blank marker for each column the word leaves blank at the end of its old row, so that
+    // the line texts keep the row layout.
+    t.padCount = TextScreen::columns + 1 - start;
+    t.cursorRow = scr.cursorRow();
+    scr.write(shown);
+    // The talk cursor keeps its place in the word: after a sentence mark it stands on the
+    // blank that follows the mark.
+    t.cursorColumn = t.cursorColumn - start + 1;
+    t.wordStartRow = t.cursorRow;
     t.wordStartColumn = 1;
 }
 }  // namespace
@@ -74,18 +106,19 @@ void addKeyToWord(Session& s, std::string key) {
         t.talkLine.clear();
         t.displayLine.clear();
     }
-    if (t.currentWord.empty()) {
-        t.wordStartRow = t.cursorRow;
-        t.wordStartColumn = t.cursorColumn;
-    }
     if (t.capitaliseNext == 1 && k0 > '@') {
-        scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
+        // The glyph just shown is left of the cursor, or under it after column 80.
+        scr.locate(scr.cursorRow(), scr.cursorColumn() - (scr.wrapPending() ? 0 : 1));
         scr.write(toUpper(key));
         t.firstCapital = 1;
         t.capitaliseNext = 0;
     }
     t.newLinePending = 0;
-    if (t.cursorColumn >= 70) wrapWord(s, key);
+    // A word that already begins its row gains nothing by moving: it runs on over the rows. An
+    // end key with nothing typed before it has nothing to move.
+    const bool canMove = t.wordStartRow == scr.cursorRow() && t.wordStartColumn > 1 &&
+                         !(t.currentWord.empty() && key[0] == '\0');
+    if (t.cursorColumn >= 70 && canMove) wrapWord(s);
     t.currentWord += key;
     t.macroPrefill = toLower(t.currentWord);
     if (isMark(std::string(1, t.currentWord.back()))) {
@@ -101,8 +134,7 @@ void addKeyToWord(Session& s, std::string key) {
 
 void closeLineKeepingTexts(Session& s) {
     TalkState& t = s.talk;
-    t.currentWord.clear();
-    t.pendingDigits.clear();
+    dropWord(t);
     t.sentenceMark.clear();
     t.speakNow = t.padCount = t.wordMatched = t.pluralNote = t.markTyped = 0;
     t.firstCapital = t.trailingBlank = 0;
@@ -121,43 +153,57 @@ void backspaceKey(Session& s) {
     TalkState& t = s.talk;
     scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
     const int col = scr.cursorColumn();
+    const char erased = static_cast<char>(scr.cell(scr.cursorRow(), col).ch);
     scr.write(" ");
     scr.locate(scr.cursorRow(), col);
     t.capitaliseNext = 0;
     t.trailingBlank = 0;
     if (!t.currentWord.empty()) {
-        // Digits went into both the word and the pending number: take the erased one off both,
-        // so that what is spoken stays what the screen shows.
+        // The word, its digits and the screen lose the same character. A symbol that is only
+        // shown (the shifted "2" gives "@") was never in the word and goes from the screen only.
         const char last = t.currentWord.back();
-        t.currentWord.pop_back();
-        if (last >= '0' && last <= '9' && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+        if (toUpper(std::string(1, erased)) == toUpper(std::string(1, last))) {
+            t.currentWord.pop_back();
+            if (last >= '0' && last <= '9' && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+        }
         waitKeyRelease(s);
         return;
     }
     t.pendingDigits.clear();
-    if (!t.displayLine.empty()) t.displayLine.pop_back();
+    // An extra blank between words is in the spoken line only; anything else is in both texts.
+    const bool extraBlank = !t.talkLine.empty() && t.talkLine.back() == '\0' &&
+                            (t.displayLine.empty() || t.displayLine.back() != '\0');
+    if (!t.displayLine.empty() && !extraBlank) t.displayLine.pop_back();
     if (!t.talkLine.empty()) {
         t.talkLine.pop_back();
         waitKeyRelease(s);
     }
 }
 
-void escapeKey(Session& s) {
+Entry escapeKey(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
     t.helpContext = 0;
     t.talkLine.clear();
     t.cursorRow = t.cursorColumn = 1;
     t.lastMacroKey.clear();
+    if (t.macroListShown == 1) {
+        // The list goes, row 1 and the word being typed stay.
+        t.macroMenuUsed = 0;
+        t.macroListShown = 0;
+        scr.setWindow(2, 15);
+        scr.clearWindow();
+        return Entry::ResumeTalkScreen;
+    }
     scr.setWindow(1, 15);
     t.capitaliseNext = 1;
     scr.clearWindow();
-    t.currentWord.clear();
     // Digits typed before ESC were erased with the screen; they must not turn a later word
     // into a number.
-    t.pendingDigits.clear();
+    dropWord(t);
     t.displayLine.clear();
     waitKeyRelease(s);
+    return Entry::TalkLoop;
 }
 
 }  // namespace voxline

@@ -3,6 +3,7 @@
 // BACKSPACE and ESC.
 #include <string>
 
+#include "app/entry.hpp"
 #include "app/session.hpp"
 
 namespace voxline {
@@ -11,9 +12,14 @@ namespace voxline {
 // ends the word at a sentence mark or a blank marker.
 void addKeyToWord(Session& s, std::string key);
 void backspaceKey(Session& s);
-void escapeKey(Session& s);
+// ESC: clears the text area and the line; with the recall list shown it removes the list.
+Entry escapeKey(Session& s);
 // Digits typed in the word become number words (not while the recall list is shown).
 void convertPendingDigits(Session& s);
+// Forgets the word being typed and the digits typed in it; its letters stay on the screen.
+void dropWord(TalkState& t);
+// Moves the cursor over the blank that follows a sentence mark.
+void stepOverBlank(TextScreen& scr);
 // Closes the line as if it had been spoken, keeping its texts for a repeat, and forgets the
 // word being typed; used when the program comes back from a failure of the link.
 void closeLineKeepingTexts(Session& s);

@@ -1,10 +1,15 @@
+#include <array>
 #include <string>
 
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
+#include "macros/instant_talk_keys.hpp"
+#include "macros/recall_list.hpp"
+#include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/key_traps.hpp"
 #include "talk/line_editor.hpp"
+#include "talk/memo.hpp"
 #include "talk/status_line.hpp"
 #include "talk/talk_screen.hpp"
 
@@ -30,11 +35,6 @@ char baseOfShifted(char c) {
     return 0;
 }
 
-void refuse(Session& s, bool release) {
-    s.io.speaker.beep();
-    if (release) waitKeyRelease(s);
-}
-
 // "!" and "?" from the shifted rows end the sentence.
 void sentenceEnd(Session& s, const std::string& mark) {
     TalkState& t = s.talk;
@@ -44,8 +44,14 @@ void sentenceEnd(Session& s, const std::string& mark) {
     t.markTyped = 1;
     t.sentenceMark = mark;
     t.speakNow = 0;
-    if (t.macroListShown == 0 && s.shift.capitalsOn == 1)
-        scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
+    if (t.macroListShown == 0 && s.shift.capitalsOn == 1) stepOverBlank(scr);
+    if (t.macroListShown == 1) {
+        // The list rows go at once; the memo bar on row 24 stays.
+        clearListRowsBelow(s, scr.cursorRow());
+        scr.setWindow(std::min(scr.cursorRow(), 15), 15);
+        scr.setColours(s.colours.textColour, s.colours.backColour);
+        stepOverBlank(scr);
+    }
 }
 
 void useUpShift(Session& s) {
@@ -62,14 +68,17 @@ std::string shiftedRowKey(Session& s, const std::string& key) {
         scr.write(key);
         return key;
     }
-    convertPendingDigits(s);
     const std::string sym(1, upperSymbol(key[0]));
-    scr.write(sym);
     if (sym == "!" || sym == "?") {
+        // The mark ends the word: its digits become number words first. A symbol that stays in
+        // the word leaves them as typed.
+        convertPendingDigits(s);
+        scr.write(sym);
         ++t.cursorColumn;  // the talk cursor stands after the written mark
         sentenceEnd(s, sym);
         return sym;
     }
+    scr.write(sym);
     return sym == "+" ? sym : "";
 }
 
@@ -86,27 +95,28 @@ void digitKey(Session& s, const std::string& typed) {
 void periodKey(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
-    std::string key = ".";
+    if (s.shift.shiftNext == 1) {
+        // The upper symbol ">" is an ordinary character of the word, wherever it is typed.
+        // It ends no sentence, so the next letter is shown as it will be spoken: the capital the
+        // shift promised goes with the symbol.
+        scr.write(">");
+        t.capitaliseNext = s.shift.capitaliseBeforeShift;
+        useUpShift(s);
+        addKeyToWord(s, ">");
+        return;
+    }
     t.capitaliseNext = 1;
     t.trailingBlank = 1;
     t.markTyped = 1;
-    t.sentenceMark = ".";
+    t.sentenceMark.assign(1, '.');
     t.speakNow = 0;
     convertPendingDigits(s);
-    if (t.cursorColumn < 70) {
-        if (s.shift.shiftNext == 0) {
-            scr.write(".");
-            ++t.cursorColumn;  // the talk cursor stands after the mark, the blank follows
-            scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
-        } else {
-            scr.write(">");
-            key = ">";
-            t.sentenceMark.clear();
-            t.markTyped = 0;
-        }
-    }
-    useUpShift(s);
-    addKeyToWord(s, key);
+    // Written at every column: from column 70 on the word and its mark then move to the next row
+    // together.
+    scr.write(".");
+    ++t.cursorColumn;  // the talk cursor stands after the mark, the blank follows
+    stepOverBlank(scr);
+    addKeyToWord(s, ".");
 }
 
 void letterKey(Session& s, const std::string& key) {
@@ -121,9 +131,9 @@ void letterKey(Session& s, const std::string& key) {
             t.trailingBlank = 0;
         }
     } else {
-        // The capital is written by the word's tail; the shift makes sure it will be, even
-        // when BACKSPACE took the capitalisation back after the shift.
-        scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
+        // The capital is written over it by the word's tail; the shift makes sure it will be,
+        // even when BACKSPACE took the capitalisation back after the shift.
+        scr.write(key);
         t.capitaliseNext = 1;
         useUpShift(s);
     }
@@ -143,6 +153,12 @@ void enterKey(Session& s) {
     if (t.lineHasText == 1) scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
     tones::spaceClick(s);
     convertPendingDigits(s);
+    if (t.macroListShown == 1) {
+        clearListRowsBelow(s, t.cursorRow);
+        scr.setWindow(std::min(t.cursorRow, 15), 15);
+        scr.locate(t.cursorRow, t.cursorColumn + 1);
+        t.capitaliseNext = 1;
+    }
     addKeyToWord(s, blankMarker);
 }
 
@@ -187,7 +203,7 @@ void rightArrowKey(Session& s) {
 void downArrowKey(Session& s) {
     s.talk.speakNow = 0;
     waitKeyRelease(s);
-    s.talk.currentWord.clear();
+    dropWord(s.talk);
     nextTalkRow(s);
 }
 
@@ -198,6 +214,119 @@ bool isPunctuation(char c) {
     return c == '/' || c == ';' || c == '=' || c == '[' || c == ']' || c == ',' || c == '\'' ||
            c == '-' || c == '\\' || c == '`';
 }
+bool isInstantKey(const std::string& k) {
+    return k.size() == 2 && k[0] == '\0' && static_cast<std::uint8_t>(k[1]) >= scan::F2 &&
+           static_cast<std::uint8_t>(k[1]) <= scan::F8;
+}
+
+// How a key is refused in the current state.
+enum class Refusal { None, Beep, BeepAndRelease };
+
+bool lists(const Session& s) {
+    return s.talk.wordListShown == 1 || s.talk.macroListShown == 1;
+}
+Refusal never(const Session&) {
+    return Refusal::None;
+}
+Refusal typingRefused(const Session& s) {
+    return s.talk.wordListShown == 1 ? Refusal::Beep : Refusal::None;
+}
+Refusal listsRefuse(const Session& s) {
+    return lists(s) ? Refusal::Beep : Refusal::None;
+}
+Refusal listsRefuseWithRelease(const Session& s) {
+    return lists(s) ? Refusal::BeepAndRelease : Refusal::None;
+}
+Refusal spaceRefused(const Session& s) {
+    return s.talk.wordListShown == 1 ? Refusal::BeepAndRelease : Refusal::None;
+}
+Refusal tabRefused(const Session& s) {
+    const bool refused =
+        s.memo.memoShown == 1 || s.talk.macroMenuUsed == 1 || s.talk.macroListShown == 1;
+    return refused ? Refusal::BeepAndRelease : Refusal::None;
+}
+
+// A key's action; Entry::TalkLoop goes on with the next pass.
+using Action = Entry (*)(Session&, const std::string& key);
+
+template <void (*F)(Session&)>
+Entry plain(Session& s, const std::string&) {
+    F(s);
+    return Entry::TalkLoop;
+}
+template <void (*F)(Session&, const std::string&)>
+Entry withKey(Session& s, const std::string& key) {
+    F(s, key);
+    return Entry::TalkLoop;
+}
+Entry delAction(Session& s, const std::string&) {
+    return delKey(s);
+}
+Entry escAction(Session& s, const std::string&) {
+    return escapeKey(s);
+}
+Entry help(Session&, const std::string&) {
+    return Entry::ShowHelp;
+}
+Entry quit(Session&, const std::string&) {
+    return Entry::SaveAndQuit;
+}
+Entry nothing(Session&, const std::string&) {
+    return Entry::TalkLoop;
+}
+Entry instantKey(Session& s, const std::string& key) {
+    const int n = static_cast<std::uint8_t>(key[1]) - scan::F1 + 1;
+    speakInstantKey(s, "F" + std::to_string(n));
+    return Entry::TalkLoop;
+}
+Entry insAction(Session& s, const std::string&) {
+    // For the right hand INS stands in for Alt: the Alt trap goes off, and the macro menu opens
+    // once it exists.
+    if (s.settings.hand == "R") s.io.keyboard.setTrapOn(Trap::Alt, false);
+    return Entry::TalkLoop;
+}
+
+struct KeyRow {
+    bool (*matches)(const std::string& key);
+    Refusal (*refusal)(const Session& s);
+    Action action;
+    bool shownBeforeRefusal = false;  // the character is written before the beep
+};
+
+template <std::uint8_t Code>
+bool extended(const std::string& k) {
+    return isExtended(k, Code);
+}
+template <const std::string* Key>
+bool is(const std::string& k) {
+    return k == *Key;
+}
+const std::string period = ".";
+
+// The keys of the talk screen, checked in this order; the first that matches is used.
+const std::array<KeyRow, 18> keyTable = {{
+    {[](const std::string& k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; },
+     typingRefused, withKey<digitKey>},
+    {is<&period>, typingRefused, plain<periodKey>},
+    {extended<scan::Home>, listsRefuseWithRelease, plain<homeKey>},
+    {extended<scan::Del>, typingRefused, delAction},
+    {extended<scan::F1>, never, help},
+    {isInstantKey, listsRefuseWithRelease, instantKey},
+    {extended<scan::F9>, listsRefuse, plain<timeKey>},
+    {extended<scan::F10>, never, quit},
+    {extended<scan::Ins>, typingRefused, insAction},
+    {extended<scan::Right>, typingRefused, plain<rightArrowKey>},
+    {extended<scan::Down>, typingRefused, plain<downArrowKey>},
+    {is<&keys::Backspace>, typingRefused, plain<backspaceKey>},
+    {is<&keys::Esc>, never, escAction},
+    {is<&keys::Tab>, tabRefused, nothing},  // the corrected-words menu comes with its own screen
+    {is<&keys::Enter>, typingRefused, plain<enterKey>},
+    {is<&keys::Space>, spaceRefused, plain<spaceKey>},
+    {[](const std::string& k) { return k.size() == 1 && isLetter(k[0]); }, typingRefused,
+     withKey<letterKey>},
+    {[](const std::string& k) { return k.size() == 1 && isPunctuation(k[0]); }, typingRefused,
+     withKey<punctuationKey>, true},
+}};
 
 }  // namespace
 
@@ -211,8 +340,15 @@ Entry runTalkLoop(Session& s) {
         if (trap.outcome == TrapOutcome::NextPass) continue;
 
         std::string key = pollKey(s);
+        // Text that filled its row to column 80 goes on at the start of the next row.
+        if (scr.wrapPending()) scr.lineEnd();
         t.cursorRow = scr.cursorRow();
         t.cursorColumn = scr.cursorColumn();
+        if (t.currentWord.empty()) {
+            // A word's first key: the wrap of the word moves what is shown from here on.
+            t.wordStartRow = t.cursorRow;
+            t.wordStartColumn = t.cursorColumn;
+        }
         scr.setColours(s.colours.textColour, s.colours.backColour);
         // The key dropped here (the one that ended the demonstration banner) was pressed before
         // the row-25 note came up, so it does not take the note away.
@@ -228,11 +364,9 @@ Entry runTalkLoop(Session& s) {
         }
         armTalkKeyTraps(s);
 
-        const bool wordList = t.wordListShown == 1;
-        const bool recallList = t.macroListShown == 1;
         if (key.empty()) {
             scr.locate(t.cursorRow, t.cursorColumn);
-            scr.showCursor(!wordList);
+            scr.showCursor(t.wordListShown == 0);
             t.markTyped = 0;
             kb.waitForInput();  // nothing to do until a key or a trap arrives
             continue;
@@ -242,96 +376,23 @@ Entry runTalkLoop(Session& s) {
         if (key.size() == 1 && !isLetter(key[0])) {
             if (char base = baseOfShifted(key[0])) {
                 s.shift.shiftNext = 1;
+                s.shift.capitaliseBeforeShift = t.capitaliseNext;
                 updateCapitals(s);
                 key = std::string(1, base);
             }
         }
-        const char c = key.size() == 1 ? key[0] : '\0';
-        if (key.size() == 1 && c >= '0' && c <= '9') {
-            if (wordList) {
-                refuse(s, false);
-                continue;
+        for (const KeyRow& row : keyTable) {
+            if (!row.matches(key)) continue;
+            const Refusal r = row.refusal(s);
+            if (r != Refusal::None) {
+                if (row.shownBeforeRefusal) scr.write(key);
+                s.io.speaker.beep();
+                if (r == Refusal::BeepAndRelease) waitKeyRelease(s);
+                break;
             }
-            digitKey(s, key);
-        } else if (key == ".") {
-            if (wordList) {
-                refuse(s, false);
-                continue;
-            }
-            periodKey(s);
-        } else if (isExtended(key, scan::Home)) {
-            if (wordList || recallList) refuse(s, true);
-        } else if (isExtended(key, scan::Del)) {
-            if (wordList) {
-                refuse(s, false);
-            } else if (s.settings.memoStored == 1) {
-                refuse(s, true);
-            }
-        } else if (isExtended(key, scan::F1)) {
-            return Entry::ShowHelp;
-        } else if (key.size() == 2 && key[0] == '\0' &&
-                   static_cast<std::uint8_t>(key[1]) >= scan::F2 &&
-                   static_cast<std::uint8_t>(key[1]) <= scan::F8) {
-            if (wordList || recallList) refuse(s, true);
-        } else if (isExtended(key, scan::F9)) {
-            if (wordList || recallList) refuse(s, false);
-        } else if (isExtended(key, scan::F10)) {
-            return Entry::SaveAndQuit;
-        } else if (isExtended(key, scan::Ins)) {
-            if (wordList) {
-                refuse(s, false);
-            } else if (s.settings.hand == "R") {
-                // For the right hand INS stands in for Alt: the Alt trap goes off, and the
-                // macro menu opens once it exists.
-                kb.setTrapOn(Trap::Alt, false);
-            }
-        } else if (isExtended(key, scan::Right)) {
-            if (wordList) {
-                refuse(s, false);
-                continue;
-            }
-            rightArrowKey(s);
-        } else if (isExtended(key, scan::Down)) {
-            if (wordList) {
-                refuse(s, false);
-                continue;
-            }
-            downArrowKey(s);
-        } else if (key == keys::Backspace) {
-            if (wordList) {
-                refuse(s, false);
-                continue;
-            }
-            backspaceKey(s);
-        } else if (key == keys::Esc) {
-            escapeKey(s);
-        } else if (key == keys::Tab) {
-            // The corrected-words menu comes with its own entry.
-        } else if (key == keys::Enter) {
-            if (wordList) {
-                refuse(s, false);
-                continue;
-            }
-            enterKey(s);
-        } else if (key == keys::Space) {
-            if (wordList) {
-                refuse(s, true);
-                continue;
-            }
-            spaceKey(s);
-        } else if (key.size() == 1 && isLetter(c)) {
-            if (wordList) {
-                refuse(s, false);
-                continue;
-            }
-            letterKey(s, key);
-        } else if (key.size() == 1 && isPunctuation(c)) {
-            if (wordList) {
-                scr.write(key);  // the character is shown before the refusal
-                refuse(s, false);
-                continue;
-            }
-            punctuationKey(s, key);
+            const Entry next = row.action(s, key);
+            if (next != Entry::TalkLoop) return next;
+            break;
         }
         // Any other key means nothing here.
     }

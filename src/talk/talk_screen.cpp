@@ -2,6 +2,7 @@
 
 #include "app/key_reading.hpp"
 #include "macros/instant_talk_list.hpp"
+#include "talk/memo.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {
@@ -11,8 +12,7 @@ Entry finishEntry(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
     if (t.macroListShown == 0) drawInstantTalkList(s);
-    if (s.settings.memoStored == 0 && s.memo.memoShown == 0) drawSaveMemoBar(s);
-    if (s.settings.memoStored == 1) drawMemoSavedBar(s);
+    drawMemoStateBar(s);
     scr.setColours(s.colours.textColour, s.colours.backColour);
     scr.setBorder(s.colours.borderColour);
     scr.setWindow(1, 15);

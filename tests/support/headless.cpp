@@ -20,6 +20,15 @@ void ScriptKeySource::type(std::string_view notation) {
     for (Stroke& s : parseKeys(notation)) strokes_.push_back(std::move(s));
 }
 
+void ScriptKeySource::burst(std::string_view notation) {
+    Stroke all;
+    for (Stroke& s : parseKeys(notation)) {
+        if (s.pauseMs > 0) throw std::invalid_argument("a burst of keys cannot hold a pause");
+        all.events.insert(all.events.end(), s.events.begin(), s.events.end());
+    }
+    strokes_.push_back(std::move(all));
+}
+
 void ScriptKeySource::probe(std::function<void()> f) {
     Stroke s;
     s.probe = std::move(f);

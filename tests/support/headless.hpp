@@ -33,6 +33,8 @@ class ScriptKeySource : public KeySource {
   public:
     explicit ScriptKeySource(FakeClock& clock) : clock_(clock) {}
     void type(std::string_view notation);
+    // The keys arrive all in one read, as a paste or a flood does.
+    void burst(std::string_view notation);
     void probe(std::function<void()> f);
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
     bool reportsReleases() const override { return releases; }
@@ -94,6 +96,11 @@ class Headless {
     // Queues keys in the notation of key_notation.hpp.
     Headless& type(std::string_view notation) {
         source.type(notation);
+        return *this;
+    }
+    // Queues keys that arrive all in one read.
+    Headless& burst(std::string_view notation) {
+        source.burst(notation);
         return *this;
     }
     // Runs f when the program next waits for input after the keys typed so far.

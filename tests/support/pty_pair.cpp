@@ -142,6 +142,19 @@ std::string PtyPair::readFar(std::size_t count, std::chrono::milliseconds timeou
     return got;
 }
 
+std::string PtyPair::readFarThrough(char last, std::chrono::milliseconds timeout) {
+    std::string got;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (got.empty() || got.back() != last) {
+        const int left = millisecondsUntil(deadline);
+        if (left == 0) break;
+        const std::string one = readFar(1, std::chrono::milliseconds(left));
+        if (one.empty()) break;
+        got += one;
+    }
+    return got;
+}
+
 std::string PtyPair::readFarUntilQuiet(std::chrono::milliseconds quiet) {
     std::string got;
     for (;;) {

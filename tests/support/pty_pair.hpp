@@ -35,6 +35,9 @@ class PtyPair {
 
     // Reads at the synthesizer's end until `count` bytes have arrived or `timeout` has passed.
     std::string readFar(std::size_t count, std::chrono::milliseconds timeout);
+    // Reads at the synthesizer's end up to and including the first `last` byte, or until the
+    // timeout.
+    std::string readFarThrough(char last, std::chrono::milliseconds timeout);
     // Reads at the synthesizer's end until nothing more arrives for `quiet`.
     std::string readFarUntilQuiet(std::chrono::milliseconds quiet);
 

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -174,6 +175,24 @@ std::string legacyBytes(const KeyEvent& e) {
 
 }  // namespace
 
+std::string keyFlood(TerminalKind kind, std::size_t bytes) {
+    const std::string keys = terminalBytes("the quick brown fox 13 jumps.<enter>no<bs>w ", kind);
+    std::string flood;
+    flood.reserve(bytes + keys.size());
+    while (flood.size() < bytes) flood += keys;
+    return flood;
+}
+
+std::optional<long> processMemoryKb(pid_t pid, std::string_view field) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(f, line);) {
+        if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 &&
+            line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return std::nullopt;
+}
+
 std::string terminalBytes(std::string_view notation, TerminalKind kind) {
     std::string out;
     for (const Stroke& s : parseKeys(notation)) {
@@ -212,6 +231,27 @@ void PtyProcess::write(std::string_view bytes) {
     }
 }
 
+bool PtyProcess::writeWhileReading(std::string_view bytes, int timeoutMs) {
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    std::int64_t lastProgress = nowMs();
+    while (!bytes.empty() && !eof_ && nowMs() - lastProgress < timeoutMs) {
+        pollfd p{master_, POLLIN | POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        if (p.revents & POLLIN) readChunk(0);
+        if (!(p.revents & POLLOUT)) continue;
+        const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            lastProgress = nowMs();
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            break;
+        }
+    }
+    ::fcntl(master_, F_SETFL, flags);
+    return bytes.empty();
+}
+
 void PtyProcess::type(std::string_view notation) {
     write(terminalBytes(notation, kind_));
 }
@@ -224,7 +264,7 @@ bool PtyProcess::readChunk(int timeoutMs) {
     char buf[65536];
     const ssize_t r = ::read(master_, buf, sizeof buf);
     if (r <= 0) {
-        if (r < 0 && errno == EINTR) return false;
+        if (r < 0 && (errno == EINTR || errno == EAGAIN)) return false;
         eof_ = true;  // EIO: every slave descriptor is closed
         return false;
     }

@@ -50,6 +50,9 @@ class PtyProcess {
     PtyProcess& operator=(const PtyProcess&) = delete;
 
     void write(std::string_view bytes);
+    // Writes more than the pseudo-terminal holds, reading the program's output meanwhile so
+    // that neither side blocks the other. False when the program stopped reading for timeoutMs.
+    bool writeWhileReading(std::string_view bytes, int timeoutMs);
     // Writes the bytes of keys in the test notation ("t<space><enter>") for this terminal kind.
     void type(std::string_view notation);
     // Reads output until done() holds or timeoutMs pass; true when done() held.
@@ -83,6 +86,13 @@ class PtyProcess {
     std::string output_;
     int kittyAnswered_ = 0, deviceAnswered_ = 0;
 };
+
+// Words, digits, a full stop, ENTER and BACKSPACE over and over, as a terminal of this kind
+// sends them, to at least the given size: a flood of keys.
+std::string keyFlood(TerminalKind kind, std::size_t bytes);
+
+// A memory figure of a running process from /proc/<pid>/status, in kB ("VmHWM", "VmRSS").
+std::optional<long> processMemoryKb(pid_t pid, std::string_view field);
 
 // The bytes a terminal of this kind sends for keys in the test notation. A legacy terminal
 // sends no releases, and asking it for a key pressed alone throws std::invalid_argument.

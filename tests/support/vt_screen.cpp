@@ -208,7 +208,9 @@ void VtScreen::csi(char final) {
     }
     if (bad) return error("unexpected " + printable(text));
     auto param = [&](std::size_t i, int dflt) { return i < p.size() && p[i] > 0 ? p[i] : dflt; };
-    if (marker == 0 && (final == 'H' || final == 'f')) {
+    if (marker == 0 && final == 'z') {
+        // A mark that tests write beside the program's output; it changes nothing.
+    } else if (marker == 0 && (final == 'H' || final == 'f')) {
         row_ = std::clamp(param(0, 1), 1, rows_);
         column_ = std::clamp(param(1, 1), 1, columns_);
         wrapPending_ = false;

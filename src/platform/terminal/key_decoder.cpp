@@ -40,14 +40,35 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>& out) {
                 ss3(b, out);
                 break;
             case State::LinuxConsole:
+                // A final byte ends the sequence; anything else (the ESC of the next key) is
+                // taken for itself, as inside any other sequence.
                 reset();
-                if (auto k = keyseq::linuxConsoleKey(static_cast<char>(b))) out.push_back(*k);
+                if (b < 0x40 || b > 0x7E) {
+                    ground(b, out);
+                } else if (auto k = keyseq::linuxConsoleKey(static_cast<char>(b))) {
+                    out.push_back(*k);
+                }
                 break;
             case State::Utf8:
                 utf8(b, out);
                 break;
         }
     }
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs, std::vector<KeyEvent>& out) {
+    feed(bytes, out);
+    if (!bytes.empty()) lastInputMs_ = nowMs;
+}
+
+std::optional<std::int64_t> KeyDecoder::deadline() const {
+    if (!pending()) return std::nullopt;
+    const bool loneEscape = state_ == State::Escape && !kitty_;
+    return lastInputMs_ + (loneEscape ? loneEscapeWaitMs : sequenceWaitMs);
+}
+
+void KeyDecoder::flushIfDue(std::int64_t nowMs, std::vector<KeyEvent>& out) {
+    if (const auto d = deadline(); d && nowMs >= *d) flushPending(out);
 }
 
 void KeyDecoder::flushPending(std::vector<KeyEvent>& out) {
@@ -176,9 +197,10 @@ void KeyDecoder::dispatchCsi(char final, std::vector<KeyEvent>& out) {
             if (c < '0' || c > '9' || value > 100'000) break;
             value = value * 10 + (c - '0');
         }
-        replies_.push_back(
-            {final == 'u' ? TerminalReply::Kind::KittyFlags : TerminalReply::Kind::DeviceAttributes,
-             value});
+        if (replies_.size() < maxReplies)
+            replies_.push_back({final == 'u' ? TerminalReply::Kind::KittyFlags
+                                             : TerminalReply::Kind::DeviceAttributes,
+                                value});
     } else if (wellFormed && marker_ == 0) {
         if (auto k = keyseq::csiKey(params_, final)) out.push_back(*k);
     }

@@ -97,6 +97,7 @@ void TerminalFrontEnd::start() {
                                std::strerror(errno));
         writeAll(std::string(enterAlternateScreen) + std::string(queries));
         queryKeyboardProtocol();
+        decoder_.setKittyKeyboard(kitty_);
         if (kitty_) {
             writeAll(pushKittyFlags);
             signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
@@ -128,6 +129,7 @@ void TerminalFrontEnd::queryKeyboardProtocol() {
                                std::strerror(errno));
         if (n == 0) break;
         readInput(early_);
+        if (early_.size() > maxEarlyEvents) early_.resize(maxEarlyEvents);
         for (const TerminalReply& r : decoder_.takeReplies()) {
             if (r.kind == TerminalReply::Kind::KittyFlags) kitty_ = true;
             if (r.kind == TerminalReply::Kind::DeviceAttributes) answered = true;
@@ -148,12 +150,11 @@ void TerminalFrontEnd::readSize() {
 }
 
 void TerminalFrontEnd::readInput(std::vector<KeyEvent>& out) {
-    char buf[4096];
+    char buf[readBytes];
     for (;;) {
         const ssize_t n = ::read(in_, buf, sizeof buf);
         if (n > 0) {
-            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
-            lastInputMs_ = nowMs();
+            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), out);
             return;
         }
         if (n == 0) terminalGone();
@@ -169,10 +170,31 @@ void TerminalFrontEnd::handleSignals(bool mayRender) {
         if (sig == SIGWINCH) {
             readSize();
             if (mayRender) render();
+        } else if (sig == SIGTSTP) {
+            stopForJobControl();
+        } else if (sig == SIGCONT) {
+            continued(mayRender);
         } else {
             throw TerminationRequested(sig);
         }
     }
+}
+
+void TerminalFrontEnd::stopForJobControl() {
+    if (!active_ || suspended_) return;
+    suspend();
+    signals_.stopProcess();
+    resume();  // raw mode, kitty flags, alternate screen, and the whole screen drawn again
+}
+
+void TerminalFrontEnd::continued(bool mayRender) {
+    if (!active_ || suspended_) return;
+    // Stopped by a signal that could not be caught, the terminal may have been set back by the
+    // shell: raw mode again, and the whole screen drawn again.
+    const termios raw = rawFrom(saved_);
+    ::tcsetattr(in_, TCSADRAIN, &raw);
+    redraw();
+    if (mayRender) render();
 }
 
 void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
@@ -181,20 +203,14 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     early_.clear();
     if (timeoutMs != 0) render();
     const std::int64_t start = nowMs();
-    for (;;) {
+    while (out.size() == before) {
         const std::int64_t now = nowMs();
-        int wait;
-        if (out.size() > before || timeoutMs == 0) {
-            wait = 0;  // gather what is already there, then return
-        } else if (timeoutMs < 0) {
-            wait = -1;
-        } else {
+        int wait = -1;
+        if (timeoutMs >= 0)
             wait = static_cast<int>(std::max<std::int64_t>(0, start + timeoutMs - now));
-        }
-        if (decoder_.pending()) {
-            const int escLeft =
-                static_cast<int>(std::max<std::int64_t>(0, lastInputMs_ + escapeTimeoutMs - now));
-            if (wait < 0 || escLeft < wait) wait = escLeft;
+        if (const auto deadline = decoder_.deadline()) {
+            const int left = static_cast<int>(std::max<std::int64_t>(0, *deadline - now));
+            if (wait < 0 || left < wait) wait = left;
         }
         pollfd fds[2] = {{in_, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         const int n = ::poll(fds, 2, wait);
@@ -205,13 +221,16 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         }
         if (fds[1].revents & POLLIN) handleSignals(timeoutMs != 0);
         if (fds[0].revents & POLLNVAL) throw VoxlineError("the terminal descriptor is not open");
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput(out);
-        if (decoder_.pending() && nowMs() - lastInputMs_ >= escapeTimeoutMs)
-            decoder_.flushPending(out);
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            // Keys keep coming while the program works through them: the screen is drawn
+            // between the reads all the same.
+            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) render();
+            readInput(out);
+        }
+        decoder_.flushIfDue(nowMs(), out);
         decoder_.takeReplies();  // late answers to the start-up queries are no keys
-        if (n > 0) continue;
-        if (out.size() > before || timeoutMs == 0) return;
-        if (timeoutMs > 0 && nowMs() - start >= timeoutMs) return;
+        if (timeoutMs == 0) break;
+        if (timeoutMs > 0 && nowMs() - start >= timeoutMs) break;
     }
 }
 
@@ -221,6 +240,7 @@ void TerminalFrontEnd::render() {
     const std::string bytes = renderer_.update(screen_);
     renderedVersion_ = screen_.version();
     needsRender_ = false;
+    lastRenderMs_ = nowMs();
     if (!bytes.empty()) writeAll(bytes);
 }
 

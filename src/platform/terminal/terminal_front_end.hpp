@@ -4,6 +4,7 @@
 // and shell come with it.
 #include <termios.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -23,8 +24,13 @@ class TerminalFrontEnd : public KeySource {
   public:
     // How long an answer to the start-up queries may take before the terminal counts as dumb.
     static constexpr int queryTimeoutMs = 500;
-    // An ESC with nothing after it for this long is the Escape key.
-    static constexpr int escapeTimeoutMs = 30;
+    // Bytes taken from the terminal in one read: the most one wait hands on.
+    static constexpr std::size_t readBytes = 4096;
+    // Keys typed while the start-up queries ran that are kept for the program.
+    static constexpr std::size_t maxEarlyEvents = 256;
+    // While the program is busy with keys that keep coming, the screen is still drawn between
+    // two reads, at most this often.
+    static constexpr int busyFrameMs = 40;
 
     // Runs on the controlling terminal, /dev/tty. Throws VoxlineError when there is none.
     explicit TerminalFrontEnd(TextScreen& screen);
@@ -34,6 +40,7 @@ class TerminalFrontEnd : public KeySource {
     TerminalFrontEnd(const TerminalFrontEnd&) = delete;
     TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
+    // Appends the events of at most one read of the terminal.
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
     bool reportsReleases() const override { return kitty_ && active_ && !suspended_; }
     // True when the terminal speaks the kitty keyboard protocol, so that the keys pressed
@@ -63,6 +70,10 @@ class TerminalFrontEnd : public KeySource {
     // Reads what the terminal sent and decodes it into out.
     void readInput(std::vector<KeyEvent>& out);
     void handleSignals(bool mayRender);
+    // SIGTSTP: hands the terminal back, stops, and takes the terminal again when continued.
+    void stopForJobControl();
+    // SIGCONT: the terminal may have been changed while the program was stopped.
+    void continued(bool mayRender);
     void writeAll(std::string_view bytes);
     std::string leaveBytes() const;
 
@@ -75,11 +86,11 @@ class TerminalFrontEnd : public KeySource {
     TerminalRenderer renderer_;
     std::vector<KeyEvent> early_;  // keys typed while the start-up queries ran
     std::uint64_t renderedVersion_ = 0;
+    std::int64_t lastRenderMs_ = 0;
     bool needsRender_ = true;
     bool active_ = false;
     bool suspended_ = false;
     bool kitty_ = false;
-    std::int64_t lastInputMs_ = 0;
 };
 
 }  // namespace voxline::terminal

@@ -16,7 +16,7 @@ namespace voxline::terminal {
 
 namespace {
 
-// While the shell runs, Ctrl+C and Ctrl+\ are meant for it and not for this program.
+// While the shell runs, Ctrl+C, Ctrl+\ and Ctrl+Z are meant for it and not for this program.
 class IgnoreKeyboardSignals {
   public:
     IgnoreKeyboardSignals() {
@@ -25,15 +25,18 @@ class IgnoreKeyboardSignals {
         sigemptyset(&ignore.sa_mask);
         ::sigaction(SIGINT, &ignore, &oldInt_);
         ::sigaction(SIGQUIT, &ignore, &oldQuit_);
+        ::sigaction(SIGTSTP, &ignore, &oldTstp_);
     }
     ~IgnoreKeyboardSignals() {
         ::sigaction(SIGINT, &oldInt_, nullptr);
         ::sigaction(SIGQUIT, &oldQuit_, nullptr);
+        ::sigaction(SIGTSTP, &oldTstp_, nullptr);
     }
 
   private:
     struct sigaction oldInt_ {};
     struct sigaction oldQuit_ {};
+    struct sigaction oldTstp_ {};
 };
 
 // In the child: the shell gets the terminal on 0, 1 and 2 and the signals in their default
@@ -42,7 +45,8 @@ class IgnoreKeyboardSignals {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) ::sigaction(sig, &dfl, nullptr);
+    // An ignored signal would stay ignored in the shell.
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ}) ::sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -36,8 +36,9 @@ void onRequest(int sig) {
         const unsigned char b = static_cast<unsigned char>(sig);
         [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
     }
-    // A long load waits for no input, so it looks at this note instead of the pipe.
-    if (sig != SIGWINCH) noteStopRequest(sig);
+    // A long load waits for no input, so it looks at this note instead of the pipe. Job
+    // control and resizes are no requests to stop.
+    if (sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) noteStopRequest(sig);
     errno = savedErrno;
 }
 
@@ -55,12 +56,34 @@ void onFatal(int sig) {
     ::raise(sig);  // delivered with the default action once this handler returns
 }
 
-void install(int sig, void (*handler)(int), struct sigaction* old) {
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// The signals whose default ends the program quietly, or stops or continues it, or that tell of
+// a resize: all of them are answered by the program's own loop.
+std::vector<int> requestSignals() {
+    // SIGPIPE is not among them: the program ignores it, so that a write to a reader that went
+    // away fails with EPIPE where it happened and the speech link reports its device gone.
+    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
+                             SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF,
+                             SIGIO,   SIGPWR,  SIGTSTP, SIGCONT,   SIGWINCH};
+#ifdef SIGSTKFLT
+    sigs.push_back(SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+    return sigs;
+}
+
+// Installs the handler unless the signal was ignored when the program started; keeps what was
+// there before.
+void install(int sig, void (*handler)(int), std::vector<std::pair<int, struct sigaction>>& old) {
+    struct sigaction before {};
+    if (::sigaction(sig, nullptr, &before) != 0) return;
+    if (before.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) return;
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(sig, &sa, old);  // cannot fail for these signals
+    if (::sigaction(sig, &sa, nullptr) == 0) old.emplace_back(sig, before);
 }
 
 }  // namespace
@@ -73,9 +96,8 @@ TerminalSignals::TerminalSignals() {
     readFd_ = fds[0];
     writeFd_ = fds[1];
     pipeWriteFd = writeFd_;
-    for (std::size_t i = 0; i < std::size(caught); ++i)
-        install(caught[i], onRequest, &oldCaught_[i]);
-    for (std::size_t i = 0; i < std::size(fatal); ++i) install(fatal[i], onFatal, &oldFatal_[i]);
+    for (int sig : requestSignals()) install(sig, onRequest, old_);
+    for (int sig : crashSignals) install(sig, onFatal, old_);
     installed_ = true;
 }
 
@@ -89,10 +111,8 @@ void TerminalSignals::release() {
     if (!installed_) return;
     installed_ = false;
     disarmEmergencyRestore();
-    for (std::size_t i = 0; i < std::size(caught); ++i)
-        ::sigaction(caught[i], &oldCaught_[i], nullptr);
-    for (std::size_t i = 0; i < std::size(fatal); ++i)
-        ::sigaction(fatal[i], &oldFatal_[i], nullptr);
+    for (const auto& [sig, before] : old_) ::sigaction(sig, &before, nullptr);
+    old_.clear();
     pipeWriteFd = -1;
 }
 
@@ -105,6 +125,16 @@ std::vector<int> TerminalSignals::take() {
         sigs.insert(sigs.end(), buf, buf + n);
     }
     return sigs;
+}
+
+void TerminalSignals::stopProcess() {
+    struct sigaction dfl {
+    }, ours{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGTSTP, &dfl, &ours);
+    ::raise(SIGTSTP);  // the process stops here until SIGCONT
+    ::sigaction(SIGTSTP, &ours, nullptr);
 }
 
 void TerminalSignals::armEmergencyRestore(int inputFd, int outputFd, const termios& saved,

@@ -1,18 +1,26 @@
 #pragma once
-// The signals a terminal program must answer: stop requests and resizes arrive through a pipe
-// that poll(2) watches, and a crash puts the terminal back before the process dies.
+// The signals a terminal program must answer: stop requests, job control and resizes arrive
+// through a pipe that poll(2) watches, and a crash puts the terminal back before the process
+// dies.
 #include <termios.h>
 
 #include <csignal>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace voxline::terminal {
 
 class TerminalSignals {
   public:
-    // Catches SIGINT, SIGTERM, SIGHUP and SIGWINCH into the pipe, and the crash signals
-    // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE) for the emergency restore. One instance at a time.
+    // Catches into the pipe every signal whose default would end the program (SIGTERM, SIGINT,
+    // SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, the real-time signals and the other
+    // quiet ones), the job-control signals SIGTSTP and SIGCONT, and SIGWINCH; the crash signals
+    // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) get the emergency restore.
+    // A signal ignored when the program started (nohup, a shell without job control) stays
+    // ignored, and so do SIGXFSZ, which makes a save fail instead of ending the program, and
+    // SIGPIPE, which makes a write to a vanished reader fail with EPIPE.
+    // One instance at a time.
     TerminalSignals();
     ~TerminalSignals();
     // Puts the earlier handlers back; the pipe stays open but no longer fills.
@@ -24,19 +32,19 @@ class TerminalSignals {
     int fd() const { return readFd_; }
     // The signals that came since the last call, oldest first.
     std::vector<int> take();
+    // Stops the process as SIGTSTP does by default, and returns once it is continued (at once
+    // when its process group is orphaned, which job control may not stop).
+    void stopProcess();
     // What a crash restores: writes resetBytes to outputFd and sets inputFd to saved.
     void armEmergencyRestore(int inputFd, int outputFd, const termios& saved,
                              std::string_view resetBytes);
     void disarmEmergencyRestore();
 
   private:
-    static constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-    static constexpr int fatal[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
     int readFd_ = -1;
     int writeFd_ = -1;
     bool installed_ = false;
-    struct sigaction oldCaught_[std::size(caught)]{};
-    struct sigaction oldFatal_[std::size(fatal)]{};
+    std::vector<std::pair<int, struct sigaction>> old_;  // what was there before, to give back
 };
 
 }  // namespace voxline::terminal

@@ -1,0 +1,201 @@
+// The line editor of the talk screen: words dropped, digits in words, keys arriving together,
+// and words that move to the next row.
+#include <gtest/gtest.h>
+
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::Headless;
+
+const std::string nul(1, '\0');
+
+// Thirteen words of four letters: the cursor stands at column 66 of row 1.
+std::string thirteenWords() {
+    std::string keys;
+    for (int i = 0; i < 13; ++i) keys += "abcd<space>";
+    return keys;
+}
+const std::string row1Words = "Abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd";
+std::string spokenWords() {
+    std::string t;
+    for (int i = 0; i < 13; ++i) t += "abcd ";
+    return t;
+}
+
+struct Case {
+    const char* keys;
+    std::string sent;
+};
+
+// A run that has been here before, with the keys typed one by one or arriving together.
+struct Typed : Headless {
+    explicit Typed(const std::string& keys, bool together = false) {
+        writeStandardFiles("1");
+        if (together)
+            burst(keys);
+        else
+            type(keys);
+        run();
+    }
+};
+
+void expectSent(const Case& c) {
+    Typed h(c.keys);
+    ASSERT_EQ(h.link.sent.size(), 1u) << c.keys;
+    EXPECT_EQ(h.link.sent[0], c.sent) << c.keys;
+}
+
+TEST(TalkLineEditor, ADroppedWordTakesItsDigitsWithIt) {
+    const Case cases[] = {
+        {"12<down>hello<enter>", "hello \r"},
+        {"one<space>12<down>two<enter>", "one two \r"},
+        {"12<esc>hello<enter>", "hello \r"},
+        {"12<bs><bs>hello<enter>", "hello \r"},
+    };
+    for (const Case& c : cases) expectSent(c);
+
+    Typed h("12<down>hello<enter>");
+    EXPECT_EQ(h.text(1), "12");
+    EXPECT_EQ(h.text(2), "Hello");
+}
+
+TEST(TalkLineEditor, AWordWithAnythingAfterItsDigitsIsSentAsTyped) {
+    const Case cases[] = {
+        {"2nd<enter>", "2nd \r"},
+        {"1<s-=>1<enter>", "1+1 \r"},
+        {"12<s-=><enter>", "12+ \r"},
+        {"3rd.<enter>", "3rd. " + nul + " \r"},
+        {"f2<space><enter>", "f2 " + nul + " \r"},
+        // Digits that end the word are still rewritten, whatever came before them.
+        {"12<enter>", " twelve  \r"},
+        {"12.<enter>", " twelve . " + nul + " \r"},
+        {"no12<enter>", " twelve  \r"},
+        {"1a<bs>2<enter>", " twelve  \r"},
+        // A number that begins with 0 is read as typed.
+        {"0<enter>", "0 \r"},
+        {"i<space>have<space>0.<enter>", "I have 0. " + nul + " \r"},
+        {"007<enter>", "007 \r"},
+        {"01234567890<enter>", "01234567890 \r"},
+        {"10<enter>", " ten  \r"},
+    };
+    for (const Case& c : cases) expectSent(c);
+
+    Typed h("on<space>2nd<space>1<s-=>1<space>");
+    EXPECT_EQ(h.text(1), "On 2nd 1+1");
+}
+
+TEST(TalkLineEditor, KeysArrivingTogetherAfterASentenceMarkExpandInPlace) {
+    for (const char* mark : {".", "<s-/>", "<s-1>"}) {
+        Typed h(std::string("end") + mark + "t<space>go<enter>", true);
+        const std::string m = std::string(mark) == "." ? "." : (mark[3] == '/' ? "?" : "!");
+        EXPECT_EQ(h.text(1), "End" + m + " The go") << mark;
+        ASSERT_EQ(h.link.sent.size(), 1u);
+        EXPECT_EQ(h.link.sent[0], "end" + m + " the go \r") << mark;
+    }
+}
+
+TEST(TalkLineEditor, ANumberThatWrapsMovesAsTypedAndLeavesEarlierWords) {
+    Typed h(thirteenWords() + "123<space>go<enter>");
+    EXPECT_EQ(h.text(1), row1Words);
+    EXPECT_EQ(h.text(2), "123 go");
+    ASSERT_EQ(h.link.sent.size(), 1u);
+    const std::string& sent = h.link.sent[0];
+    const std::string words = spokenWords();
+    ASSERT_EQ(sent.substr(0, words.size()), words);
+    const std::size_t pad = sent.find_first_not_of('\0', words.size());
+    ASSERT_NE(pad, std::string::npos);
+    EXPECT_EQ(sent.substr(pad), "1 hundred  and twenty 3 go \r");
+}
+
+TEST(TalkLineEditor, APeriodPastColumn70MovesTheWordWithoutTouchingTheOneBefore) {
+    // "abcd" fills columns 66 to 69; the mark comes at column 70.
+    Typed h(thirteenWords() + "abcd.x<space>");
+    EXPECT_EQ(h.text(1), row1Words);
+    EXPECT_EQ(h.text(2), "abcd. X");
+    EXPECT_EQ(h.screen.cursorRow(), 2);
+    EXPECT_EQ(h.screen.cursorColumn(), 9);
+}
+
+TEST(TalkLineEditor, ALonePeriodPastColumn70MovesAlone) {
+    // "ab" ends at column 67; two extra blanks take the cursor to column 71.
+    Typed h(thirteenWords() + "ab<space><space><space>.x<space>");
+    EXPECT_EQ(h.text(1), row1Words + " ab");
+    EXPECT_EQ(h.text(2),
+              ".X");  // a lone mark takes no blank after it, on the screen or in the texts
+}
+
+TEST(TalkLineEditor, AShiftedPeriodIsAlwaysTheUpperSymbol) {
+    for (const bool late : {false, true}) {
+        Typed h((late ? thirteenWords() : "") + "abcd<s-.>x<enter>");
+        const int row = late ? 2 : 1;
+        if (late) {
+            EXPECT_EQ(h.text(1), row1Words);
+        }
+        EXPECT_EQ(h.text(row), late ? "abcd>x" : "Abcd>x") << late;
+        ASSERT_EQ(h.link.sent.size(), 1u);
+        const std::string& sent = h.link.sent[0];
+        EXPECT_EQ(sent.substr(sent.size() - 8), "abcd>x \r") << late;
+        EXPECT_EQ(sent.find('.'), std::string::npos) << late;
+    }
+}
+
+TEST(TalkLineEditor, ALetterAtColumn80MovesWhole) {
+    // Fourteen extra blanks take the cursor from column 66 to column 80.
+    std::string keys = thirteenWords();
+    for (int i = 0; i < 14; ++i) keys += "<space>";
+    Typed h(keys + "cd<space>");
+    EXPECT_EQ(h.text(1), row1Words);
+    EXPECT_EQ(h.text(2), "cd");
+    EXPECT_EQ(h.screen.cursorRow(), 2);
+    EXPECT_EQ(h.screen.cursorColumn(), 4);
+}
+
+TEST(TalkLineEditor, TwoHundredDigitsAtATimeRunOnOverTheRows) {
+    const std::string digits(200, '7');
+    Typed h(digits + "<space>" + digits + "<space>");
+    // The first number fills rows 1 and 2 and half of row 3; the second starts at column 42,
+    // moves to row 4 at column 70 and runs on to row 6.
+    EXPECT_EQ(h.text(1), std::string(80, '7'));
+    EXPECT_EQ(h.text(3), std::string(40, '7'));
+    EXPECT_EQ(h.text(4), std::string(80, '7'));
+    EXPECT_EQ(h.text(6), std::string(40, '7'));
+    EXPECT_EQ(h.screen.cursorRow(), 6);
+    EXPECT_EQ(h.screen.cursorColumn(), 42);
+    EXPECT_EQ(h.session.talk.talkLine, digits + " " + std::string(39, '\0') + digits + " ");
+    EXPECT_EQ(h.session.talk.displayLine, h.session.talk.talkLine);
+}
+
+TEST(TalkLineEditor, BackspaceKeepsTheWordItsDigitsAndTheScreenInStep) {
+    const Case cases[] = {
+        {"x<s-2><bs>y<enter>", "xy \r"},  // "@" was only shown: it goes from the screen only
+        {"12a<bs><bs>3<enter>", " thirteen  \r"},
+        {"5<bs>go<enter>", "go \r"},
+        {"ab<s-3>c<bs><bs>d<enter>", "abd \r"},
+    };
+    for (const Case& c : cases) expectSent(c);
+    Typed h("x<s-2><bs>y<space>");
+    EXPECT_EQ(h.text(1), "Xy");
+}
+
+TEST(TalkLineEditor, BackspaceOverAnExtraBlankKeepsTheTwoLineTextsAlike) {
+    Typed h("a<space><space><bs>b<space>cat<space><space><space><bs><bs><bs>s<space><home>");
+    EXPECT_EQ(h.session.settings.memoSpokenText, "a b cats ");
+    EXPECT_EQ(h.session.settings.memoDisplayText, "a b cats ");
+}
+
+TEST(TalkLineEditor, AShiftedPeriodLeavesNoCapitalForTheNextLetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a<rshift>.x<space>", "A>x"},
+        {"a<s-.>x<space>", "A>x"},
+        {"end.<rshift>.x<space>", "End. >X"},  // the capital of a new sentence stays
+    };
+    for (auto [keys, row] : cases) {
+        Typed h(keys);
+        EXPECT_EQ(h.text(1), row) << keys;
+    }
+}
+
+}  // namespace
+}  // namespace voxline
