@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -137,12 +138,16 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
 }
 
 TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
-    ASSERT_TRUE(xdo("key Return"));
-    ASSERT_TRUE(waitForTalkScreen());
-    std::filesystem::remove(dir_.path() / "Word.dic");
-    ::kill(program_->pid(), SIGTERM);
-    ASSERT_TRUE(waitForExit()) << "SIGTERM did not wake the program";
-    EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1}) {
+        if (!program_) start();
+        ASSERT_TRUE(xdo("key Return"));
+        ASSERT_TRUE(waitForTalkScreen()) << strsignal(sig);
+        std::filesystem::remove(dir_.path() / "Word.dic");
+        ::kill(program_->pid(), sig);
+        ASSERT_TRUE(waitForExit()) << strsignal(sig) << " did not wake the program";
+        EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << strsignal(sig);
+        program_.reset();
+    }
 }
 
 TEST_F(WindowProgram, ADisplayThatGoesAwaySavesTheFiles) {

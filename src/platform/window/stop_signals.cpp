@@ -4,7 +4,6 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 
 namespace voxline::window {
@@ -17,18 +16,28 @@ std::atomic<bool> eventsOn{false};
 sigset_t stopSet() {
     sigset_t s;
     sigemptyset(&s);
-    sigaddset(&s, SIGINT);
-    sigaddset(&s, SIGTERM);
-    sigaddset(&s, SIGHUP);
+    // Every quiet signal whose default would end the program; one ignored when the program
+    // started (nohup) stays ignored, since the kernel drops it before it is waited for.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaddset(&s, sig);
     return s;
 }
 
 }  // namespace
 
-void catchStopSignals() {
+sigset_t blockStopSignals() {
+    const sigset_t s = stopSet();
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &s, &old);
+    return old;
+}
+
+void restoreSignalMask(const sigset_t& old) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void startStopSignalThread() {
     static const bool started = [] {
-        const sigset_t s = stopSet();
-        pthread_sigmask(SIG_BLOCK, &s, nullptr);
         std::thread([] {
             const sigset_t set = stopSet();
             for (;;) {

@@ -44,14 +44,19 @@ bool displayNamed() {
 }
 
 WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
-    catchStopSignals();
+    // Blocked before SDL and the graphics driver start their threads, so that the stop
+    // signals reach only the signal thread.
+    const sigset_t oldMask = blockStopSignals();
     SDL_LogSetOutputFunction(dropLogs, nullptr);
     // The stop signals come through the signal thread; SDL's own handlers are not wanted.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Nearest-neighbour scaling keeps the glyph pixels square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) sdlFailure("no display for a window");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        restoreSignalMask(oldMask);
+        sdlFailure("no display for a window");
+    }
     open_ = true;
     try {
         painter_ = std::make_unique<TextPainter>(loadConsoleFont());
@@ -75,9 +80,11 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
                               painter_->width(), painter_->height());
         if (!texture_) sdlFailure("cannot make the screen's texture");
         SDL_StartTextInput();
+        startStopSignalThread();
         setStopEventsOn(true);
     } catch (...) {
         restore();
+        restoreSignalMask(oldMask);
         throw;
     }
     lastKeyMs_ = nowMs();
