@@ -59,6 +59,13 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
     }
     open_ = true;
     try {
+        // Without SDL_VIDEODRIVER, SDL falls back to drivers that show nothing (offscreen);
+        // a window is only of use on a desktop.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!(asked && *asked) && std::strcmp(driver, "x11") != 0 &&
+            std::strcmp(driver, "wayland") != 0)
+            throw VoxlineError("no display for a window: no X11 or Wayland desktop answered");
         painter_ = std::make_unique<TextPainter>(loadConsoleFont());
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
         const int fullW = painter_->width() + 2 * borderPixels;
