@@ -150,6 +150,30 @@ TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
     }
 }
 
+TEST_F(WindowProgram, ClosingTheWindowSavesTheFilesAsF10Does) {
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    std::filesystem::remove(dir_.path() / "Word.dic");
+    ASSERT_TRUE(testing::askWindowToClose(xvfb_, window_));
+    const auto status = waitForExit();
+    ASSERT_TRUE(status) << "closing the window did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
+}
+
+TEST_F(WindowProgram, AWindowResizedToOnePixelAndBackKeepsWorking) {
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 1 1"));
+    ASSERT_TRUE(xdo("type --delay 60 'ok'"));
+    ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 1400 900"));
+    const auto shot = waitForRow1("Ok");
+    ASSERT_TRUE(shot) << "row 1 never showed \"Ok\"";
+    EXPECT_EQ(window::layoutFor(shot->width, shot->height, 640, 400).scale, 2);
+    ASSERT_TRUE(xdo("key F10"));
+    EXPECT_TRUE(waitForExit());
+}
+
 TEST_F(WindowProgram, ADisplayThatGoesAwaySavesTheFiles) {
     ASSERT_TRUE(xdo("key Return"));
     ASSERT_TRUE(waitForTalkScreen());

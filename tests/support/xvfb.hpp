@@ -35,6 +35,10 @@ struct Screenshot {
     std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// Sends what a window manager sends when the user closes the window. False when the display
+// cannot be reached.
+bool askWindowToClose(const Xvfb& x, const std::string& windowId);
+
 // The contents of one window; nullopt when it cannot be read.
 std::optional<Screenshot> screenshot(const Xvfb& x, const std::string& windowId);
 
