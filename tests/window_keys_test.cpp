@@ -11,6 +11,7 @@
 #include "platform/keyboard.hpp"
 #include "platform/window/sdl_key_translator.hpp"
 #include "platform/window/window_front_end.hpp"
+#include "platform/window/window_speaker.hpp"
 
 namespace voxline::window {
 namespace {
@@ -278,6 +279,21 @@ TEST_F(DummyWindow, AFrameIsPresentedOnlyWhenSomethingChanged) {
     screen_.setBorder(4);
     window_->render();
     EXPECT_EQ(window_->framesPresented(), first + 2);
+}
+
+TEST_F(DummyWindow, TheBeepFlashesTheBorderAndTheFlashEndsByItself) {
+    for (int border : {1, 14}) {
+        screen_.setBorder(border);
+        window_->render();
+        WindowSpeaker speaker(*window_);
+        speaker.beep();
+        window_->render();
+        EXPECT_EQ(window_->shownBorder(), border < 8 ? 15 : 0);
+        speaker.tone(600, 0.2);  // silent until the sound output comes
+        std::vector<KeyEvent> out;
+        window_->waitEvents(out, 2 * WindowFrontEnd::flashMs);
+        EXPECT_EQ(window_->shownBorder(), border) << "drawn again when the flash ended";
+    }
 }
 
 TEST_F(DummyWindow, AOnePixelWindowIsDrawnWithoutHarm) {

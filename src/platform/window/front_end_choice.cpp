@@ -23,8 +23,8 @@ void useTerminal(FrontEnd& f) {
 
 void useWindow(FrontEnd& f, TextScreen& screen) {
     f.window = std::make_unique<window::WindowFrontEnd>(screen);
-    // The sound output is shared with the terminal once it exists; until then, silence.
-    f.speaker = std::make_unique<window::WindowSpeaker>();
+    // The sound output is shared with the terminal once it exists; until then, a visible beep.
+    f.speaker = std::make_unique<window::WindowSpeaker>(*f.window);
     f.shell = std::make_unique<window::WindowShell>(f.window.get());
 }
 

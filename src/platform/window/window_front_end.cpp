@@ -138,6 +138,15 @@ int WindowFrontEnd::msToBlink() const {
     return static_cast<int>(blinkMs - idle % blinkMs);
 }
 
+int WindowFrontEnd::msToFlashEnd() const {
+    const std::uint64_t now = nowMs();
+    return now < flashUntilMs_ ? static_cast<int>(flashUntilMs_ - now) : -1;
+}
+
+void WindowFrontEnd::flash() {
+    flashUntilMs_ = nowMs() + flashMs;
+}
+
 void WindowFrontEnd::render() {
     if (!open_ || displayLost) return;
     const DirtyRect d = painter_->paint(screen_, cursorLit());
@@ -147,8 +156,11 @@ void WindowFrontEnd::render() {
         const SDL_Rect r{d.x, d.y, d.w, d.h};
         SDL_UpdateTexture(texture_, &r, first, painter_->width() * 4);
     }
-    if (d.empty() && !needsPresent_ && shownBorder_ == screen_.border()) return;
-    const std::uint32_t border = vgaColour(screen_.border());
+    // The visible beep: the border flashes in a colour far from its own.
+    const bool flashing = nowMs() < flashUntilMs_;
+    const int borderColour = flashing ? (screen_.border() >= 8 ? 0 : 15) : screen_.border();
+    if (d.empty() && !needsPresent_ && shownBorder_ == borderColour) return;
+    const std::uint32_t border = vgaColour(borderColour);
     SDL_SetRenderDrawColor(renderer_, (border >> 16) & 0xFF, (border >> 8) & 0xFF, border & 0xFF,
                            0xFF);
     SDL_RenderClear(renderer_);
@@ -156,7 +168,7 @@ void WindowFrontEnd::render() {
     const SDL_Rect dest{l.x, l.y, l.w, l.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
-    shownBorder_ = screen_.border();
+    shownBorder_ = borderColour;
     needsPresent_ = false;
     ++frames_;
 }
@@ -230,8 +242,8 @@ void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         if (timeoutMs > 0 && now - start >= static_cast<std::uint64_t>(timeoutMs)) break;
         render();
         int wait = timeoutMs < 0 ? -1 : static_cast<int>(start + timeoutMs - now);
-        const int blink = msToBlink();
-        if (blink >= 0 && (wait < 0 || blink < wait)) wait = blink;
+        for (const int next : {msToBlink(), msToFlashEnd()})
+            if (next >= 0 && (wait < 0 || next < wait)) wait = next;
         const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
         if (got) handle(e, out);
     }

@@ -24,6 +24,8 @@ class WindowFrontEnd : public KeySource {
     // so that an idle program does not wake at all.
     static constexpr int blinkMs = 500;
     static constexpr int blinkIdleMs = 10000;
+    // How long the border flashes for the visible beep.
+    static constexpr int flashMs = 150;
 
     // Opens the window. Throws VoxlineError when there is no display or no console font.
     explicit WindowFrontEnd(TextScreen& screen);
@@ -37,6 +39,8 @@ class WindowFrontEnd : public KeySource {
     // Paints what changed and presents the frame when anything did.
     void render();
     void toggleFullScreen();
+    // The visible beep: the border flashes for flashMs, shown by the next render.
+    void flash();
     // Keeps the window drawn and answering while done() is false, checking it every pollMs;
     // keys typed meanwhile are dropped. Throws TerminationRequested when the window is closed.
     void stayResponsiveUntil(const std::function<bool()>& done, int pollMs);
@@ -44,6 +48,8 @@ class WindowFrontEnd : public KeySource {
     void restore();
 
     std::uint64_t framesPresented() const { return frames_; }
+    // The border colour of the frame last presented.
+    int shownBorder() const { return shownBorder_; }
     SDL_Window* sdlWindow() const { return window_; }
     const TextPainter& painter() const { return *painter_; }
     WindowLayout layout() const;
@@ -53,6 +59,8 @@ class WindowFrontEnd : public KeySource {
     bool cursorLit() const;
     // ms until the cursor's blink phase changes; -1 when it does not blink.
     int msToBlink() const;
+    // ms until the border's flash ends; -1 when it is not flashing.
+    int msToFlashEnd() const;
 
     TextScreen& screen_;
     StderrSilencer quiet_;
@@ -67,6 +75,7 @@ class WindowFrontEnd : public KeySource {
     int shownBorder_ = -1;
     std::uint64_t frames_ = 0;
     std::uint64_t lastKeyMs_ = 0;
+    std::uint64_t flashUntilMs_ = 0;
 };
 
 // Whether this process can reach a display: X11 or Wayland named in the environment.
