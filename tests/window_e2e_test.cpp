@@ -150,6 +150,18 @@ TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
     }
 }
 
+TEST_F(WindowProgram, AGermanKeyboardLayoutTypesItsOwnCharacters) {
+    if (!testing::runOnDisplay(xvfb_, "setxkbmap -layout de"))
+        GTEST_SKIP() << "setxkbmap cannot switch the layout here";
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    // z and y trade places on a German keyboard, and the double quote is Shift 2.
+    ASSERT_TRUE(xdo("type --delay 60 'zy\"'"));
+    EXPECT_TRUE(waitForRow1("Zy\"")) << "row 1 never showed Zy\"";
+    ASSERT_TRUE(xdo("key F10"));
+    EXPECT_TRUE(waitForExit());
+}
+
 TEST_F(WindowProgram, ClosingTheWindowSavesTheFilesAsF10Does) {
     ASSERT_TRUE(xdo("key Return"));
     ASSERT_TRUE(waitForTalkScreen());
