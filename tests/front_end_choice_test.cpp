@@ -7,6 +7,7 @@
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
+#include "support/window_process.hpp"
 #include "support/xvfb.hpp"
 
 namespace voxline {
@@ -57,7 +58,8 @@ TEST(FrontEndChoice, ATerminalWithoutTheKeysOnADesktopHandsOverToAWindow) {
     Xvfb x;
     if (!x.running()) GTEST_SKIP() << "Xvfb cannot start here";
     TempDir dir;
-    PtyProcess p(demo(dir, TerminalKind::Legacy, {{"DISPLAY", x.display()}}));
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"DISPLAY", x.display()}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
     ASSERT_TRUE(windowShown(x));
     p.readFor(300);
     EXPECT_FALSE(p.screen().alternateScreen()) << "the terminal is handed back";
@@ -84,7 +86,8 @@ TEST(FrontEndChoice, ATerminalWithEveryKeyStaysTheFrontEndOnADesktop) {
 TEST(FrontEndChoice, ADisplayThatCannotBeOpenedLeavesTheTerminalWithItsNotice) {
     TempDir dir;
     // No X server listens there; the library's complaints must not reach the screen.
-    PtyProcess p(demo(dir, TerminalKind::Legacy, {{"DISPLAY", ":7391"}}));
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"DISPLAY", ":7391"}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
     ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
     const std::string banner = p.screen().dump();
     for (const char* noise : {"SDL", "X11", "rror", "Xlib", "DISPLAY", "annot"})
@@ -98,7 +101,8 @@ TEST(FrontEndChoice, ADisplayThatCannotBeOpenedLeavesTheTerminalWithItsNotice) {
 
 TEST(FrontEndChoice, AWindowAskedForWithoutADisplayIsRefusedClearly) {
     TempDir dir;
-    PtyProcess p(demo(dir, TerminalKind::Legacy, {{"VOXLINE_UI", "window"}}));
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"VOXLINE_UI", "window"}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
     const auto status = p.waitExit(waitMs);
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);

@@ -11,6 +11,11 @@
 
 namespace voxline::testing {
 
+std::string windowAsanOptions() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    return std::string(own && *own ? own : "") + (own && *own ? ":" : "") + "detect_leaks=0";
+}
+
 WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir,
                              const std::vector<std::string>& args) {
     const std::string err = (workDir / "stderr.txt").string();
@@ -21,6 +26,7 @@ WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir
         ::setenv("DISPLAY", x.display().c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("VOXLINE_UI");
+        ::setenv("ASAN_OPTIONS", windowAsanOptions().c_str(), 1);
         const int null = ::open("/dev/null", O_RDWR);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(null, 0);

@@ -12,6 +12,11 @@
 
 namespace voxline::testing {
 
+// ASAN_OPTIONS for a program that opens a window: the leak check is off, because the desktop's
+// libraries (D-Bus for the input method, the software OpenGL driver that is unloaded before the
+// check) keep memory to the end that no one frees; every other check stays on.
+std::string windowAsanOptions();
+
 class WindowProcess {
   public:
     // Starts the program in workDir with args; its stderr goes to workDir/stderr.txt.
