@@ -11,10 +11,17 @@
 
 #include "app/program.hpp"
 #include "app/session.hpp"
+#include "platform/audio/audio_output.hpp"
+#include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/port_speech_link.hpp"
+#include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
 #include "platform/text_screen.hpp"
+#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/voice_settings.hpp"
+#include "platform/voice/voice_speech_link.hpp"
 #include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
@@ -25,23 +32,37 @@ int main(int argc, char** argv) {
     // A reader at the far end of the link that goes away must fail that write with EPIPE, which
     // the link reports as a vanished device, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before any library starts: their messages must not land on the screen.
+    QuietStderr quietStderr;
     int status = 0;
     std::string message;
     try {
         TextScreen screen;
-        // The terminal, or a window where the terminal cannot report every key. The sound
-        // output joins here: frontEnd.speaker is the speaker the session uses.
+        // The terminal, or a window where the terminal cannot report every key.
         FrontEnd frontEnd = openFrontEnd(screen);
         SystemClock clock;
         Keyboard keyboard(frontEnd.keys(), clock);
-        SerialSpeechLink link;
-        Platform platform{screen, keyboard, clock, *frontEnd.speaker, link, *frontEnd.shell, "."};
+        // One sound device for the voice and the tones, opened now and kept open.
+        audio::AudioOutput sound;
+        const std::string noSound = sound.open();
+        // Without a sound device the front-end's own beep stands in: the terminal's bell, or
+        // the window's flash of the border.
+        audio::AudioSpeaker speaker(sound, *frontEnd.bell);
+        const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
+        voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
+        voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
+        SerialSpeechLink serialLink;
+        PortSpeechLink link(serialLink, voiceLink);
+        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, "."};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
         else
             session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
         session.startupNotice = frontEnd.notice;
+        if (!noSound.empty())
+            session.startupNotice = "No sound device, tones are silent: " + noSound;
+        if (!voiceSettings.problem.empty()) session.startupNotice = voiceSettings.problem;
         status = runVoxline(session, args);
         message = session.exitMessage;
         frontEnd.restore();
@@ -49,6 +70,6 @@ int main(int argc, char** argv) {
         status = 1;
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";
     }
-    if (!message.empty()) std::fputs(message.c_str(), stderr);
+    if (!message.empty()) quietStderr.write(message.c_str());
     return status;
 }

@@ -63,7 +63,10 @@ TEST(FrontEndChoice, ATerminalWithoutTheKeysOnADesktopHandsOverToAWindow) {
     ASSERT_TRUE(windowShown(x));
     p.readFor(300);
     EXPECT_FALSE(p.screen().alternateScreen()) << "the terminal is handed back";
-    EXPECT_EQ(p.screen().dump().find("DEMONSTRATION"), std::string::npos) << p.screen().dump();
+    const std::string left = p.screen().dump();
+    EXPECT_EQ(left.find("DEMONSTRATION"), std::string::npos) << left;
+    for (const char* noise : {"SDL", "X11", "rror", "Xlib", "DISPLAY", "annot", "ALSA", "MESA"})
+        EXPECT_EQ(left.find(noise), std::string::npos) << "a library's words on the terminal";
     EXPECT_TRUE(endsWell(p, SIGTERM));
 }
 

@@ -189,7 +189,10 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
         SCOPED_TRACE(kind == TerminalKind::Kitty ? "kitty" : "legacy");
         TempDir dir;
         standardFiles(dir.path());
-        PtyProcess p(demo(dir, kind));
+        // Without a sound device the beep is the terminal's bell, which the test can see.
+        PtyOptions o = demo(dir, kind);
+        o.env.push_back({"SDL_AUDIODRIVER", "no-such-driver"});
+        PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
         p.type("x");
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();

@@ -23,6 +23,7 @@
 #include "platform/serial/serial_speech_link.hpp"
 #include "speech/port_settings.hpp"
 #include "support/pty_pair.hpp"
+#include "support/scoped_env.hpp"
 
 namespace voxline {
 namespace {
@@ -33,27 +34,7 @@ using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 using testing::PtyPair;
 
-// Sets an environment variable (or unsets it for nullopt) for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 std::string fileBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -290,17 +271,18 @@ TEST_F(SerialLinkTest, ADeviceVanishingWhileASendWaitsEndsTheWaitEarly) {
     EXPECT_LT(millisecondsSince(closing), 100);
 }
 
-TEST(SerialDevicePath, ComPortsFollowTheEnvironmentWithTtySDefaults) {
+TEST(SerialDevicePath, ComPortsFollowTheEnvironmentWithVoiceAndTtyS1Defaults) {
     const struct {
         std::optional<std::string> com1, com2;
         const char* path1;
         const char* path2;
     } cases[] = {
-        {std::nullopt, std::nullopt, "/dev/ttyS0", "/dev/ttyS1"},
+        {std::nullopt, std::nullopt, "voice", "/dev/ttyS1"},
         {"/dev/ttyUSB0", std::nullopt, "/dev/ttyUSB0", "/dev/ttyS1"},
-        {std::nullopt, "/dev/serial/by-id/usb-FTDI-if00", "/dev/ttyS0",
+        {std::nullopt, "/dev/serial/by-id/usb-FTDI-if00", "voice",
          "/dev/serial/by-id/usb-FTDI-if00"},
-        {"", "", "/dev/ttyS0", "/dev/ttyS1"},  // set but empty is as unset
+        {"", "", "voice", "/dev/ttyS1"},  // set but empty is as unset
+        {"/dev/ttyS0", "voice", "/dev/ttyS0", "voice"},
         {"/tmp/speech.txt", "/dev/ttyACM0", "/tmp/speech.txt", "/dev/ttyACM0"},
     };
     for (const auto& c : cases) {

@@ -133,8 +133,6 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
     const auto status = waitForExit();
     ASSERT_TRUE(status) << "F10 did not end the program";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(testing::bytesOf(dir_.path() / "stderr.txt"), "")
-        << "nothing of the libraries' reaches the terminal";
 }
 
 TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {

@@ -4,8 +4,11 @@
 
 namespace voxline {
 
+// The name that stands for the built-in voice instead of a device.
+inline constexpr const char* builtInVoice = "voice";
+
 // The device path for port 1 or 2: $VOXLINE_COM1 / $VOXLINE_COM2 when set and not empty,
-// otherwise /dev/ttyS0 / /dev/ttyS1.
+// otherwise the built-in voice for COM1 and /dev/ttyS1 for COM2.
 std::string devicePathForPort(int port);
 
 }  // namespace voxline

@@ -9,7 +9,7 @@ class TerminalFrontEnd;
 class TerminalSpeaker : public Speaker {
   public:
     explicit TerminalSpeaker(TerminalFrontEnd& frontEnd) : frontEnd_(frontEnd) {}
-    // A terminal has no tone generator, so tones are silent until real audio output comes.
+    // A terminal has no tone generator: without a sound device tones are silent.
     void tone(int /*hz*/, double /*ticks*/) override {}
     // The terminal's bell.
     void beep() override;

@@ -16,15 +16,14 @@ constexpr const char* missingKeysNotice =
     "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
 
 void useTerminal(FrontEnd& f) {
-    f.speaker = std::make_unique<terminal::TerminalSpeaker>(*f.terminal);
+    f.bell = std::make_unique<terminal::TerminalSpeaker>(*f.terminal);
     f.shell = std::make_unique<terminal::TerminalShell>(*f.terminal);
     if (!f.terminal->kittyKeyboard()) f.notice = missingKeysNotice;
 }
 
 void useWindow(FrontEnd& f, TextScreen& screen) {
     f.window = std::make_unique<window::WindowFrontEnd>(screen);
-    // The sound output is shared with the terminal once it exists; until then, a visible beep.
-    f.speaker = std::make_unique<window::WindowSpeaker>(*f.window);
+    f.bell = std::make_unique<window::WindowSpeaker>(*f.window);
     f.shell = std::make_unique<window::WindowShell>(f.window.get());
 }
 

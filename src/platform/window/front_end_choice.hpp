@@ -17,7 +17,9 @@ namespace voxline {
 struct FrontEnd {
     std::unique_ptr<terminal::TerminalFrontEnd> terminal;
     std::unique_ptr<window::WindowFrontEnd> window;
-    std::unique_ptr<Speaker> speaker;
+    // The front-end's own beep, for when there is no sound device: the terminal's bell, or
+    // the window's flash of the border.
+    std::unique_ptr<Speaker> bell;
     std::unique_ptr<Shell> shell;
     // A note for the user when keys are missing; empty when every key can be seen.
     std::string notice;

@@ -116,7 +116,6 @@ void WindowFrontEnd::restore() {
         renderer_ = nullptr;
         window_ = nullptr;
     }
-    quiet_.release();
 }
 
 WindowLayout WindowFrontEnd::layout() const {

@@ -12,7 +12,6 @@
 #include "platform/key_source.hpp"
 #include "platform/text_screen.hpp"
 #include "platform/window/sdl_key_translator.hpp"
-#include "platform/window/stderr_silencer.hpp"
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
 
@@ -44,7 +43,7 @@ class WindowFrontEnd : public KeySource {
     // Keeps the window drawn and answering while done() is false, checking it every pollMs;
     // keys typed meanwhile are dropped. Throws TerminationRequested when the window is closed.
     void stayResponsiveUntil(const std::function<bool()>& done, int pollMs);
-    // Closes the window and gives stderr back. Safe to call more than once.
+    // Closes the window. Safe to call more than once.
     void restore();
 
     std::uint64_t framesPresented() const { return frames_; }
@@ -63,7 +62,6 @@ class WindowFrontEnd : public KeySource {
     int msToFlashEnd() const;
 
     TextScreen& screen_;
-    StderrSilencer quiet_;
     std::unique_ptr<TextPainter> painter_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

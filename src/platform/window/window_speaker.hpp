@@ -1,6 +1,6 @@
 #pragma once
-// The speaker of the window until the shared sound output is wired in: tones are silent, and
-// the beep of a refused key is seen, as a flash of the border.
+// The window's own speaker, which stands in when there is no sound device: tones are silent,
+// and the beep of a refused key is seen, as a flash of the border.
 #include "platform/speaker.hpp"
 #include "platform/window/window_front_end.hpp"
 

@@ -1,0 +1,24 @@
+#pragma once
+// The speech link of the session: at each opening it picks the built-in voice or the serial
+// driver by the device the setting's port stands for.
+#include "platform/speech_link.hpp"
+
+namespace voxline {
+
+class PortSpeechLink : public SpeechLink {
+  public:
+    PortSpeechLink(SpeechLink& serial, SpeechLink& voice) : serial_(serial), voice_(voice) {}
+    void open(const PortSetting& setting) override;
+    void send(std::string_view bytes) override;
+    void close() override;
+    bool isOpen() const override { return active_ != nullptr && active_->isOpen(); }
+    // True while the built-in voice is the open link.
+    bool voiceOpen() const { return active_ == &voice_ && voice_.isOpen(); }
+
+  private:
+    SpeechLink& serial_;
+    SpeechLink& voice_;
+    SpeechLink* active_ = nullptr;
+};
+
+}  // namespace voxline

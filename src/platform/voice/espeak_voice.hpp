@@ -1,0 +1,85 @@
+#pragma once
+// The built-in synthesizer: espeak-ng on one worker thread of its own (the library keeps global
+// state), in its synchronous mode, handing its samples to our sound output. Utterances are
+// spoken in the order they came, each to its end; the caller never waits for synthesis.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "platform/audio/audio_output.hpp"
+#include "platform/voice/voice_settings.hpp"
+
+namespace voxline::voice {
+
+class EspeakVoice {
+  public:
+    // The queue holds at most this many utterances, and this many bytes of them in all.
+    static constexpr std::size_t maxUtterances = 256;
+    static constexpr std::size_t maxQueuedBytes = 256 * 1024;
+
+    EspeakVoice(audio::AudioOutput& output, VoiceSettings settings);
+    EspeakVoice(const EspeakVoice&) = delete;
+    EspeakVoice& operator=(const EspeakVoice&) = delete;
+    // Lets what is queued be spoken for up to finishBound, then stops the worker.
+    ~EspeakVoice();
+    static constexpr std::chrono::seconds finishBound{5};
+
+    // Starts the worker and loads the voice, once; later calls return the first answer. The
+    // empty text on success, otherwise why the voice cannot speak.
+    std::string start();
+    // Queues one utterance (code page 437 bytes, no carriage return) and returns at once;
+    // false when the queue is full. One utterance larger than the bytes bound is taken when
+    // nothing else is queued.
+    bool say(std::string utterance);
+    // Utterances queued or being spoken.
+    std::size_t pending() const;
+    // Waits until every queued utterance is synthesised and its samples handed on to the sound
+    // output, or the time is up; true when everything was.
+    bool waitUntilSpoken(std::chrono::milliseconds bound) const;
+
+    // espeak-ng's own phonemes for a text, as the voice reads it (ASCII phoneme names, the
+    // clauses separated by blanks). Runs on the worker; empty when the voice did not start.
+    std::string phonemes(const std::string& utf8Text);
+
+    // Called on the worker when an utterance begins, with its bytes as they were received.
+    void onUtterance(std::function<void(std::string_view)> f) { observer_ = std::move(f); }
+
+  private:
+    struct Job {
+        std::string text;                            // an utterance, or a text to transcribe
+        std::promise<std::string>* reply = nullptr;  // set for a transcription
+    };
+
+    void run(std::promise<std::string> started);
+    std::string load();
+    void speak(const std::string& bytes);
+    static int synthesised(short* samples, int count, void* events);
+    bool hand(const std::int16_t* samples, std::size_t n);
+
+    audio::AudioOutput& output_;
+    VoiceSettings settings_;
+    std::function<void(std::string_view)> observer_;
+
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    std::deque<Job> jobs_;
+    std::size_t queuedBytes_ = 0;
+    bool busy_ = false;      // the worker is on a job
+    bool stopping_ = false;  // no new jobs; finish or abandon
+    bool abandon_ = false;   // cut the utterance short: the program is ending past its bound
+
+    std::optional<std::string> startAnswer_;
+    std::thread worker_;
+    bool leadingSilence_ = true;  // worker only: nothing audible yet in this utterance
+};
+
+}  // namespace voxline::voice

@@ -1,0 +1,216 @@
+// The real program with the built-in voice and the sound card, on a pseudo-terminal, with
+// SDL's disk driver writing what the sound device is handed to a file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/audio/square_tone.hpp"
+#include "support/disk_audio.hpp"
+#include "support/pty_process.hpp"
+#include "support/test_files.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtyProcess;
+using testing::TempDir;
+
+constexpr int waitMs = 10000;  // generous: only a failing test waits this long
+
+// The program in a folder used before, COM1 left to its default, the sound output on the
+// given SDL driver; the disk driver writes to sound.raw in the folder.
+PtyOptions withSound(const TempDir& dir, const std::string& driver,
+                     std::vector<std::string> args = {}) {
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.args = std::move(args);
+    o.workDir = dir.path();
+    o.env = {{"SDL_AUDIODRIVER", driver},
+             {"SDL_DISKAUDIOFILE", (dir.path() / "sound.raw").string()},
+             {"VOXLINE_COM1", ""}};
+    return o;
+}
+
+std::vector<std::int16_t> soundOf(const TempDir& dir) {
+    const std::string bytes = testing::bytesOf(dir.path() / "sound.raw");
+    std::vector<std::int16_t> v(bytes.size() / 2);
+    std::copy_n(bytes.data(), v.size() * 2, reinterpret_cast<char*>(v.data()));
+    return v;
+}
+
+// Samples that are neither silence nor a tone at full height: the voice.
+std::size_t speechSamples(const std::vector<std::int16_t>& v) {
+    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](std::int16_t s) {
+        return (s > 300 || s < -300) && s != audio::SquareTone::amplitude &&
+               s != -audio::SquareTone::amplitude;
+    }));
+}
+
+// Reads the program's output while waiting for a sound, which comes with no output of its own.
+bool heardWithin(PtyProcess& p, const std::function<bool()>& done) {
+    return testing::eventually(
+        [&] {
+            p.readFor(10);
+            return done();
+        },
+        std::chrono::milliseconds(waitMs));
+}
+
+bool exitedWith(const std::optional<int>& status, int code) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+TEST(VoiceProgram, ALineIsSpokenThroughTheSoundCardAfterItsClicks) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyProcess p(withSound(dir, "disk"));
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    EXPECT_EQ(speechSamples(soundOf(dir)), 0u);
+    p.type("hello there");
+    // The key clicks go to the sound card: 600 Hz for 0.2 ticks.
+    const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
+    EXPECT_TRUE(
+        heardWithin(p, [&] { return testing::contains(testing::sounding(soundOf(dir)), click); }));
+    p.type("<enter>");
+    // Half a second of speech is heard.
+    EXPECT_TRUE(heardWithin(p, [&] { return speechSamples(soundOf(dir)) > 11025; }));
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// SDL's disk driver announces itself on stderr each time the device opens. Here it opens again
+// at the line sent after the device went away (it cannot write /dev/full), long after the
+// screen was drawn.
+TEST(VoiceProgram, ALibraryMessageLateInTheRunNeverReachesTheScreen) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyOptions o = withSound(dir, "disk");
+    o.env.push_back({"SDL_DISKAUDIOFILE", "/dev/full"});
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.readFor(300);
+    p.type("hello<enter>");
+    p.readFor(300);
+    p.type("again<enter>");
+    p.readFor(300);
+    EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
+}
+
+// With the libraries' stderr kept off the screen, the program's own last words still reach the
+// terminal, after it is restored.
+TEST(VoiceProgram, TheExitMessageStillReachesTheTerminal) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    std::filesystem::remove(dir.path() / "Word.dic");
+    std::filesystem::create_directory(dir.path() / "Word.dic");  // exists, cannot be read
+    PtyProcess p(withSound(dir, "disk"));
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 1));
+    EXPECT_NE(p.screen().dump().find("VOXLINE stopped because of an error"), std::string::npos)
+        << p.screen().dump();
+    EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
+}
+
+TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyProcess p(withSound(dir, "disk", {"/S"}));
+    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    p.type("<space>");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("a");
+    const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
+    EXPECT_TRUE(
+        heardWithin(p, [&] { return testing::contains(testing::sounding(soundOf(dir)), click); }));
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyProcess p(withSound(dir, "no-such-driver"));
+    ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
+        << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
+    p.type("<enter>");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+TEST(VoiceProgram, EnterHeldDownWithTypomaticOnNeverStopsTheKeys) {
+    TempDir dir;
+    testing::put(dir.path() / "Voxline.cfg",
+                 testing::crlfLines({"9", "2", "1", "L", "3", "0", "", "", "N", "1"}));
+    testing::put(dir.path() / "Word.dic", testing::crlfLines({"WINE", "wyne"}));
+    testing::put(dir.path() / "Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+    PtyProcess p(withSound(dir, "dummy"));
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("hello<enter>");
+    std::string held;
+    for (int i = 0; i < 10; ++i) held += "<enter>";  // the terminal's auto-repeat
+    for (int i = 0; i < 10; ++i) p.type(held);
+    // A hundred repeats are queued at once, and the next key is answered at once.
+    p.type("zq");
+    EXPECT_TRUE(p.readUntil(
+        [&] {
+            const std::string s = p.screen().dump();
+            return s.find("Zq") != std::string::npos || s.find("zq") != std::string::npos;
+        },
+        waitMs))
+        << p.screen().dump();
+    p.type("<esc>hello<enter>");
+    // Beyond the queue's bound the built-in voice answers as a synthesizer with a full buffer:
+    // "Synthesizer not detected", which the next ENTER takes on to the port question.
+    for (int i = 0; i < 40 && p.screen().dump().find("Enter which Com port") == std::string::npos;
+         ++i) {
+        p.type(held);
+        p.readFor(30);
+    }
+    EXPECT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs))
+        << p.screen().dump();
+    p.type("x");
+    // The program ends once what is queued has had its few seconds to be spoken.
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
+}
+
+TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamedAndAVoiceThatIsMissingIsUnavailable) {
+    {
+        TempDir dir;
+        testing::writeStandardFiles(dir.path());
+        PtyOptions o = withSound(dir, "dummy");
+        o.env.push_back({"VOXLINE_RATE", "fast"});
+        PtyProcess p(o);
+        EXPECT_TRUE(p.waitForText("VOXLINE_RATE must be 80 to 450, using 175", waitMs))
+            << p.screen().dump();
+        p.type("<f10>");
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    }
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    PtyOptions o = withSound(dir, "dummy");
+    o.env.push_back({"VOXLINE_VOICE", "tlh-nosuch"});
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
+        << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("espeak-ng has no voice or language \"tlh-nosuch\"", waitMs))
+        << p.screen().dump();
+    p.type("<enter>");
+    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    p.type("<esc>");
+    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+}  // namespace
+}  // namespace voxline

@@ -1,0 +1,369 @@
+// The built-in synthesizer: what it reads aloud for the number forms the program sends, the
+// bytes it receives, the order and completeness of its utterances, and its failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_output.hpp"
+#include "platform/errors.hpp"
+#include "platform/port_speech_link.hpp"
+#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/spoken_text.hpp"
+#include "platform/voice/voice_settings.hpp"
+#include "platform/voice/voice_speech_link.hpp"
+#include "speech/number_words.hpp"
+#include "speech/port_settings.hpp"
+#include "support/disk_audio.hpp"
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::chrono_literals;
+using audio::AudioOutput;
+using testing::DiskAudio;
+using testing::eventually;
+using testing::ScopedEnv;
+using voice::EspeakVoice;
+using voice::spokenText;
+using voice::VoiceSettings;
+using voice::VoiceSpeechLink;
+
+// Utterances as the voice began them, in order. Made before the voice, so that it outlives
+// the voice's last words.
+struct Heard {
+    void listenTo(EspeakVoice& v) {
+        v.onUtterance([this](std::string_view u) {
+            std::lock_guard<std::mutex> hold(lock);
+            utterances.emplace_back(u);
+        });
+    }
+    std::vector<std::string> all() {
+        std::lock_guard<std::mutex> hold(lock);
+        return utterances;
+    }
+    std::mutex lock;
+    std::vector<std::string> utterances;
+};
+
+// The built-in synthesizer as the program puts it together, its link open.
+struct BuiltIn {
+    explicit BuiltIn(VoiceSettings settings = {})
+        : voice(output, std::move(settings)), link(output, voice) {
+        heard.listenTo(voice);
+        link.open(portSettingByNumber(9));
+    }
+    Heard heard;  // first, so that it outlives the voice's last words
+    AudioOutput output;
+    EspeakVoice voice;
+    VoiceSpeechLink link;
+};
+
+// 2,000 characters: a NUL, then two digits, again and again.
+std::string nulsAndDigits() {
+    std::string line;
+    for (int i = 0; i < 2000; ++i) line += (i % 3 == 0) ? '\0' : static_cast<char>('0' + i % 10);
+    return line;
+}
+
+TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
+    AudioOutput output;  // a transcription needs no sound device
+    EspeakVoice voice(output, VoiceSettings{});
+    ASSERT_EQ(voice.start(), "");
+    const struct {
+        const char* digits;
+        const char* english;
+    } table[] = {
+        {"7", "seven"},
+        {"10", "ten"},
+        {"13", "thirteen"},
+        {"16", "sixteen"},
+        {"17", "seventeen"},
+        {"20", "twenty"},
+        {"45", "forty-five"},
+        {"55", "fifty-five"},
+        {"60", "sixty"},
+        {"100", "one hundred"},
+        {"105", "one hundred and five"},
+        {"120", "one hundred and twenty"},
+        {"2005", "two thousand and five"},
+        {"11000", "eleven thousand"},
+        {"12345", "twelve thousand three hundred and forty-five"},
+        {"100000", "one hundred thousand"},
+        {"110000", "one hundred and ten thousand"},
+        {"1000000", "one million"},
+        {"1025000", "one million twenty-five thousand"},
+        {"12025000", "twelve million and twenty-five thousand"},
+        {"98", "ninety-eight"},
+        {"73", "seventy-three"},
+        {"81", "eighty-one"},
+        {"19", "nineteen"},
+        {"1234567890", "1234567890"},  // ten digits are sent as they are
+    };
+    for (const auto& row : table) {
+        std::string digits = row.digits, part1, part2;
+        numberToWords(digits, part1, part2);
+        const std::string sent = part1 + part2;
+        const std::string plain = voice.phonemes(row.english);
+        ASSERT_FALSE(plain.empty()) << row.english;
+        EXPECT_EQ(voice.phonemes(spokenText(sent)), plain)
+            << row.digits << " sent as \"" << sent << "\" read as \"" << spokenText(sent) << "\"";
+    }
+}
+
+TEST(VoiceNumbers, NulIsABlankAndWordsAroundTheFormsStay) {
+    AudioOutput output;
+    EspeakVoice voice(output, VoiceSettings{});
+    ASSERT_EQ(voice.start(), "");
+    const struct {
+        std::string sent, english;
+    } table[] = {
+        {"good\0\0\0morning \0"s, "good morning"},
+        {"I am 4t5 years old"s, "I am forty-five years old"},
+        {"7 teen \0apples"s, "seventeen apples"},
+        {"it is 4th and 6 teenth"s, "it is 4th and 6 teenth"},  // not number forms
+        {"bus twenty 5 at 1 hundred  and 6t"s, "bus twenty-five at one hundred and sixty"},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(voice.phonemes(spokenText(row.sent)), voice.phonemes(row.english))
+            << "read as \"" << spokenText(row.sent) << "\"";
+    }
+    EXPECT_EQ(spokenText("caf\x82 \x9c"s), "caf\xc3\xa9 \xc2\xa3");  // code page 437 to UTF-8
+}
+
+TEST(VoiceNumbers, ALongLineOfNulsAndDigitsIsReadInOnePass) {
+    const std::string line = nulsAndDigits();
+    const std::string text = spokenText(line);
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 667);
+    AudioOutput output;
+    EspeakVoice voice(output, VoiceSettings{});
+    ASSERT_EQ(voice.start(), "");
+    EXPECT_FALSE(voice.phonemes(text).empty());
+}
+
+TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
+    DiskAudio disk;
+    {
+        BuiltIn b;
+        auto& [heard, output, voice, link] = b;
+        const std::uint64_t before = output.samplesPlayed();
+        link.send("hello there\r");
+        ASSERT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+        EXPECT_GT(output.lastVoiceOnset().time_since_epoch().count(), 0);
+        EXPECT_GT(output.samplesPlayed(), before);
+        EXPECT_EQ(heard.all(), std::vector<std::string>{"hello there"});
+    }
+    const std::vector<std::int16_t> all = disk.samples();
+    const auto loud =
+        std::count_if(all.begin(), all.end(), [](std::int16_t s) { return s > 1000 || s < -1000; });
+    // "hello there" is more than a third of a second of speech.
+    EXPECT_GT(loud, audio::sampleRate / 3);
+}
+
+TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach) {
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    link.send("blank\0\0marker \r"s);
+    link.send("in ");
+    link.send("pieces\rand ");
+    link.send("more\r");
+    link.send("no end yet");
+    ASSERT_TRUE(eventually([&] { return heard.all().size() == 3; }));
+    EXPECT_EQ(heard.all(),
+              (std::vector<std::string>{"blank\0\0marker "s, "in pieces", "and more"}));
+    // Bytes that never end are spoken once they fill the input buffer, and nothing is lost.
+    link.send("\r");
+    link.send(std::string(VoiceSpeechLink::maxUnended + 10, '\0'));
+    link.send("\r");
+    ASSERT_TRUE(eventually([&] { return heard.all().size() == 6; }));
+    EXPECT_EQ(heard.all()[3], "no end yet");
+    EXPECT_EQ(heard.all()[4], std::string(VoiceSpeechLink::maxUnended, '\0'));
+    EXPECT_EQ(heard.all()[5], std::string(10, '\0'));
+}
+
+TEST(VoiceLink, ALongLineOfNulsAndDigitsIsReceivedWholeAndSpoken) {
+    DiskAudio disk;
+    ScopedEnv fastDisk("SDL_DISKAUDIODELAY", "1");
+    const std::string line = nulsAndDigits();
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    const auto before = output.lastVoiceOnset();
+    link.send(line + "\r");
+    ASSERT_TRUE(eventually([&] { return output.lastVoiceOnset() > before; }));
+    EXPECT_EQ(heard.all(), std::vector<std::string>{line});
+}
+
+TEST(VoiceLink, TwoHundredUtterancesInOneSecondAreAllSpokenInOrder) {
+    // The disk driver without its real-time pace plays the minutes of speech in seconds.
+    DiskAudio disk;
+    ScopedEnv fastDisk("SDL_DISKAUDIODELAY", "1");
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 200; ++i) {
+        sent.push_back(std::to_string(i));
+        link.send(sent.back() + "\r");
+    }
+    EXPECT_GT(voice.pending(), 0u);
+    ASSERT_TRUE(eventually([&] { return voice.pending() == 0; }, 110s));
+    EXPECT_EQ(heard.all(), sent);
+}
+
+TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    const std::string line = "a line that takes a while to say, again and again\r";
+    std::size_t accepted = 0;
+    try {
+        for (int i = 0; i < 400; ++i) {
+            link.send(line);
+            ++accepted;
+        }
+        FAIL() << "400 utterances fitted in the queue";
+    } catch (const DeviceTimeout& e) {
+        EXPECT_NE(std::string(e.what()).find("utterances still to speak"), std::string::npos);
+    }
+    // The queue holds its bound, and one more is taken off it to be spoken.
+    EXPECT_GE(accepted, EspeakVoice::maxUtterances);
+    EXPECT_LE(accepted, EspeakVoice::maxUtterances + 1);
+    EXPECT_FALSE(link.isOpen());
+    // Every accepted utterance has begun or is still queued behind the one being spoken.
+    ASSERT_TRUE(eventually([&] { return !heard.all().empty(); }));
+    std::size_t begun = 0, pending = 0;
+    do {
+        begun = heard.all().size();
+        pending = voice.pending();
+    } while (begun != heard.all().size());
+    EXPECT_EQ(begun + pending - 1, accepted);
+}
+
+TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+        AudioOutput output;
+        EspeakVoice voice(output, VoiceSettings{});
+        VoiceSpeechLink link(output, voice);
+        try {
+            link.open(portSettingByNumber(9));
+            FAIL() << "opened without a sound device";
+        } catch (const DeviceUnavailable& e) {
+            EXPECT_NE(e.osReason.find("no sound device: "), std::string::npos) << e.osReason;
+            EXPECT_NE(e.osReason.find("no-such-driver"), std::string::npos) << e.osReason;
+        }
+        EXPECT_FALSE(link.isOpen());
+    }
+    AudioOutput output;
+    VoiceSettings klingon;
+    klingon.voice = "tlh-nosuch";
+    EspeakVoice voice(output, klingon);
+    VoiceSpeechLink link(output, voice);
+    try {
+        link.open(portSettingByNumber(9));
+        FAIL() << "opened with a voice espeak-ng does not have";
+    } catch (const DeviceUnavailable& e) {
+        EXPECT_NE(e.osReason.find("\"tlh-nosuch\""), std::string::npos) << e.osReason;
+    }
+    EXPECT_THROW(link.send("x\r"), DeviceTimeout);
+}
+
+// SDL's disk driver gives the device up when its file cannot be written, as a sound server that
+// went away does; /dev/full refuses every write.
+TEST(VoiceLink, ADeviceThatWentAwayIsOpenedAgainForTheNextUtteranceOrTheLinkTimesOut) {
+    DiskAudio disk;
+    std::optional<ScopedEnv> file;
+    file.emplace("SDL_DISKAUDIOFILE", "/dev/full");
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    ASSERT_TRUE(eventually([&] { return output.lost(); }));
+    file.reset();  // the sound server is back
+    link.send("hello again\r");
+    EXPECT_FALSE(output.lost());
+    ASSERT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+    const std::vector<std::int16_t> all = disk.samples();
+    EXPECT_GT(std::count_if(all.begin(), all.end(), [](std::int16_t s) { return s > 1000; }), 1000);
+
+    file.emplace("SDL_DISKAUDIOFILE", "/dev/full");
+    ASSERT_EQ(output.reopen(), "");
+    ASSERT_TRUE(eventually([&] { return output.lost(); }));
+    ScopedEnv gone("SDL_AUDIODRIVER", "no-such-driver");  // and this time it stays away
+    try {
+        link.send("nobody hears this\r");
+        FAIL() << "sent to a device that is gone";
+    } catch (const DeviceTimeout& e) {
+        EXPECT_NE(std::string(e.what()).find("the sound device went away: "), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_EQ(heard.all(), std::vector<std::string>{"hello again"});
+}
+
+TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
+    const struct {
+        const char *voice, *rate, *volume;
+        VoiceSettings want;
+        const char* problem;
+    } table[] = {
+        {nullptr, nullptr, nullptr, {"en", 175, 100}, ""},
+        {"de", "300", "0", {"de", 300, 0}, ""},
+        {"en-us", "80", "200", {"en-us", 80, 200}, ""},
+        {"", "", "", {"en", 175, 100}, ""},
+        {"en; rm",
+         "fast",
+         "201",
+         {"en", 175, 100},
+         "VOXLINE_VOICE is not a voice name, using en; VOXLINE_RATE must be 80 to 450, using "
+         "175; VOXLINE_VOLUME must be 0 to 200, using 100"},
+        {nullptr,
+         "79",
+         "-1",
+         {"en", 175, 100},
+         "VOXLINE_RATE must be 80 to 450, using 175; VOXLINE_VOLUME must be 0 to 200, using 100"},
+        {nullptr, "200wpm", nullptr, {"en", 175, 100}, "VOXLINE_RATE must be 80 to 450, using 175"},
+    };
+    for (const auto& row : table) {
+        auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
+        ScopedEnv v("VOXLINE_VOICE", opt(row.voice)), r("VOXLINE_RATE", opt(row.rate)),
+            l("VOXLINE_VOLUME", opt(row.volume));
+        const auto read = voice::voiceSettingsFromEnvironment();
+        EXPECT_EQ(read.settings.voice, row.want.voice);
+        EXPECT_EQ(read.settings.rate, row.want.rate);
+        EXPECT_EQ(read.settings.volume, row.want.volume);
+        EXPECT_EQ(read.problem, row.problem);
+    }
+}
+
+// Which link an opening picks, by the device the port stands for.
+TEST(PortLink, TheVoiceOrTheSerialDriverByThePortsDevice) {
+    const struct {
+        std::optional<std::string> com1, com2;
+        int setting;
+        bool voice;
+    } table[] = {
+        {std::nullopt, std::nullopt, 9, true},    // COM1 is the voice by default
+        {std::nullopt, std::nullopt, 10, false},  // COM2 is /dev/ttyS1
+        {"/dev/ttyUSB0", std::nullopt, 9, false}, {"voice", "voice", 16, true},
+        {"/dev/ttyUSB0", "voice", 2, true},
+    };
+    for (const auto& row : table) {
+        ScopedEnv e1("VOXLINE_COM1", row.com1), e2("VOXLINE_COM2", row.com2);
+        testing::RecordingSpeechLink serial, voice;
+        PortSpeechLink link(serial, voice);
+        link.open(portSettingByNumber(row.setting));
+        link.send("hi\r");
+        EXPECT_EQ(link.voiceOpen(), row.voice) << row.setting;
+        EXPECT_EQ((row.voice ? voice : serial).sent, std::vector<std::string>{"hi\r"});
+        EXPECT_TRUE((row.voice ? serial : voice).sent.empty());
+        link.close();
+        EXPECT_FALSE(link.isOpen());
+        EXPECT_THROW(link.send("x\r"), DeviceTimeout);
+    }
+}
+
+}  // namespace
+}  // namespace voxline
