@@ -43,7 +43,12 @@ bool windowShown(const Xvfb& x) {
 bool endsWell(PtyProcess& p, int sig) {
     p.signal(sig);
     const auto status = p.waitExit(waitMs);
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    const bool well = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (!well) {
+        p.readFor(200);
+        ADD_FAILURE() << "ended " << (status ? *status : -1) << " with\n" << p.screen().dump();
+    }
+    return well;
 }
 
 // Past the banner to the talk screen, then a stop request: the files are saved.
@@ -75,8 +80,12 @@ TEST(FrontEndChoice, ATerminalWithEveryKeyStaysTheFrontEndOnADesktop) {
     if (!x.running()) GTEST_SKIP() << "Xvfb cannot start here";
     for (const auto& [kind, env] :
          std::vector<std::pair<TerminalKind, std::vector<std::pair<std::string, std::string>>>>{
-             {TerminalKind::Kitty, {{"DISPLAY", x.display()}}},
-             {TerminalKind::Legacy, {{"DISPLAY", x.display()}, {"VOXLINE_UI", "terminal"}}},
+             {TerminalKind::Kitty,
+              {{"DISPLAY", x.display()}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}},
+             {TerminalKind::Legacy,
+              {{"DISPLAY", x.display()},
+               {"VOXLINE_UI", "terminal"},
+               {"ASAN_OPTIONS", testing::windowAsanOptions()}}},
          }) {
         TempDir dir;
         PtyProcess p(demo(dir, kind, env));

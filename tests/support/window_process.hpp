@@ -12,9 +12,10 @@
 
 namespace voxline::testing {
 
-// ASAN_OPTIONS for a program that opens a window: the leak check is off, because the desktop's
-// libraries (D-Bus for the input method, the software OpenGL driver that is unloaded before the
-// check) keep memory to the end that no one frees; every other check stays on.
+// ASAN_OPTIONS for a program on a desktop: the leak check is off, because the desktop's
+// libraries (D-Bus, which a display brings up for the input method and the sound system, the
+// software OpenGL driver that is unloaded before the check) keep memory to the end that no one
+// frees; every other check stays on.
 std::string windowAsanOptions();
 
 class WindowProcess {
