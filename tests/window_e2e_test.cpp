@@ -74,6 +74,11 @@ class WindowProgram : public ::testing::Test {
 
     // Takes screenshots until row 1 begins with text, or the wait is over.
     std::optional<Screenshot> waitForRow1(const std::string& text) {
+        return waitForRow(1, text, colours_.textColour, colours_.backColour);
+    }
+
+    // Takes screenshots until the row begins with text in fg on bg, or the wait is over.
+    std::optional<Screenshot> waitForRow(int row, const std::string& text, int fg, int bg) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         std::optional<Screenshot> s;
         while (std::chrono::steady_clock::now() < end) {
@@ -81,9 +86,8 @@ class WindowProgram : public ::testing::Test {
             if (s) {
                 int wrong = 0;
                 for (std::size_t i = 0; i < text.size(); ++i)
-                    wrong += cellErrors(*s, 1, static_cast<int>(i) + 1,
-                                        static_cast<std::uint8_t>(text[i]), colours_.textColour,
-                                        colours_.backColour);
+                    wrong += cellErrors(*s, row, static_cast<int>(i) + 1,
+                                        static_cast<std::uint8_t>(text[i]), fg, bg);
                 if (wrong == 0) return s;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -146,6 +150,18 @@ TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
         EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << strsignal(sig);
         program_.reset();
     }
+}
+
+TEST_F(WindowProgram, AltPressedAloneOpensTheMacroMenu) {
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    ASSERT_TRUE(xdo("type --delay 60 't'"));
+    ASSERT_TRUE(xdo("key Alt_L"));
+    EXPECT_TRUE(
+        waitForRow(20, "Enter Macro = t", colours_.statusForeColour, colours_.statusBackColour))
+        << "the macro menu never came";
+    ASSERT_TRUE(xdo("key Escape F10"));
+    EXPECT_TRUE(waitForExit());
 }
 
 TEST_F(WindowProgram, AGermanKeyboardLayoutTypesItsOwnCharacters) {
