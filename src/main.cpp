@@ -18,11 +18,11 @@
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
-#include "platform/terminal/terminal_front_end.hpp"
 #include "platform/text_screen.hpp"
 #include "platform/voice/espeak_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
+#include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
     using namespace voxline;
@@ -38,30 +38,28 @@ int main(int argc, char** argv) {
     std::string message;
     try {
         TextScreen screen;
-        terminal::TerminalFrontEnd frontEnd(screen);
+        // The terminal, or a window where the terminal cannot report every key.
+        FrontEnd frontEnd = openFrontEnd(screen);
         SystemClock clock;
-        Keyboard keyboard(frontEnd, clock);
+        Keyboard keyboard(frontEnd.keys(), clock);
         // One sound device for the voice and the tones, opened now and kept open.
         audio::AudioOutput sound;
         const std::string noSound = sound.open();
-        terminal::TerminalSpeaker bell(frontEnd);
-        audio::AudioSpeaker speaker(sound, bell);
-        terminal::TerminalShell shell(frontEnd);
+        // Without a sound device the front-end's own beep stands in: the terminal's bell, or
+        // the window's flash of the border.
+        audio::AudioSpeaker speaker(sound, *frontEnd.bell);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
         SerialSpeechLink serialLink;
         PortSpeechLink link(serialLink, voiceLink);
-        Platform platform{screen, keyboard, clock, speaker, link, shell, "."};
+        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, "."};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
         else
             session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
-        if (!frontEnd.kittyKeyboard()) {
-            session.startupNotice =
-                "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
-        }
+        session.startupNotice = frontEnd.notice;
         if (!noSound.empty())
             session.startupNotice = "No sound device, tones are silent: " + noSound;
         if (!voiceSettings.problem.empty()) session.startupNotice = voiceSettings.problem;

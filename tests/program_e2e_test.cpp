@@ -316,3 +316,41 @@ TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
 
 }  // namespace
 }  // namespace voxline
+
+namespace voxline {
+namespace {
+
+// The menus through a real terminal: Alt and Ctrl alone arrive as kitty key events. A key
+// pressed alone does what the screen on display at that moment gives it, so each step waits
+// for its screen.
+TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.type("so<space>h<lalt>");
+    ASSERT_TRUE(p.waitForText("Enter Macro = h", waitMs)) << p.screen().dump();
+    p.type("i<enter>");
+    // The phrase prompt throws away the keys typed before it came up.
+    ASSERT_TRUE(p.waitForText("Enter Phrase or word = ", waitMs)) << p.screen().dump();
+    p.type("hi there<enter>");
+    ASSERT_TRUE(p.waitForText("< HI THERE >", waitMs)) << p.screen().dump();
+    p.type("y");
+    // The stored macro shows in the recall list of the letter, under the sentence.
+    ASSERT_TRUE(p.waitForText("hi     hi there", waitMs)) << p.screen().dump();
+    p.type("<space>");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<esc>w<lctrl>");
+    ASSERT_TRUE(p.waitForText("wine            wyne", waitMs)) << p.screen().dump();
+    p.type("<lctrl>");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    EXPECT_EQ(readFile(dir.path() / "Macro.Lst"),
+              crlfLines({"HI", "hi there", "hi there", "T", "the", "the"}));
+}
+
+}  // namespace
+}  // namespace voxline

@@ -156,11 +156,7 @@ TEST_F(VocabularyFilesTest, EveryCompleteRecordLoadsAndAPartialOneIsReportedAndK
         EXPECT_EQ(loaded, lines);
 
         std::vector<std::string> problems;
-        if (c.records > c.kind.capacity) {
-            problems.push_back(name + " holds " + std::to_string(c.records) + " " + c.kind.plural +
-                               ", more than the " + std::to_string(c.kind.capacity) +
-                               " it is meant for; all are kept.");
-        }
+        // A list over its capacity is no problem of the file: every entry is kept.
         if (c.extraLines > 0) {
             problems.push_back(name + " ends with an unfinished " + c.kind.single + " (" +
                                std::to_string(c.extraLines) + " of its " +

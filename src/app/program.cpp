@@ -8,8 +8,10 @@
 #include "lifecycle/error_routing.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "lifecycle/startup.hpp"
+#include "macros/macro_menu.hpp"
 #include "speech/link_opening.hpp"
 #include "talk/talk_screen.hpp"
+#include "words/word_menu.hpp"
 
 namespace voxline {
 
@@ -44,10 +46,10 @@ Entry dispatch(Session& s, Entry e, const std::vector<std::string>& args) {
             return refreshConfigurationScreen(s);
         case Entry::ShowHelp:
             return showHelp(s);
-        // Screens still to come hand back to the talk screen.
         case Entry::OpenMacroMenu:
+            return openMacroMenu(s);
         case Entry::OpenWordMenu:
-            return Entry::ResumeTalkScreen;
+            return openWordMenu(s);
         case Entry::Exit:
             break;
     }

@@ -43,6 +43,28 @@ struct TalkState {
     int macroMenuUsed = 0;
 };
 
+// The macro menu's working state; joinNext and savedPrefill carry over from one visit to the next.
+struct MacroMenuState {
+    std::string entryKey;  // in capitals
+    std::string entryPhrase;
+    std::string entrySpokenForm;
+    std::string typedWord;  // as the keyboard delivered it
+    std::string typedWordPhrase, typedWordSpoken;
+    int joinNext = 0;  // RIGHT ARROW: the next words are added without a blank
+    int phraseComplete = 0;
+    int foundIndex = -1;  // 0-based index of the macro whose key is entryKey
+    std::string savedPrefill;
+    bool changing = false;  // Change removed the old entry in this visit
+};
+
+// The corrected-words menu's working state; entryWord survives ESC at the choice prompt.
+struct WordMenuState {
+    std::string entryWord;  // in capitals
+    std::string entryPhonetic;
+    int foundIndex = -1;  // 0-based
+    bool changing = false;
+};
+
 struct ShiftState {
     int shiftNext = 0;
     int capitaliseBeforeShift = 0;  // capitaliseNext as it was before the one-shot shift
@@ -82,6 +104,8 @@ struct Session {
     TalkState talk;
     ShiftState shift;
     MemoState memo;
+    MacroMenuState macroMenu;
+    WordMenuState wordMenu;
     PortAnswers portAnswers;
     SettingsTexts settingsTexts;
     int fileBeingLoaded = 2;

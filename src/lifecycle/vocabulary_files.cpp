@@ -12,16 +12,14 @@ namespace {
 // What one kind of file calls its records, for the report.
 struct RecordKind {
     std::size_t linesPerRecord;
-    std::size_t capacity;
-    const char* plural;  // "words"
     const char* single;  // "word"
 };
 
 // Lines between two looks at a pending stop request; a multiple of two and of three.
 constexpr std::size_t recordsBetweenStopChecks = 6 * 1024;
 
-constexpr RecordKind wordRecords{2, wordCapacity, "words", "word"};
-constexpr RecordKind macroRecords{3, macroCapacity, "macros", "macro"};
+constexpr RecordKind wordRecords{2, "word"};
+constexpr RecordKind macroRecords{3, "macro"};
 
 // Reads the file's lines and reports what does not fit the record structure. Every complete
 // record is loaded; a partial one at the end is left out, and the file as it was is kept.
@@ -33,12 +31,8 @@ std::vector<std::string> readRecords(const std::filesystem::path& path, const Re
     const std::size_t records = lines.size() / kind.linesPerRecord;
     const std::size_t leftOver = lines.size() % kind.linesPerRecord;
 
-    if (records > kind.capacity) {
-        // The save writes every entry, so nothing is lost by keeping them all.
-        report.problems.push_back(fileName + " holds " + std::to_string(records) + " " +
-                                  kind.plural + ", more than the " + std::to_string(kind.capacity) +
-                                  " it is meant for; all are kept.");
-    }
+    // A list larger than its capacity keeps every entry, and the save writes them all; the
+    // menus tell the user when they refuse an addition to it.
     if (leftOver != 0) {
         report.problems.push_back(fileName + " ends with an unfinished " + kind.single + " (" +
                                   std::to_string(leftOver) + " of its " +

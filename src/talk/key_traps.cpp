@@ -1,7 +1,9 @@
 #include "talk/key_traps.hpp"
 
 #include "app/key_reading.hpp"
+#include "macros/macro_menu.hpp"
 #include "macros/recall_list.hpp"
+#include "words/word_list.hpp"
 
 namespace voxline {
 
@@ -70,27 +72,10 @@ void refuseKey(Session& s) {
     waitKeyRelease(s);
 }
 
-namespace {
-// Ctrl alone: the corrected-words list. The list itself comes with the words screen; the
-// cases that need no list are handled here.
-TrapResult toggleWordList(Session& s) {
-    s.io.keyboard.setTrapOn(Trap::Ctrl, false);
-    TalkState& t = s.talk;
-    if (s.memo.memoShown == 1) {
-        s.io.speaker.beep();
-        return {};
-    }
-    tones::keyClick(s);
-    t.helpContext = 2;
-    if (t.macroListShown != 0) return {};
-    if (t.currentWord.empty() && t.wordListShown == 0) {
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return {TrapOutcome::NextPass, Entry::TalkLoop};
-    }
-    return {};
+TrapResult goOnAt(std::optional<Entry> entry) {
+    if (entry) return {TrapOutcome::GoToEntry, *entry};
+    return {TrapOutcome::NextPass, Entry::TalkLoop};
 }
-}  // namespace
 
 TrapResult serviceTalkTraps(Session& s) {
     TrapResult result;
@@ -121,8 +106,8 @@ TrapResult serviceTalkTraps(Session& s) {
                 result = toggleWordList(s);
                 break;
             case TrapHandler::OpenMacroMenu:
-                // The macro menu comes with its own screen; until then Alt is taken quietly.
                 s.io.keyboard.setTrapOn(ev->trap, false);
+                result = goOnAt(openMacroMenuFromTalk(s));
                 break;
             case TrapHandler::None:
                 break;

@@ -15,6 +15,9 @@ struct TrapResult {
     Entry entry = Entry::TalkLoop;
 };
 
+// A handler that either opens another screen or sends the talk loop to its next pass.
+TrapResult goOnAt(std::optional<Entry> entry);
+
 // Arms the five traps for the talk screen, by hand and by the lists on display.
 void armTalkKeyTraps(Session& s);
 // Arms the traps for the menus: Shift, Ctrl and Alt refused, Caps Lock toggles.

@@ -4,6 +4,7 @@
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
 #include "macros/instant_talk_keys.hpp"
+#include "macros/macro_menu.hpp"
 #include "macros/recall_list.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
@@ -12,6 +13,8 @@
 #include "talk/memo.hpp"
 #include "talk/status_line.hpp"
 #include "talk/talk_screen.hpp"
+#include "words/word_list.hpp"
+#include "words/word_menu.hpp"
 
 namespace voxline {
 
@@ -263,6 +266,10 @@ Entry delAction(Session& s, const std::string&) {
     return delKey(s);
 }
 Entry escAction(Session& s, const std::string&) {
+    if (s.talk.wordListShown == 1 && s.talk.macroListShown == 0) {
+        escapeWordList(s);
+        return Entry::TalkLoop;
+    }
     return escapeKey(s);
 }
 Entry help(Session&, const std::string&) {
@@ -271,19 +278,19 @@ Entry help(Session&, const std::string&) {
 Entry quit(Session&, const std::string&) {
     return Entry::SaveAndQuit;
 }
-Entry nothing(Session&, const std::string&) {
-    return Entry::TalkLoop;
-}
 Entry instantKey(Session& s, const std::string& key) {
     const int n = static_cast<std::uint8_t>(key[1]) - scan::F1 + 1;
     speakInstantKey(s, "F" + std::to_string(n));
     return Entry::TalkLoop;
 }
 Entry insAction(Session& s, const std::string&) {
-    // For the right hand INS stands in for Alt: the Alt trap goes off, and the macro menu opens
-    // once it exists.
-    if (s.settings.hand == "R") s.io.keyboard.setTrapOn(Trap::Alt, false);
-    return Entry::TalkLoop;
+    // For the right hand INS stands in for Alt.
+    if (s.settings.hand != "R") return Entry::TalkLoop;
+    s.io.keyboard.setTrapOn(Trap::Alt, false);
+    return openMacroMenuFromTalk(s).value_or(Entry::TalkLoop);
+}
+Entry tabAction(Session& s, const std::string&) {
+    return openWordMenuFromTalk(s).value_or(Entry::TalkLoop);
 }
 
 struct KeyRow {
@@ -319,7 +326,7 @@ const std::array<KeyRow, 18> keyTable = {{
     {extended<scan::Down>, typingRefused, plain<downArrowKey>},
     {is<&keys::Backspace>, typingRefused, plain<backspaceKey>},
     {is<&keys::Esc>, never, escAction},
-    {is<&keys::Tab>, tabRefused, nothing},  // the corrected-words menu comes with its own screen
+    {is<&keys::Tab>, tabRefused, tabAction},
     {is<&keys::Enter>, typingRefused, plain<enterKey>},
     {is<&keys::Space>, spaceRefused, plain<spaceKey>},
     {[](const std::string& k) { return k.size() == 1 && isLetter(k[0]); }, typingRefused,

@@ -9,9 +9,14 @@ namespace voxline {
 
 namespace {
 Entry finishEntry(Session& s) {
+    if (s.talk.macroListShown == 0) drawInstantTalkList(s);
+    return resumeTalkScreenBelowLists(s);
+}
+}  // namespace
+
+Entry resumeTalkScreenBelowLists(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
-    if (t.macroListShown == 0) drawInstantTalkList(s);
     drawMemoStateBar(s);
     scr.setColours(s.colours.textColour, s.colours.backColour);
     scr.setBorder(s.colours.borderColour);
@@ -27,7 +32,6 @@ Entry finishEntry(Session& s) {
     waitKeyRelease(s);
     return Entry::TalkLoop;
 }
-}  // namespace
 
 Entry enterTalkScreen(Session& s) {
     if (s.settings.feedback == "1") s.beepFlag = 0;

@@ -9,6 +9,8 @@ namespace voxline {
 Entry enterTalkScreen(Session& s);
 // Entry that keeps feedback and colours: lower area, memo bar, cursor.
 Entry resumeTalkScreen(Session& s);
+// The rest of the resume with the lower area as it is: memo bar, talk window, cursor.
+Entry resumeTalkScreenBelowLists(Session& s);
 // The key loop; runs until a key hands control to another screen.
 Entry runTalkLoop(Session& s);
 

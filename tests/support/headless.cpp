@@ -1,5 +1,6 @@
 #include "support/headless.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,6 +10,12 @@
 #include "platform/errors.hpp"
 
 namespace voxline::testing {
+
+namespace {
+// No test plays through real speakers, also when the test program is run by hand rather than
+// by ctest; a test that wants another driver sets it itself.
+const bool silentAudio = [] { return ::setenv("SDL_AUDIODRIVER", "dummy", 0) == 0; }();
+}  // namespace
 
 TimeOfDay FakeClock::timeOfDay() {
     const std::int64_t total = (timeOfDayStartSeconds + now / 1000) % 86400;

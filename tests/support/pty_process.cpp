@@ -47,6 +47,9 @@ std::int64_t nowMs() {
 
 [[noreturn]] void startChild(const PtyOptions& o) {
     if (!o.workDir.empty() && ::chdir(o.workDir.c_str()) != 0) ::_exit(126);
+    // The program runs on the test's terminal, never in a window of its own.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     for (const auto& [name, value] : o.env) ::setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(o.program.c_str()));

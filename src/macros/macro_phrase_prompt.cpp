@@ -1,0 +1,283 @@
+// The macro menu's phrase prompt, the spoken form made word by word, the check of the new
+// phrase and the store.
+#include "app/key_reading.hpp"
+#include "app/text_case.hpp"
+#include "macros/insert_sorted.hpp"
+#include "macros/macro_menu_parts.hpp"
+#include "macros/stored_tune.hpp"
+#include "speech/number_words.hpp"
+#include "speech/utterance.hpp"
+
+namespace voxline::macro_menu {
+
+namespace {
+
+bool phraseFieldFull(const Menu& menu) {
+    return fieldFull(menu.scr, phraseField);
+}
+
+// The digits typed in the word become the number in words, which replace the word.
+void takeNumberWords(Menu& menu) {
+    std::string part1, part2;
+    numberToWords(menu.s.talk.pendingDigits, part1, part2);
+    menu.m.typedWord = part1 + part2;
+}
+
+// A word the corrected-words list holds is spoken by its phonetic spelling. Only a word typed
+// in small letters matches: the stored word is compared in small letters, exactly.
+MenuStep completeWord(Menu& menu) {
+    MacroMenuState& m = menu.m;
+    m.typedWordSpoken = m.typedWord;
+    m.typedWordPhrase = m.typedWord;
+    for (const ExceptionWord& w : menu.s.words) {
+        if (toLower(w.word) == m.typedWord) {
+            m.typedWordSpoken = w.phoneticSpelling;
+            m.typedWordPhrase = toLower(w.word);
+            break;
+        }
+    }
+    const char* blank = m.joinNext == 0 ? " " : "";
+    m.entrySpokenForm += m.typedWordSpoken + blank;
+    m.entryPhrase += m.typedWordPhrase + blank;
+    if (m.phraseComplete == 0) {
+        m.typedWord.clear();
+        return MenuStep::nextPass();
+    }
+    return MenuStep::to(Prompt::Check);
+}
+
+MenuStep addToWord(Menu& menu, char c) {
+    waitKeyRelease(menu.s);
+    menu.m.typedWord.push_back(c);
+    if (c == '\0') return completeWord(menu);
+    return MenuStep::nextPass();
+}
+
+MenuStep phraseDigit(Menu& menu, const std::string& key) {
+    echoInField(menu.scr, phraseField, key[0]);
+    menu.s.talk.pendingDigits += key;
+    waitKeyRelease(menu.s);
+    return MenuStep::nextPass();
+}
+
+MenuStep phraseWordMenu(Menu&, const std::string&) {
+    return MenuStep::leave(Entry::OpenWordMenu);
+}
+
+MenuStep phraseStartAgain(Menu&, const std::string&) {
+    return MenuStep::leave(Entry::OpenMacroMenu);
+}
+
+// F9: the help with the help page as it stands.
+MenuStep phraseHelp(Menu&, const std::string&) {
+    return MenuStep::leave(Entry::ShowHelp);
+}
+
+MenuStep phraseQuit(Menu&, const std::string&) {
+    return MenuStep::leave(Entry::SaveAndQuit);
+}
+
+// RIGHT ARROW: the words are joined from here on, and the word ends in a blank marker.
+MenuStep phraseJoin(Menu& menu, const std::string&) {
+    stepInField(menu.scr, phraseField);
+    menu.m.joinNext = 1;
+    return addToWord(menu, '\0');
+}
+
+MenuStep phraseBackspace(Menu& menu, const std::string&) {
+    MacroMenuState& m = menu.m;
+    if (atFieldStart(menu.scr, phraseField)) return MenuStep::nextPass();
+    eraseInField(menu.scr, phraseField);
+    waitKeyRelease(menu.s);
+    std::string& digits = menu.s.talk.pendingDigits;
+    if (!digits.empty()) {
+        digits.pop_back();
+        while (!digits.empty() && digits.back() == ' ') digits.pop_back();
+    } else if (!m.typedWord.empty()) {
+        m.typedWord.pop_back();
+    } else {
+        // Nothing of the current word is left: the built phrase loses its last character.
+        if (!m.entryPhrase.empty()) m.entryPhrase.pop_back();
+        if (!m.entrySpokenForm.empty()) m.entrySpokenForm.pop_back();
+    }
+    return MenuStep::nextPass();
+}
+
+MenuStep phraseEnter(Menu& menu, const std::string&) {
+    tones::spaceClick(menu.s);
+    menu.m.phraseComplete = 1;
+    if (!menu.s.talk.pendingDigits.empty()) takeNumberWords(menu);
+    return completeWord(menu);
+}
+
+MenuStep phraseSpace(Menu& menu, const std::string&) {
+    MacroMenuState& m = menu.m;
+    TextScreen& scr = menu.scr;
+    tones::spaceClick(menu.s);
+    m.phraseComplete = 0;
+    if (m.typedWord == "i") {
+        scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
+        scr.write("I");
+        m.typedWord = "I";
+    }
+    if (!menu.s.talk.pendingDigits.empty()) {
+        takeNumberWords(menu);
+        stepInField(scr, phraseField);
+        waitKeyRelease(menu.s);
+        return completeWord(menu);
+    }
+    stepInField(scr, phraseField);
+    if (!m.typedWord.empty()) waitKeyRelease(menu.s);
+    m.joinNext = 0;
+    return completeWord(menu);
+}
+
+MenuStep phraseLetter(Menu& menu, const std::string& key) {
+    echoLetter(menu.s, menu.scr, phraseField, key[0]);
+    return addToWord(menu, key[0]);
+}
+
+// "i" on its own is the word I.
+MenuStep phraseI(Menu& menu, const std::string& key) {
+    const std::string& w = menu.m.typedWord;
+    char c = key[0];
+    if (w == "i" || w == "I") c = 'I';
+    echoInField(menu.scr, phraseField, menu.s.shift.capitalsOn == 1 ? 'I' : c);
+    return addToWord(menu, c);
+}
+
+MenuStep phraseAsTyped(Menu& menu, const std::string& key) {
+    echoInField(menu.scr, phraseField, key[0]);
+    return addToWord(menu, key[0]);
+}
+
+bool always(const Menu&) {
+    return true;
+}
+
+}  // namespace
+
+MenuStep runPhrasePrompt(Menu& menu) {
+    static const std::vector<Row> rows = {
+        {pattern::digit, phraseFieldFull, phraseDigit},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
+        {pattern::extended(scan::F3), nullptr, phraseWordMenu},
+        {pattern::extended(scan::F2), nullptr, phraseStartAgain},
+        {pattern::extended(scan::F9), nullptr, phraseHelp},
+        {pattern::extended(scan::F10), nullptr, phraseQuit},
+        {pattern::extended(scan::Right), phraseFieldFull, phraseJoin},
+        {pattern::key(keys::Backspace), nullptr, phraseBackspace},
+        {pattern::key(keys::Esc), nullptr, leaveAtPhrasePrompt},
+        {pattern::key(keys::Enter), nullptr, phraseEnter},
+        {pattern::key(keys::Space), phraseFieldFull, phraseSpace},
+        {pattern::key("i"), phraseFieldFull, phraseI},
+        {pattern::letter, phraseFieldFull, phraseLetter},
+        {pattern::oneOf(".!?'"), phraseFieldFull, phraseAsTyped},
+        {pattern::noKey, nullptr, nullptr},
+        {pattern::anyKey, always, nullptr},
+    };
+    Session& s = menu.s;
+    TextScreen& scr = menu.scr;
+    scr.setWindow(21, 23);
+    scr.clearWindow();
+    scr.setWindow(19, 23);
+    s.io.keyboard.flushKeys();
+    menu.m.entryPhrase.clear();
+    scr.locate(21, 1);
+    scr.showCursor(true);
+    for (const char* part : {"Enter", " Phrase", " or word = "}) scr.write(part);
+    waitKeyRelease(s);
+    return runKeyLoop(s, menu, rows, refuseMenuKey);
+}
+
+// ---- the check of the new phrase ----
+
+namespace {
+
+MenuStep checkNo(Menu& menu, const std::string& key) {
+    menu.scr.write(key);
+    menu.scr.lineEnd();
+    menu.m.entrySpokenForm.clear();
+    menu.m.typedWord.clear();
+    menu.m.entryPhrase.clear();
+    return MenuStep::to(Prompt::Phrase);
+}
+
+MenuStep storeMacro(Menu& menu) {
+    Session& s = menu.s;
+    MacroMenuState& m = menu.m;
+    MacroList& macros = s.macros;
+    if (macros.size() >= macroCapacity && !m.changing) {
+        // Full: nothing is added, and the menu is left as after Leave.
+        showListFull(s, "Macro", "macros", macros.size(), macroCapacity);
+    } else {
+        if (menu.vocal()) playStoredTune(s);
+        macros.push_back({m.entryKey, m.entryPhrase, m.entrySpokenForm});
+        sortByInsertion(macros, [](const Macro& e) -> const std::string& { return e.macroKey; });
+        m.changing = false;
+    }
+    m.entrySpokenForm.clear();
+    m.entryPhrase.clear();
+    s.talk.macroPrefill = m.savedPrefill;
+    return leaveToRecallList(menu);
+}
+
+MenuStep checkYes(Menu& menu, const std::string& key) {
+    MacroMenuState& m = menu.m;
+    menu.scr.write(key);
+    menu.scr.lineEnd();
+    // The blank after the last word goes. Words joined by RIGHT ARROW have none, and their
+    // last letter stays.
+    if (!m.entryPhrase.empty() && m.entryPhrase.back() == ' ') m.entryPhrase.pop_back();
+    if (!m.entrySpokenForm.empty() && m.entrySpokenForm.back() == ' ') m.entrySpokenForm.pop_back();
+    return storeMacro(menu);
+}
+
+MenuStep checkRepeat(Menu& menu, const std::string&) {
+    if (!menu.s.demoMode) sendUtterance(menu.s, menu.m.entrySpokenForm);
+    menu.scr.locate(menu.scr.cursorRow(), 17);
+    return MenuStep::nextPass();
+}
+
+MenuStep checkRefuse(Menu& menu, const std::string&) {
+    menu.s.io.speaker.beep();
+    return MenuStep::nextPass();
+}
+
+}  // namespace
+
+MenuStep runCheckPrompt(Menu& menu) {
+    static const std::vector<Row> rows = {
+        {pattern::oneOf("nN"), nullptr, checkNo},
+        {pattern::oneOf("yY"), nullptr, checkYes},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
+        {pattern::key(keys::Enter), nullptr, checkRepeat},
+        {pattern::key(keys::Esc), nullptr, leaveAtCheckPrompt},
+        {pattern::noKey, nullptr, nullptr},
+        {pattern::anyKey, nullptr, checkRefuse},
+    };
+    Session& s = menu.s;
+    MacroMenuState& m = menu.m;
+    TextScreen& scr = menu.scr;
+    if (menu.vocal()) {
+        if (!s.demoMode) {
+            sendUtterance(s, m.entrySpokenForm);
+        } else {
+            scr.write(demoShown(m.entrySpokenForm));
+        }
+        m.phraseComplete = 0;
+        scr.lineEnd();
+        scr.write("Sound OK (y/n)? ");
+    } else {
+        scr.write(demoShown(m.entryPhrase));
+        scr.lineEnd();
+        scr.write("Entered correctly (y/n)? ");
+        m.typedWord.clear();
+        m.typedWordSpoken.clear();
+        m.phraseComplete = 0;
+    }
+    waitKeyRelease(s);
+    return runKeyLoop(s, menu, rows, refuseMenuKey);
+}
+
+}  // namespace voxline::macro_menu

@@ -1,0 +1,35 @@
+#pragma once
+// Chooses where the program runs: the terminal when it reports every key (the kitty keyboard
+// protocol), else a window of its own where a display is available, else the terminal with
+// the keys it can give. VOXLINE_UI=terminal or VOXLINE_UI=window overrides the choice.
+#include <memory>
+#include <string>
+
+#include "platform/key_source.hpp"
+#include "platform/shell.hpp"
+#include "platform/speaker.hpp"
+#include "platform/terminal/terminal_front_end.hpp"
+#include "platform/text_screen.hpp"
+#include "platform/window/window_front_end.hpp"
+
+namespace voxline {
+
+struct FrontEnd {
+    std::unique_ptr<terminal::TerminalFrontEnd> terminal;
+    std::unique_ptr<window::WindowFrontEnd> window;
+    // The front-end's own beep, for when there is no sound device: the terminal's bell, or
+    // the window's flash of the border.
+    std::unique_ptr<Speaker> bell;
+    std::unique_ptr<Shell> shell;
+    // A note for the user when keys are missing; empty when every key can be seen.
+    std::string notice;
+
+    KeySource& keys();
+    // Hands the terminal back or closes the window. Safe to call more than once.
+    void restore();
+};
+
+// Opens the front-end. Throws VoxlineError when neither a terminal nor a window can be had.
+FrontEnd openFrontEnd(TextScreen& screen);
+
+}  // namespace voxline

@@ -1,0 +1,266 @@
+#include "platform/window/window_front_end.hpp"
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/errors.hpp"
+#include "platform/window/stop_signals.hpp"
+
+namespace voxline::window {
+
+namespace {
+
+std::uint64_t nowMs() {
+    return SDL_GetTicks64();
+}
+
+void dropLogs(void*, int, SDL_LogPriority, const char*) {}
+
+// Set when the X server went away: nothing may talk to it any more, not even to close.
+bool displayLost = false;
+
+// Xlib ends the process when the connection to the X server breaks. Unwinding out of it
+// instead takes the program to the same way out as a signal: the files are saved.
+int onDisplayLost(Display*) {
+    displayLost = true;
+    throw TerminationRequested(SIGHUP);
+}
+
+[[noreturn]] void sdlFailure(const std::string& what) {
+    throw VoxlineError(what + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+bool displayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
+    // Blocked before SDL and the graphics driver start their threads, so that the stop
+    // signals reach only the signal thread.
+    const sigset_t oldMask = blockStopSignals();
+    SDL_LogSetOutputFunction(dropLogs, nullptr);
+    // The stop signals come through the signal thread; SDL's own handlers are not wanted.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Nearest-neighbour scaling keeps the glyph pixels square and sharp.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        restoreSignalMask(oldMask);
+        sdlFailure("no display for a window");
+    }
+    open_ = true;
+    try {
+        // Without SDL_VIDEODRIVER, SDL falls back to drivers that show nothing (offscreen);
+        // a window is only of use on a desktop.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!(asked && *asked) && std::strcmp(driver, "x11") != 0 &&
+            std::strcmp(driver, "wayland") != 0)
+            throw VoxlineError("no display for a window: no X11 or Wayland desktop answered");
+        painter_ = std::make_unique<TextPainter>(loadConsoleFont());
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
+        const int fullW = painter_->width() + 2 * borderPixels;
+        const int fullH = painter_->height() + 2 * borderPixels;
+        // The largest whole scale that fits the desktop with room for the window's frame.
+        int scale = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            scale = std::max(1, std::min(usable.w * 9 / 10 / fullW, usable.h * 9 / 10 / fullH));
+        }
+        window_ = SDL_CreateWindow("VOXLINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   fullW * scale, fullH * scale, SDL_WINDOW_RESIZABLE);
+        if (!window_) sdlFailure("cannot open a window");
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) sdlFailure("cannot draw in the window");
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              painter_->width(), painter_->height());
+        if (!texture_) sdlFailure("cannot make the screen's texture");
+        SDL_StartTextInput();
+        startStopSignalThread();
+        setStopEventsOn(true);
+    } catch (...) {
+        restore();
+        restoreSignalMask(oldMask);
+        throw;
+    }
+    lastKeyMs_ = nowMs();
+}
+
+WindowFrontEnd::~WindowFrontEnd() {
+    restore();
+}
+
+void WindowFrontEnd::restore() {
+    if (open_) {
+        open_ = false;
+        setStopEventsOn(false);
+        if (!displayLost) {
+            SDL_StopTextInput();
+            if (texture_) SDL_DestroyTexture(texture_);
+            if (renderer_) SDL_DestroyRenderer(renderer_);
+            if (window_) SDL_DestroyWindow(window_);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        texture_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+}
+
+WindowLayout WindowFrontEnd::layout() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return layoutFor(w, h, painter_->width(), painter_->height());
+}
+
+bool WindowFrontEnd::cursorLit() const {
+    const std::uint64_t idle = nowMs() - lastKeyMs_;
+    if (idle >= static_cast<std::uint64_t>(blinkIdleMs)) return true;
+    return (idle / blinkMs) % 2 == 0;
+}
+
+int WindowFrontEnd::msToBlink() const {
+    if (!screen_.cursorVisible()) return -1;
+    const std::uint64_t idle = nowMs() - lastKeyMs_;
+    if (idle >= static_cast<std::uint64_t>(blinkIdleMs)) return -1;
+    return static_cast<int>(blinkMs - idle % blinkMs);
+}
+
+int WindowFrontEnd::msToFlashEnd() const {
+    const std::uint64_t now = nowMs();
+    return now < flashUntilMs_ ? static_cast<int>(flashUntilMs_ - now) : -1;
+}
+
+void WindowFrontEnd::flash() {
+    flashUntilMs_ = nowMs() + flashMs;
+}
+
+void WindowFrontEnd::render() {
+    if (!open_ || displayLost) return;
+    const DirtyRect d = painter_->paint(screen_, cursorLit());
+    if (!d.empty()) {
+        const std::uint32_t* first =
+            painter_->pixels().data() + static_cast<std::size_t>(d.y) * painter_->width() + d.x;
+        const SDL_Rect r{d.x, d.y, d.w, d.h};
+        SDL_UpdateTexture(texture_, &r, first, painter_->width() * 4);
+    }
+    // The visible beep: the border flashes in a colour far from its own.
+    const bool flashing = nowMs() < flashUntilMs_;
+    const int borderColour = flashing ? (screen_.border() >= 8 ? 0 : 15) : screen_.border();
+    if (d.empty() && !needsPresent_ && shownBorder_ == borderColour) return;
+    const std::uint32_t border = vgaColour(borderColour);
+    SDL_SetRenderDrawColor(renderer_, (border >> 16) & 0xFF, (border >> 8) & 0xFF, border & 0xFF,
+                           0xFF);
+    SDL_RenderClear(renderer_);
+    const WindowLayout l = layout();
+    const SDL_Rect dest{l.x, l.y, l.w, l.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    shownBorder_ = borderColour;
+    needsPresent_ = false;
+    ++frames_;
+}
+
+void WindowFrontEnd::toggleFullScreen() {
+    fullScreen_ = !fullScreen_;
+    SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    needsPresent_ = true;
+}
+
+void WindowFrontEnd::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
+    switch (e.type) {
+        case SDL_QUIT: {
+            const int sig = takeStopSignal();
+            throw TerminationRequested(sig ? sig : SIGTERM);
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw TerminationRequested(SIGTERM);
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    translator_.reset();
+                    break;
+                default:
+                    needsPresent_ = true;  // exposed, resized, shown again
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            painter_->invalidate();
+            needsPresent_ = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                if (!e.key.repeat) toggleFullScreen();
+                break;
+            }
+            lastKeyMs_ = nowMs();
+            translator_.take(e, out);
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11) break;
+            lastKeyMs_ = nowMs();
+            translator_.take(e, out);
+            break;
+        case SDL_TEXTINPUT:
+            lastKeyMs_ = nowMs();
+            translator_.take(e, out);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
+    if (!open_ || displayLost) throw TerminationRequested(SIGHUP);
+    const std::size_t before = out.size();
+    const std::uint64_t start = nowMs();
+    SDL_Event e;
+    for (;;) {
+        // Whatever is queued already, in one batch, so that a key's text finds its key. The
+        // queue is read directly: SDL_PollEvent's end-of-round marker would be left behind
+        // when a stop request is thrown from the middle of a round.
+        SDL_PumpEvents();
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            handle(e, out);
+        translator_.finishBatch(out);
+        if (out.size() > before || timeoutMs == 0) break;
+        const std::uint64_t now = nowMs();
+        if (timeoutMs > 0 && now - start >= static_cast<std::uint64_t>(timeoutMs)) break;
+        render();
+        int wait = timeoutMs < 0 ? -1 : static_cast<int>(start + timeoutMs - now);
+        for (const int next : {msToBlink(), msToFlashEnd()})
+            if (next >= 0 && (wait < 0 || next < wait)) wait = next;
+        const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+        if (got) handle(e, out);
+    }
+}
+
+void WindowFrontEnd::stayResponsiveUntil(const std::function<bool()>& done, int pollMs) {
+    std::vector<KeyEvent> dropped;
+    while (!done()) {
+        dropped.clear();
+        SDL_Event e;
+        render();
+        if (SDL_WaitEventTimeout(&e, pollMs)) {
+            handle(e, dropped);
+            while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+                handle(e, dropped);
+        }
+    }
+    translator_.reset();
+}
+
+}  // namespace voxline::window

@@ -1,0 +1,414 @@
+#include "words/word_menu.hpp"
+
+#include "app/key_reading.hpp"
+#include "app/text_case.hpp"
+#include "macros/insert_sorted.hpp"
+#include "macros/key_table.hpp"
+#include "macros/menu_frame.hpp"
+#include "macros/stored_tune.hpp"
+#include "speech/utterance.hpp"
+#include "talk/status_line.hpp"
+#include "talk/talk_screen.hpp"
+#include "words/word_list.hpp"
+
+namespace voxline {
+
+namespace {
+
+enum class Prompt { Word, Choice, Phonetic, Check };
+
+struct Menu {
+    Session& s;
+    WordMenuState& m;
+    TextScreen& scr;
+};
+
+using MenuStep = Step<Prompt>;
+using Row = KeyRow<Menu, Prompt>;
+
+const TypedField wordField{20, 8, 20};
+const TypedField phoneticField{21, 35, 22};
+
+void refuseMenuKey(Menu& menu) {
+    menu.s.io.speaker.beep();
+    waitKeyRelease(menu.s);
+}
+
+bool always(const Menu&) {
+    return true;
+}
+
+// Sends the text, or in the demonstration mode shows it at the cursor; then the line ends.
+void speakOrShow(Menu& menu, const std::string& text) {
+    if (!menu.s.demoMode) {
+        sendUtterance(menu.s, text);
+        return;
+    }
+    writeInRow(menu.scr, demoShown(text));
+    menu.scr.lineEnd();
+}
+
+MenuStep openMenuHelp(Menu& menu, const std::string&) {
+    menu.s.talk.helpContext = 4;
+    return MenuStep::leave(Entry::ShowHelp);
+}
+
+// ---- the ways out ----
+
+// W1, W2 and W4: the talk screen starts afresh, with the line emptied.
+MenuStep leaveAfresh(Menu& menu) {
+    Session& s = menu.s;
+    TalkState& t = s.talk;
+    menu.m.entryWord.clear();
+    t.talkLine.clear();
+    t.savedRow = t.savedColumn = 1;
+    clearMenuWindow(s);
+    clearTalkArea(s);
+    if (s.memo.memoShown == 1) drawMemoBar(s);
+    s.io.screen.setColours(s.colours.textColour, s.colours.backColour);
+    return MenuStep::leave(Entry::EnterTalkScreen);
+}
+
+MenuStep leaveAtWordPrompt(Menu& menu, const std::string&) {
+    menu.s.talk.helpContext = 0;
+    return leaveAfresh(menu);
+}
+
+MenuStep leaveDone(Menu& menu) {
+    menu.s.talk.wordListShown = 0;
+    return leaveAfresh(menu);
+}
+
+// W3: only the menu goes; the sentence and the word stay for the next visit.
+MenuStep leaveAtChoicePrompt(Menu& menu, const std::string&) {
+    Session& s = menu.s;
+    TalkState& t = s.talk;
+    clearMenuWindow(s);
+    t.helpContext = 0;
+    t.cursorRow = t.savedRow;
+    t.cursorColumn = t.savedColumn;
+    return MenuStep::leave(Entry::EnterTalkScreen);
+}
+
+MenuStep leaveAtPhoneticPrompt(Menu& menu, const std::string&) {
+    menu.s.talk.helpContext = 0;
+    return leaveAfresh(menu);
+}
+
+// ---- looking the word up ----
+
+MenuStep lookUpWord(Menu& menu) {
+    const ExceptionList& words = menu.s.words;
+    for (std::size_t n = 0; n < words.size(); ++n) {
+        if (words[n].word == menu.m.entryWord) {
+            menu.m.foundIndex = static_cast<int>(n);
+            speakOrShow(menu, words[n].phoneticSpelling);
+            return MenuStep::to(Prompt::Choice);
+        }
+    }
+    // The user hears how the synthesizer says the word as it is.
+    speakOrShow(menu, menu.m.entryWord);
+    return MenuStep::to(Prompt::Phonetic);
+}
+
+// ---- the word prompt ----
+
+bool wordFieldFull(const Menu& menu) {
+    return fieldFull(menu.scr, wordField);
+}
+
+void addToWord(Menu& menu, char c) {
+    waitKeyRelease(menu.s);
+    menu.m.entryWord.push_back(c);
+}
+
+MenuStep wordBackspace(Menu& menu, const std::string&) {
+    if (atFieldStart(menu.scr, wordField)) return MenuStep::nextPass();
+    eraseInField(menu.scr, wordField);
+    waitKeyRelease(menu.s);
+    if (!menu.m.entryWord.empty()) menu.m.entryWord.pop_back();
+    return MenuStep::nextPass();
+}
+
+MenuStep wordEnter(Menu& menu, const std::string&) {
+    tones::spaceClick(menu.s);
+    if (menu.m.entryWord.empty()) {
+        waitKeyRelease(menu.s);
+        return MenuStep::nextPass();
+    }
+    return lookUpWord(menu);
+}
+
+// A word may hold blanks but cannot begin with one.
+MenuStep wordSpace(Menu& menu, const std::string&) {
+    tones::spaceClick(menu.s);
+    if (menu.m.entryWord.empty()) {
+        waitKeyRelease(menu.s);
+        return MenuStep::nextPass();
+    }
+    echoInField(menu.scr, wordField, ' ');
+    addToWord(menu, ' ');
+    return MenuStep::nextPass();
+}
+
+MenuStep wordLetter(Menu& menu, const std::string& key) {
+    echoLetter(menu.s, menu.scr, wordField, key[0]);
+    addToWord(menu, toUpper(key)[0]);
+    return MenuStep::nextPass();
+}
+
+MenuStep wordApostrophe(Menu& menu, const std::string& key) {
+    echoInField(menu.scr, wordField, key[0]);
+    addToWord(menu, key[0]);
+    return MenuStep::nextPass();
+}
+
+MenuStep runWordPrompt(Menu& menu) {
+    static const std::vector<Row> rows = {
+        {pattern::key(keys::Backspace), nullptr, wordBackspace},
+        {pattern::key(keys::Enter), nullptr, wordEnter},
+        {pattern::key(keys::Space), wordFieldFull, wordSpace},
+        {pattern::letter, wordFieldFull, wordLetter},
+        {pattern::key("'"), wordFieldFull, wordApostrophe},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
+        {pattern::key(keys::Esc), nullptr, leaveAtWordPrompt},
+        {pattern::noKey, nullptr, nullptr},
+        {pattern::anyKey, always, nullptr},
+    };
+    return runKeyLoop(menu.s, menu, rows, refuseMenuKey);
+}
+
+// ---- the choice prompt, for a word that is stored ----
+
+void removeFoundWord(Menu& menu) {
+    removeByMovingLast(menu.s.words, static_cast<std::size_t>(menu.m.foundIndex));
+}
+
+MenuStep choiceChange(Menu& menu, const std::string&) {
+    removeFoundWord(menu);
+    menu.m.changing = true;
+    return MenuStep::to(Prompt::Phonetic);
+}
+
+MenuStep choiceDelete(Menu& menu, const std::string&) {
+    removeFoundWord(menu);
+    playStoredTune(menu.s);
+    return leaveDone(menu);
+}
+
+MenuStep choiceLeave(Menu& menu, const std::string&) {
+    return leaveDone(menu);
+}
+
+MenuStep choiceRepeat(Menu& menu, const std::string&) {
+    if (!menu.s.demoMode)
+        sendUtterance(menu.s,
+                      menu.s.words[static_cast<std::size_t>(menu.m.foundIndex)].phoneticSpelling);
+    waitKeyRelease(menu.s);
+    return MenuStep::nextPass();
+}
+
+MenuStep choiceHelp(Menu& menu, const std::string& key) {
+    menu.s.talk.cursorColumn = static_cast<int>(menu.m.entryWord.size()) + 8;
+    return openMenuHelp(menu, key);
+}
+
+MenuStep runChoicePrompt(Menu& menu) {
+    static const std::vector<Row> rows = {
+        {pattern::oneOf("Cc"), nullptr, choiceChange},
+        {pattern::oneOf("Dd"), nullptr, choiceDelete},
+        {pattern::oneOf("Ll"), nullptr, choiceLeave},
+        {pattern::key(keys::Enter), nullptr, choiceRepeat},
+        {pattern::extended(scan::F1), nullptr, choiceHelp},
+        {pattern::key(keys::Esc), nullptr, leaveAtChoicePrompt},
+        {pattern::anyKey, nullptr, nullptr},  // ignored without a sound
+    };
+    menu.scr.locate(21, 1);
+    menu.scr.showCursor(false);
+    menu.scr.write("<C>hange - <D>elete - <L>eave");
+    menu.scr.lineEnd();
+    waitKeyRelease(menu.s);
+    return runKeyLoop(menu.s, menu, rows, refuseMenuKey);
+}
+
+// ---- the phonetic prompt ----
+
+bool phoneticFieldFull(const Menu& menu) {
+    return fieldFull(menu.scr, phoneticField);
+}
+
+void addToPhonetic(Menu& menu, char c) {
+    waitKeyRelease(menu.s);
+    menu.m.entryPhonetic.push_back(c);
+}
+
+MenuStep phoneticBackspace(Menu& menu, const std::string&) {
+    if (atFieldStart(menu.scr, phoneticField)) return MenuStep::nextPass();
+    eraseInField(menu.scr, phoneticField);
+    waitKeyRelease(menu.s);
+    if (!menu.m.entryPhonetic.empty()) menu.m.entryPhonetic.pop_back();
+    return MenuStep::nextPass();
+}
+
+// With nothing typed the word is said once more and the prompt starts again.
+MenuStep phoneticEnter(Menu& menu, const std::string&) {
+    tones::spaceClick(menu.s);
+    if (menu.m.entryPhonetic.empty()) return lookUpWord(menu);
+    return MenuStep::to(Prompt::Check);
+}
+
+MenuStep phoneticSpace(Menu& menu, const std::string&) {
+    tones::spaceClick(menu.s);
+    echoInField(menu.scr, phoneticField, ' ');
+    addToPhonetic(menu, ' ');
+    return MenuStep::nextPass();
+}
+
+MenuStep phoneticLetter(Menu& menu, const std::string& key) {
+    echoLetter(menu.s, menu.scr, phoneticField, key[0]);
+    addToPhonetic(menu, key[0]);
+    return MenuStep::nextPass();
+}
+
+MenuStep phoneticApostrophe(Menu& menu, const std::string& key) {
+    echoInField(menu.scr, phoneticField, key[0]);
+    addToPhonetic(menu, key[0]);
+    return MenuStep::nextPass();
+}
+
+MenuStep runPhoneticPrompt(Menu& menu) {
+    static const std::vector<Row> rows = {
+        {pattern::key(keys::Backspace), nullptr, phoneticBackspace},
+        {pattern::key(keys::Enter), nullptr, phoneticEnter},
+        {pattern::key(keys::Space), phoneticFieldFull, phoneticSpace},
+        {pattern::letter, phoneticFieldFull, phoneticLetter},
+        {pattern::key("'"), phoneticFieldFull, phoneticApostrophe},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
+        {pattern::key(keys::Esc), nullptr, leaveAtPhoneticPrompt},
+        {pattern::noKey, nullptr, nullptr},
+        {pattern::anyKey, always, nullptr},
+    };
+    TextScreen& scr = menu.scr;
+    scr.setWindow(21, 23);
+    scr.clearWindow();
+    menu.m.entryPhonetic.clear();
+    scr.locate(21, 1);
+    scr.showCursor(true);
+    for (const char* part : {"Enter", " Phonetic", " spelling of word = "}) scr.write(part);
+    waitKeyRelease(menu.s);
+    return runKeyLoop(menu.s, menu, rows, refuseMenuKey);
+}
+
+// ---- the sound check and the store ----
+
+MenuStep storeWord(Menu& menu, const std::string&) {
+    Session& s = menu.s;
+    WordMenuState& m = menu.m;
+    ExceptionList& words = s.words;
+    if (words.size() >= wordCapacity && !m.changing) {
+        // Full: nothing is added, and the menu is left as after Leave.
+        showListFull(s, "Word", "words", words.size(), wordCapacity);
+    } else {
+        words.push_back({m.entryWord, m.entryPhonetic});
+        playStoredTune(s);
+        sortByInsertion(words, [](const ExceptionWord& e) -> const std::string& { return e.word; });
+        m.changing = false;
+    }
+    m.entryPhonetic.clear();
+    return leaveDone(menu);
+}
+
+MenuStep checkAgain(Menu&, const std::string&) {
+    return MenuStep::to(Prompt::Phonetic);
+}
+
+MenuStep checkRepeat(Menu& menu, const std::string&) {
+    if (!menu.s.demoMode) sendUtterance(menu.s, menu.m.entryPhonetic);
+    menu.scr.locate(menu.scr.cursorRow(), 17);
+    return MenuStep::nextPass();
+}
+
+// A key the check does not take is wiped from the screen.
+MenuStep checkRefuse(Menu& menu, const std::string&) {
+    TextScreen& scr = menu.scr;
+    const int row = scr.cursorRow(), col = scr.cursorColumn();
+    scr.write(" ");
+    scr.locate(row, col);
+    menu.s.io.speaker.beep();
+    return MenuStep::nextPass();
+}
+
+MenuStep runCheckPrompt(Menu& menu) {
+    static const std::vector<Row> rows = {
+        {pattern::oneOf("nN"), nullptr, checkAgain},
+        {pattern::oneOf("yY"), nullptr, storeWord},
+        {pattern::key(keys::Enter), nullptr, checkRepeat},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
+        {pattern::key(keys::Esc), nullptr, leaveAtPhoneticPrompt},
+        {pattern::noKey, nullptr, nullptr},
+        {pattern::anyKey, nullptr, checkRefuse},
+    };
+    Session& s = menu.s;
+    TextScreen& scr = menu.scr;
+    if (!s.demoMode) {
+        sendUtterance(s, menu.m.entryPhonetic);
+    } else {
+        scr.write(demoShown(menu.m.entryPhonetic));
+    }
+    scr.lineEnd();
+    scr.write("Sound OK (y/n)? ");
+    scr.locate(scr.cursorRow(), 17);
+    waitKeyRelease(s);
+    return runKeyLoop(s, menu, rows, refuseMenuKey);
+}
+
+}  // namespace
+
+std::optional<Entry> openWordMenuFromTalk(Session& s) {
+    TalkState& t = s.talk;
+    TextScreen& scr = s.io.screen;
+    // The talk screen's key table refuses TAB with a memo shown, after the macro menu and with
+    // the recall list shown.
+    if (s.settings.macroMenuMode == "0") {
+        scr.clearWindow();
+        const bool belowTalkArea = t.cursorRow >= 15;
+        if (t.cursorRow <= 15) scr.locate(t.cursorRow + 1, 1);
+        scr.showCursor(false);
+        scr.write(" Word menu disabled - Quiet operation selected");
+        scr.lineEnd();
+        scr.write("             (Press any key)");
+        waitKeyRelease(s);
+        s.io.keyboard.waitForKey();  // the key stays for the talk screen
+        scr.clearWindow();
+        // On the last talk row the message went into the instant-talk rows: they are drawn again.
+        if (t.wordListShown == 1 || belowTalkArea) return resumeTalkScreen(s);
+        return resumeTalkScreenBelowLists(s);
+    }
+    t.cursorRow = t.cursorColumn = 1;
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    scr.setWindow(16, 24);
+    scr.clearWindow();
+    return Entry::OpenWordMenu;
+}
+
+Entry openWordMenu(Session& s) {
+    Menu menu{s, s.wordMenu, s.io.screen};
+    TextScreen& scr = menu.scr;
+    WordMenuState& m = menu.m;
+    drawMenuFrame(s, " Exceptions Word Menu ");
+    if (static_cast<int>(m.entryWord.size()) > fieldCapacity(wordField))
+        m.entryWord.resize(static_cast<std::size_t>(fieldCapacity(wordField)));
+    scr.locate(20, 1);
+    scr.showCursor(true);
+    scr.write("Word = " + toLower(m.entryWord));
+    waitKeyRelease(s);
+    m.entryWord = toUpper(m.entryWord);
+    m.foundIndex = -1;
+    m.changing = false;
+
+    static const std::array<MenuStep (*)(Menu&), 4> prompts = {runWordPrompt, runChoicePrompt,
+                                                               runPhoneticPrompt, runCheckPrompt};
+    return runPrompts(menu, Prompt::Word, prompts);
+}
+
+}  // namespace voxline

@@ -1,0 +1,128 @@
+// Which front-end the real program takes: the terminal when it reports every key, its own
+// window where a display is available, the terminal with its notice where none is, and the
+// user's choice in VOXLINE_UI over all of them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "support/headless.hpp"
+#include "support/pty_process.hpp"
+#include "support/test_files.hpp"
+#include "support/window_process.hpp"
+#include "support/xvfb.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtyProcess;
+using testing::TempDir;
+using testing::TerminalKind;
+using testing::Xvfb;
+
+constexpr int waitMs = 20000;  // generous: only a failing test waits this long
+constexpr const char* notice = "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty";
+
+PtyOptions demo(const TempDir& dir, TerminalKind kind,
+                std::vector<std::pair<std::string, std::string>> env) {
+    testing::writeStandardFiles(dir.path());
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.args = {"/S"};
+    o.workDir = dir.path();
+    o.terminal = kind;
+    o.env = std::move(env);
+    return o;
+}
+
+bool windowShown(const Xvfb& x) {
+    const auto id =
+        testing::runOnDisplay(x, "timeout 20 xdotool search --sync --name '^VOXLINE$' | head -n 1");
+    return id && !id->empty();
+}
+
+bool endsWell(PtyProcess& p, int sig) {
+    p.signal(sig);
+    const auto status = p.waitExit(waitMs);
+    const bool well = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (!well) {
+        p.readFor(200);
+        ADD_FAILURE() << "ended " << (status ? *status : -1) << " with\n" << p.screen().dump();
+    }
+    return well;
+}
+
+// Past the banner to the talk screen, then a stop request: the files are saved.
+bool savedAfter(PtyProcess& p, const TempDir& dir, int sig) {
+    p.type("x");
+    if (!p.waitForText("Instant Talk Keys", waitMs)) return false;
+    std::filesystem::remove(dir.path() / "Word.dic");
+    return endsWell(p, sig) && std::filesystem::exists(dir.path() / "Word.dic");
+}
+
+TEST(FrontEndChoice, ATerminalWithoutTheKeysOnADesktopHandsOverToAWindow) {
+    Xvfb x;
+    if (!x.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    TempDir dir;
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"DISPLAY", x.display()}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
+    ASSERT_TRUE(windowShown(x));
+    p.readFor(300);
+    EXPECT_FALSE(p.screen().alternateScreen()) << "the terminal is handed back";
+    const std::string left = p.screen().dump();
+    EXPECT_EQ(left.find("DEMONSTRATION"), std::string::npos) << left;
+    for (const char* noise : {"SDL", "X11", "rror", "Xlib", "DISPLAY", "annot", "ALSA", "MESA"})
+        EXPECT_EQ(left.find(noise), std::string::npos) << "a library's words on the terminal";
+    EXPECT_TRUE(endsWell(p, SIGTERM));
+}
+
+TEST(FrontEndChoice, ATerminalWithEveryKeyStaysTheFrontEndOnADesktop) {
+    Xvfb x;
+    if (!x.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    for (const auto& [kind, env] :
+         std::vector<std::pair<TerminalKind, std::vector<std::pair<std::string, std::string>>>>{
+             {TerminalKind::Kitty,
+              {{"DISPLAY", x.display()}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}},
+             {TerminalKind::Legacy,
+              {{"DISPLAY", x.display()},
+               {"VOXLINE_UI", "terminal"},
+               {"ASAN_OPTIONS", testing::windowAsanOptions()}}},
+         }) {
+        TempDir dir;
+        PtyProcess p(demo(dir, kind, env));
+        EXPECT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+        EXPECT_FALSE(testing::runOnDisplay(x, "xdotool search --name '^VOXLINE$'")) << "no window";
+        EXPECT_TRUE(savedAfter(p, dir, SIGTERM));
+    }
+}
+
+TEST(FrontEndChoice, ADisplayThatCannotBeOpenedLeavesTheTerminalWithItsNotice) {
+    TempDir dir;
+    // No X server listens there; the library's complaints must not reach the screen.
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"DISPLAY", ":7391"}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    const std::string banner = p.screen().dump();
+    for (const char* noise : {"SDL", "X11", "rror", "Xlib", "DISPLAY", "annot"})
+        EXPECT_EQ(banner.find(noise), std::string::npos) << noise << " in\n" << banner;
+    p.type("x");
+    ASSERT_TRUE(p.waitForText(notice, waitMs)) << p.screen().dump();
+    std::filesystem::remove(dir.path() / "Word.dic");
+    EXPECT_TRUE(endsWell(p, SIGTERM)) << "the terminal still answers the stop signals";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Word.dic"));
+}
+
+TEST(FrontEndChoice, AWindowAskedForWithoutADisplayIsRefusedClearly) {
+    TempDir dir;
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"VOXLINE_UI", "window"}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
+    const auto status = p.waitExit(waitMs);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    p.readFor(100);
+    EXPECT_NE(p.screen().dump().find("VOXLINE could not run: no display for a window"),
+              std::string::npos)
+        << p.screen().dump();
+}
+
+}  // namespace
+}  // namespace voxline

@@ -1,0 +1,66 @@
+#include "support/window_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace voxline::testing {
+
+std::string windowAsanOptions() {
+    const char* own = std::getenv("ASAN_OPTIONS");
+    return std::string(own && *own ? own : "") + (own && *own ? ":" : "") + "detect_leaks=0";
+}
+
+WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir,
+                             const std::vector<std::string>& args) {
+    const std::string err = (workDir / "stderr.txt").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::setsid();  // no controlling terminal
+        if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("VOXLINE_UI");
+        ::setenv("ASAN_OPTIONS", windowAsanOptions().c_str(), 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(errFd, 2);
+        std::vector<char*> argv{const_cast<char*>(VOXLINE_BINARY)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(VOXLINE_BINARY, argv.data());
+        ::_exit(127);
+    }
+    if (pid_ < 0) return;
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    const auto id =
+        runOnDisplay(x, "timeout 20 xdotool search --sync --name '^VOXLINE$' | head -n 1");
+    if (id) window_ = id->substr(0, id->find('\n'));
+}
+
+WindowProcess::~WindowProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (pidfd_ >= 0) ::close(pidfd_);
+}
+
+std::optional<int> WindowProcess::waitForExit(int ms) {
+    if (pid_ <= 0) return std::nullopt;
+    pollfd p{pidfd_, POLLIN, 0};
+    if (pidfd_ >= 0 && ::poll(&p, 1, ms) <= 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
+    pid_ = -1;
+    return status;
+}
+
+}  // namespace voxline::testing

@@ -1,0 +1,116 @@
+// The window's picture: cells painted from the screen model in the console font, only what
+// changed, the text-mode cursor, and the layout with integer scaling on any window size.
+#include <gtest/gtest.h>
+
+#include "platform/text_screen.hpp"
+#include "platform/window/text_painter.hpp"
+#include "platform/window/window_layout.hpp"
+
+namespace voxline::window {
+namespace {
+
+class Painter : public ::testing::Test {
+  protected:
+    Painter() : font_(loadConsoleFont()), painter_(font_), glyphs_(mapCp437(font_)) {}
+
+    // Checks every pixel of a cell against the glyph of code in the two colours.
+    void expectCell(int row, int column, std::uint8_t code, int fg, int bg, bool cursor = false) {
+        const int w = font_.width(), h = font_.height();
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool ink = font_.pixel(glyphs_.glyph[code], x, y) ||
+                                 (cursor && y >= h - std::max(2, h / 8));
+                const std::uint32_t want = 0xFF000000u | vgaColour(ink ? fg : bg);
+                wrong += painter_.pixelAt((column - 1) * w + x, (row - 1) * h + y) != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "cell " << row << "," << column << " code " << int(code);
+    }
+
+    PsfFont font_;
+    TextPainter painter_;
+    Cp437Glyphs glyphs_;
+    TextScreen screen_;
+};
+
+TEST_F(Painter, CellsShowTheirGlyphsInTheirColours) {
+    screen_.setColours(14, 1);
+    screen_.locate(1, 1);
+    screen_.write("A\xCD\xBA");
+    screen_.setColours(0, 7);
+    screen_.locate(25, 80);
+    screen_.write("\x01");
+    screen_.showCursor(false);
+    const DirtyRect d = painter_.paint(screen_, true);
+    EXPECT_EQ(d.w, painter_.width());
+    EXPECT_EQ(d.h, painter_.height());
+    expectCell(1, 1, 'A', 14, 1);
+    expectCell(1, 2, 205, 14, 1);
+    expectCell(1, 3, 186, 14, 1);
+    expectCell(25, 80, 1, 0, 7);
+    expectCell(12, 40, ' ', 7, 0);  // a code 0 cell shows blank in its colours
+}
+
+TEST_F(Painter, OnlyWhatChangedIsPaintedAgain) {
+    screen_.showCursor(false);
+    painter_.paint(screen_, true);
+    EXPECT_TRUE(painter_.paint(screen_, true).empty()) << "nothing changed";
+    screen_.locate(10, 20);
+    screen_.write("xy");
+    const DirtyRect d = painter_.paint(screen_, true);
+    EXPECT_EQ(d.x, 19 * painter_.cellWidth());
+    EXPECT_EQ(d.y, 9 * painter_.cellHeight());
+    EXPECT_EQ(d.w, 2 * painter_.cellWidth());
+    EXPECT_EQ(d.h, painter_.cellHeight());
+    expectCell(10, 20, 'x', 7, 0);
+    expectCell(10, 21, 'y', 7, 0);
+    painter_.invalidate();
+    EXPECT_EQ(painter_.paint(screen_, true).w, painter_.width());
+}
+
+TEST_F(Painter, TheCursorIsAnUnderlineThatBlinksAndFollows) {
+    screen_.locate(5, 5);
+    screen_.write("k");  // the cursor is now at 5,6
+    painter_.paint(screen_, true);
+    expectCell(5, 6, ' ', 7, 0, true);
+    expectCell(5, 5, 'k', 7, 0);
+    painter_.paint(screen_, false);  // the blink's dark phase
+    expectCell(5, 6, ' ', 7, 0, false);
+    painter_.paint(screen_, true);
+    screen_.locate(7, 1);
+    const DirtyRect d = painter_.paint(screen_, true);
+    expectCell(5, 6, ' ', 7, 0, false);
+    expectCell(7, 1, ' ', 7, 0, true);
+    EXPECT_EQ(d.y, 4 * painter_.cellHeight()) << "both the old and the new place are painted";
+    screen_.showCursor(false);
+    painter_.paint(screen_, true);
+    expectCell(7, 1, ' ', 7, 0, false);
+}
+
+TEST(WindowLayout, TheTextAreaScalesByWholeNumbersAndStaysCentred) {
+    const int fw = 640, fh = 400;
+    const int fullW = fw + 2 * borderPixels, fullH = fh + 2 * borderPixels;
+    const struct {
+        int outW, outH, scale, x, y;
+    } cases[] = {
+        {fullW, fullH, 1, borderPixels, borderPixels},
+        {2 * fullW, 2 * fullH, 2, 2 * borderPixels, 2 * borderPixels},
+        {2 * fullW - 1, 2 * fullH, 1, (2 * fullW - 1 - fw) / 2, (2 * fullH - fh) / 2},
+        {3 * fullW, 2 * fullH, 2, (3 * fullW - 2 * fw) / 2, 2 * borderPixels},  // wide: bars
+        {fullW, 5 * fullH, 1, borderPixels, (5 * fullH - fh) / 2},
+        {1, 1, 1, (1 - fw) / 2, (1 - fh) / 2},  // a 1x1 window shows the middle
+        {0, 0, 1, -fw / 2, -fh / 2},
+    };
+    for (const auto& c : cases) {
+        const WindowLayout l = layoutFor(c.outW, c.outH, fw, fh);
+        EXPECT_EQ(l.scale, c.scale) << c.outW << "x" << c.outH;
+        EXPECT_EQ(l.w, fw * c.scale);
+        EXPECT_EQ(l.h, fh * c.scale);
+        EXPECT_EQ(l.x, c.x) << c.outW << "x" << c.outH;
+        EXPECT_EQ(l.y, c.y) << c.outW << "x" << c.outH;
+    }
+}
+
+}  // namespace
+}  // namespace voxline::window
