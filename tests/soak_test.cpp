@@ -20,8 +20,9 @@ std::size_t soakKeys() {
 
 TEST(Soak, RandomKeysBreakNothingAndLoseNothing) {
     const std::size_t total = soakKeys();
-    // Each start (first run, files, right hand, demonstration) gets a share of the keys.
-    for (unsigned start = 0; start < 4; ++start) {
+    // Each start (first run, files, right hand, demonstration, each also with full lists) gets
+    // a share of the keys.
+    for (unsigned start = 0; start < 8; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         std::mt19937 gen(20261222u + start);
         bool first = true;
@@ -33,14 +34,16 @@ TEST(Soak, RandomKeysBreakNothingAndLoseNothing) {
             return static_cast<int>(gen() & 0xff);
         };
         const auto begin = std::chrono::steady_clock::now();
-        const SessionPlay play = playSession(nextByte, total / 4);
+        const SessionPlay play = playSession(nextByte, total / 8);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         EXPECT_EQ(play.failure, "");
-        EXPECT_EQ(play.keys, total / 4);
+        EXPECT_EQ(play.keys, total / 8);
         EXPECT_GE(play.runs, 1u);
-        std::printf("soak start %u: %zu keys in %zu runs, %zu utterances, %.2f s\n", start,
-                    play.keys, play.runs, play.spoken, seconds);
+        std::printf(
+            "soak start %u: %zu keys in %zu runs, %zu utterances, lists up to %zu words and %zu "
+            "macros, %.2f s\n",
+            start, play.keys, play.runs, play.spoken, play.mostWords, play.mostMacros, seconds);
     }
 }
 

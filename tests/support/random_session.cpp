@@ -127,6 +127,20 @@ std::string settingsDifference(const Settings& file, const Settings& memory) {
     return "";
 }
 
+// Lists filled to their capacity, so that the menus meet a full list.
+void writeFullLists(Headless& h) {
+    ExceptionList words;
+    MacroList macros;
+    for (std::size_t i = 0; i < wordCapacity; ++i)
+        words.push_back({"W" + std::to_string(i), "w " + std::to_string(i)});
+    for (std::size_t i = 0; i < macroCapacity; ++i)
+        macros.push_back({i % 10 == 0 ? std::string(1, static_cast<char>('A' + i / 40))
+                                      : "M" + std::to_string(i),
+                          "phrase " + std::to_string(i), "spoken " + std::to_string(i)});
+    saveWordFile(h.dir.path() / "Word.dic", words);
+    saveMacroFile(h.dir.path() / "Macro.Lst", macros);
+}
+
 }  // namespace
 
 std::string keysForBytes(const std::uint8_t* bytes, std::size_t size, std::size_t& bytesUsed) {
@@ -140,7 +154,8 @@ std::string keysForBytes(const std::uint8_t* bytes, std::size_t size, std::size_
     return rareEvents()[(size >= 2 ? bytes[1] : 0u) % rareEvents().size()];
 }
 
-std::string brokenInvariant(const Headless& h, std::size_t maxWords, std::size_t maxMacros) {
+std::string brokenInvariant(const Headless& h, std::size_t maxWords, std::size_t maxMacros,
+                            bool deep) {
     const Session& s = h.session;
     const TalkState& t = s.talk;
     // Every flag of the shared records is 0 or 1: the screens compare with those values.
@@ -192,10 +207,10 @@ std::string brokenInvariant(const Headless& h, std::size_t maxWords, std::size_t
         return "the word list holds " + std::to_string(s.words.size()) + " entries";
     if (s.macros.size() > maxMacros)
         return "the macro list holds " + std::to_string(s.macros.size()) + " entries";
-    for (const ExceptionWord& w : s.words)
+    for (const ExceptionWord& w : deep ? s.words : ExceptionList{})
         if (holdsLineEnd(w.word) || holdsLineEnd(w.phoneticSpelling))
             return "a corrected word holds a line end";
-    for (const Macro& m : s.macros)
+    for (const Macro& m : deep ? s.macros : MacroList{})
         if (holdsLineEnd(m.macroKey) || holdsLineEnd(m.phrase) || holdsLineEnd(m.spokenForm))
             return "a macro holds a line end";
     // The settings hold legal values only: the reader repairs the file's, the screens set
@@ -255,6 +270,7 @@ SessionPlay playSession(const std::function<int()>& nextByte, std::size_t keyCou
                 if (previous->fileExists(name)) h->writeFile(name, previous->file(name));
         } else if ((start & 3) != 0) {
             h->writeStandardFiles("1", (start & 3) == 2 ? "R" : "L");
+            if (start & 4) writeFullLists(*h);
         }
         const FilesOnDisk atStart = readFiles(h->dir.path());
         const std::size_t maxWords = std::max(wordCapacity, atStart.words.size());
@@ -292,7 +308,9 @@ SessionPlay playSession(const std::function<int()>& nextByte, std::size_t keyCou
                     run.type(keys);
                 }
                 run.probe([&run, keys, keyNumber, maxWords, maxMacros] {
-                    std::string why = brokenInvariant(run, maxWords, maxMacros);
+                    // The fields of full lists are many: they are looked at every 64 keys.
+                    std::string why =
+                        brokenInvariant(run, maxWords, maxMacros, keyNumber % 64 == 0);
                     if (!why.empty())
                         throw Broken{why + " after key " + std::to_string(keyNumber) + " (" + keys +
                                      ")"};
@@ -320,6 +338,8 @@ SessionPlay playSession(const std::function<int()>& nextByte, std::size_t keyCou
             break;
         }
         play.spoken += run.link.sent.size();
+        play.mostWords = std::max(play.mostWords, run.session.words.size());
+        play.mostMacros = std::max(play.mostMacros, run.session.macros.size());
         previous = std::move(h);
     }
     return play;

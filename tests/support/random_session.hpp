@@ -18,8 +18,9 @@ std::string keysForBytes(const std::uint8_t* bytes, std::size_t size, std::size_
 
 // What a session must hold after every key; "" when it does, else what broke. maxWords and
 // maxMacros are the most entries the lists may hold: their capacity, or more when the files
-// brought more.
-std::string brokenInvariant(const Headless& h, std::size_t maxWords, std::size_t maxMacros);
+// brought more. Every field of the lists is looked at only when deep is set.
+std::string brokenInvariant(const Headless& h, std::size_t maxWords, std::size_t maxMacros,
+                            bool deep = true);
 
 // After a run: the files in its folder read back as the lists and settings in memory, for the
 // files the run saved. "" when they do.
@@ -29,13 +30,16 @@ struct SessionPlay {
     std::size_t keys = 0;    // key scripts played (one per byte, or per prefixed pair)
     std::size_t runs = 0;    // program runs started
     std::size_t spoken = 0;  // utterances the synthesizer received
-    std::string failure;     // the first broken check, with the run and key where it broke
+    std::size_t mostWords = 0, mostMacros = 0;  // the longest the lists were at a run's end
+    std::string failure;  // the first broken check, with the run and key where it broke
 };
 
 // Plays the bytes as keys, in runs one after another, until keyCount keys are played or the
-// bytes run out (nextByte returns a negative value). The first byte picks the start: files of
-// an earlier run or none, and /S or not. Each run that ends is checked against its files, and
-// the last one is saved as a stop request would save it and checked too.
+// bytes run out (nextByte returns a negative value). The first byte picks the start: no files
+// (0), files of an earlier run with the left hand (1), the right hand (2) or in the
+// demonstration mode (3); with 4 added, lists filled to their capacity. Each run that ends is
+// checked against its files, and the last one is saved as a stop request would save it and
+// checked too.
 SessionPlay playSession(const std::function<int()>& nextByte, std::size_t keyCount);
 
 }  // namespace voxline::testing
