@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/child_process.hpp"
 #include "platform/terminal/terminal_front_end.hpp"
 
 namespace voxline::terminal {
@@ -42,31 +43,12 @@ class IgnoreKeyboardSignals {
 // In the child: the shell gets the terminal on 0, 1 and 2 and the signals in their default
 // state. When it cannot be started the reason goes back through errorFd, which the exec closes.
 [[noreturn]] void execShell(const char* shell, int in, int out, int errorFd) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    // An ignored signal would stay ignored in the shell.
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGXFSZ}) ::sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    resetSignalsForChild();
     if (in != 0) ::dup2(in, 0);
     if (out != 1) ::dup2(out, 1);
     if (out != 2) ::dup2(out, 2);
     ::execl(shell, shell, static_cast<char*>(nullptr));
-    const int err = errno;
-    [[maybe_unused]] ssize_t n = ::write(errorFd, &err, sizeof err);
-    ::_exit(127);
-}
-
-// The errno the child sent when its exec failed, or 0 when the exec closed the pipe.
-int execError(int fd) {
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, &err, sizeof err);
-        if (n < 0 && errno == EINTR) continue;
-        return n == static_cast<ssize_t>(sizeof err) ? err : 0;
-    }
+    reportExecFailure(errorFd);
 }
 
 void writeBestEffort(int fd, std::string_view bytes) {
@@ -93,8 +75,7 @@ void takeTerminalBack(int fd) {
 }  // namespace
 
 std::string TerminalShell::run(std::string_view heading) {
-    const char* env = std::getenv("SHELL");
-    const std::string shell = (env && *env) ? env : "/bin/sh";
+    const std::string shell = userShell();
     frontEnd_.suspend();
     // The terminal in its own modes, cleared, with the way back on its first line.
     writeBestEffort(frontEnd_.outputFd(), "\x1b[H\x1b[2J" + std::string(heading) + "\r\n");

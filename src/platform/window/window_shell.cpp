@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/child_process.hpp"
 #include "platform/window/window_front_end.hpp"
 
 namespace voxline::window {
@@ -18,36 +19,22 @@ namespace {
 
 constexpr int responsiveMs = 100;
 
-// In the child: the stop signals unblocked, then the terminal emulator with the shell in it,
-// which shows the heading first. An exec failure goes back through errorFd.
+// In the child: the signals as a fresh program has them, then the terminal emulator with the
+// shell in it, which shows the heading first. An exec failure goes back through errorFd.
 [[noreturn]] void execTerminal(const std::string& terminal, const std::string& heading,
                                const std::string& shell, int errorFd) {
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    resetSignalsForChild();
     const char* script = "printf '%s\\n\\n' \"$0\"; exec \"$1\"";
     const char* argv[] = {terminal.c_str(), "-e",          "/bin/sh", "-c", script,
                           heading.c_str(),  shell.c_str(), nullptr};
     ::execvp(argv[0], const_cast<char* const*>(argv));
-    const int err = errno;
-    [[maybe_unused]] ssize_t n = ::write(errorFd, &err, sizeof err);
-    ::_exit(127);
-}
-
-int execError(int fd) {
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, &err, sizeof err);
-        if (n < 0 && errno == EINTR) continue;
-        return n == static_cast<ssize_t>(sizeof err) ? err : 0;
-    }
+    reportExecFailure(errorFd);
 }
 
 }  // namespace
 
 std::string WindowShell::run(std::string_view heading) {
-    const char* envShell = std::getenv("SHELL");
-    const std::string shell = (envShell && *envShell) ? envShell : "/bin/sh";
+    const std::string shell = userShell();
     const char* envTerminal = std::getenv("TERMINAL");
     const std::string terminal =
         (envTerminal && *envTerminal) ? envTerminal : "x-terminal-emulator";
