@@ -314,12 +314,6 @@ TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
-}  // namespace
-}  // namespace voxline
-
-namespace voxline {
-namespace {
-
 // The menus through a real terminal: Alt and Ctrl alone arrive as kitty key events. A key
 // pressed alone does what the screen on display at that moment gives it, so each step waits
 // for its screen.
