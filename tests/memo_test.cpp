@@ -2,7 +2,7 @@
 // the settings file from one run to the next.
 #include <gtest/gtest.h>
 
-#include "lifecycle/settings.hpp"
+#include "core/settings.hpp"
 #include "support/headless.hpp"
 #include "talk/status_line.hpp"
 

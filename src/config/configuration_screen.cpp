@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "app/key_reading.hpp"
 #include "config/port_dialog.hpp"
 #include "config/settings_box.hpp"
 #include "config/settings_texts.hpp"
 #include "config/shell_to_dos.hpp"
+#include "core/key_reading.hpp"
 #include "talk/key_traps.hpp"
 #include "talk/status_line.hpp"
 

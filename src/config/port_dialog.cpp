@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {

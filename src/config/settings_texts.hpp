@@ -1,7 +1,7 @@
 #pragma once
 // The texts the configuration screen shows for the settings, derived from the settings and the
 // port answers. Only a value that is known replaces a text; any other value leaves it as it was.
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

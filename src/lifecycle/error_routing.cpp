@@ -1,6 +1,6 @@
 #include "lifecycle/error_routing.hpp"
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_request.hpp"

@@ -1,7 +1,7 @@
 #include "macros/instant_talk_keys.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/instant_talk_list.hpp"
 #include "speech/utterance.hpp"
 #include "talk/line_editor.hpp"

@@ -2,7 +2,7 @@
 // F2 to F8: each speaks the phrase of the macro of the same name at once.
 #include <string>
 
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/text_case.hpp"
+#include "core/text_case.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {

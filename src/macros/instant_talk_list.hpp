@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 #include "macros/menu_frame.hpp"
 #include "platform/key_event.hpp"
 

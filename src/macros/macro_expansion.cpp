@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/recall_list.hpp"
 
 namespace voxline {

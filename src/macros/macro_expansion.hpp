@@ -1,6 +1,6 @@
 #pragma once
 // Replacing a typed macro key on the screen by the macro's phrase.
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -1,8 +1,8 @@
 // The macro menu's entries, its key prompt, its choice prompt and its ways out.
 #include "macros/macro_menu.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/insert_sorted.hpp"
 #include "macros/macro_menu_parts.hpp"
 #include "macros/recall_list.hpp"

@@ -3,8 +3,8 @@
 // check, in the lower rows of the talk screen.
 #include <optional>
 
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The macro menu's prompts, shared by the files that make up the menu.
-#include "app/session.hpp"
+#include "core/session.hpp"
 #include "macros/key_table.hpp"
 #include "macros/menu_frame.hpp"
 

@@ -1,7 +1,7 @@
 #include "macros/menu_frame.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "talk/key_traps.hpp"
 
 namespace voxline {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/instant_talk_list.hpp"
 
 namespace voxline {

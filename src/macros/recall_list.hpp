@@ -1,6 +1,6 @@
 #pragma once
 // The recall list: the macros that begin with the letter just typed, shown under the cursor.
-#include "app/session.hpp"
+#include "core/session.hpp"
 #include "platform/keyboard.hpp"
 
 namespace voxline {

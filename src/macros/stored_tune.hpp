@@ -1,6 +1,6 @@
 #pragma once
 // The four notes that tell a macro or a corrected word was stored or deleted.
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The end of a typed word: what it stands for, what is spoken for it and what is written.
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -1,7 +1,7 @@
 #include "speech/utterance.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/recall_list.hpp"
 #include "talk/status_line.hpp"
 

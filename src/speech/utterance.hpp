@@ -2,7 +2,7 @@
 // Sending one utterance to the synthesizer, and speaking the finished talk line.
 #include <string>
 
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

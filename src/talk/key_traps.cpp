@@ -1,6 +1,6 @@
 #include "talk/key_traps.hpp"
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "macros/macro_menu.hpp"
 #include "macros/recall_list.hpp"
 #include "words/word_list.hpp"

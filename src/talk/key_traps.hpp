@@ -2,8 +2,8 @@
 // The shift-state keys pressed alone: arming their traps and running their handlers.
 #include <optional>
 
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

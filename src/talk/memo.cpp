@@ -1,7 +1,7 @@
 #include "talk/memo.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "speech/utterance.hpp"
 #include "talk/line_editor.hpp"
 #include "talk/status_line.hpp"

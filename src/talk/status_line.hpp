@@ -1,6 +1,6 @@
 #pragma once
 // Row 25, the fixed line of key names, and row 24, the memo bar in its three forms.
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -1,8 +1,8 @@
 #include <array>
 #include <string>
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/instant_talk_keys.hpp"
 #include "macros/macro_menu.hpp"
 #include "macros/recall_list.hpp"

@@ -1,6 +1,6 @@
 #include "talk/talk_screen.hpp"
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "macros/instant_talk_list.hpp"
 #include "talk/memo.hpp"
 #include "talk/status_line.hpp"

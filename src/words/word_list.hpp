@@ -1,7 +1,7 @@
 #pragma once
 // The corrected-words list: Ctrl alone after one typed letter shows in the talk area every
 // corrected word that begins with it, with its phonetic spelling.
-#include "app/session.hpp"
+#include "core/session.hpp"
 #include "talk/key_traps.hpp"
 
 namespace voxline {

@@ -1,7 +1,7 @@
 #include "words/word_menu.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
 #include "macros/insert_sorted.hpp"
 #include "macros/key_table.hpp"
 #include "macros/menu_frame.hpp"

@@ -3,8 +3,8 @@
 // synthesizer says right, with a sound check.
 #include <optional>
 
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

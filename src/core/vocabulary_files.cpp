@@ -1,5 +1,5 @@
 // Word.dic and Macro.Lst: records of two and three whole lines.
-#include "lifecycle/vocabulary_files.hpp"
+#include "core/vocabulary_files.hpp"
 
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"

@@ -1,4 +1,4 @@
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 
 namespace voxline {
 

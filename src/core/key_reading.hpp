@@ -3,7 +3,7 @@
 // typomatic-off wait.
 #include <string>
 
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.hpp"
-#include "lifecycle/settings.hpp"
-#include "lifecycle/vocabulary_files.hpp"
-#include "speech/port_settings.hpp"
+#include "core/platform.hpp"
+#include "core/port_answers.hpp"
+#include "core/settings.hpp"
+#include "core/vocabulary_files.hpp"
 
 namespace voxline {
 

@@ -1,5 +1,5 @@
 // Voxline.cfg: reading item by item with repairs, writing, and the colour schemes.
-#include "lifecycle/settings.hpp"
+#include "core/settings.hpp"
 
 #include <array>
 #include <charconv>
