@@ -5,10 +5,10 @@
 
 #include "config/port_dialog.hpp"
 #include "config/settings_box.hpp"
-#include "config/settings_texts.hpp"
 #include "config/shell_to_dos.hpp"
 #include "core/key_reading.hpp"
-#include "talk/key_traps.hpp"
+#include "core/key_traps.hpp"
+#include "core/settings_texts.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {

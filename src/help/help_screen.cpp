@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/key_reading.hpp"
+#include "core/key_traps.hpp"
 #include "help/help_pages.hpp"
-#include "talk/key_traps.hpp"
 #include "talk/status_line.hpp"
 
 namespace voxline {

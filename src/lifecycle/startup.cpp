@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "config/settings_texts.hpp"
 #include "core/key_reading.hpp"
+#include "core/settings_texts.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"

@@ -1,12 +1,12 @@
 // The macro menu's entries, its key prompt, its choice prompt and its ways out.
 #include "macros/macro_menu.hpp"
 
+#include "core/insert_sorted.hpp"
 #include "core/key_reading.hpp"
+#include "core/stored_tune.hpp"
 #include "core/text_case.hpp"
-#include "macros/insert_sorted.hpp"
 #include "macros/macro_menu_parts.hpp"
 #include "macros/recall_list.hpp"
-#include "macros/stored_tune.hpp"
 #include "speech/utterance.hpp"
 #include "talk/status_line.hpp"
 

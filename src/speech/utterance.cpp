@@ -1,9 +1,9 @@
 #include "speech/utterance.hpp"
 
 #include "core/key_reading.hpp"
+#include "core/row25_notice.hpp"
 #include "core/text_case.hpp"
 #include "macros/recall_list.hpp"
-#include "talk/status_line.hpp"
 
 namespace voxline {
 

@@ -5,9 +5,6 @@
 namespace voxline {
 
 void drawStatusLine(Session& s);
-// Shows a note on row 25 in place of the status line until the next key; the cursor and the
-// colours stay as they were.
-void showRow25Notice(Session& s, const std::string& note);
 void drawSaveMemoBar(Session& s);   // no memo: " <HOME>-Save memo "
 void drawMemoSavedBar(Session& s);  // a memo is stored: " Memo saved <HOME>-Retrieve "
 void drawMemoBar(Session& s);       // the memo is shown: HOME saves, DEL deletes

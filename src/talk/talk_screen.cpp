@@ -1,6 +1,7 @@
 #include "talk/talk_screen.hpp"
 
 #include "core/key_reading.hpp"
+#include "core/row25_notice.hpp"
 #include "macros/instant_talk_list.hpp"
 #include "talk/memo.hpp"
 #include "talk/status_line.hpp"

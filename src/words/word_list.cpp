@@ -1,8 +1,8 @@
 #include "words/word_list.hpp"
 
 #include "core/key_reading.hpp"
+#include "core/menu_frame.hpp"
 #include "core/text_case.hpp"
-#include "macros/menu_frame.hpp"
 #include "macros/recall_list.hpp"
 
 namespace voxline {

@@ -1,8 +1,8 @@
 #pragma once
 // The corrected-words list: Ctrl alone after one typed letter shows in the talk area every
 // corrected word that begins with it, with its phonetic spelling.
+#include "core/key_traps.hpp"
 #include "core/session.hpp"
-#include "talk/key_traps.hpp"
 
 namespace voxline {
 

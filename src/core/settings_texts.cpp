@@ -1,4 +1,4 @@
-#include "config/settings_texts.hpp"
+#include "core/settings_texts.hpp"
 
 #include <string_view>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/entry.hpp"
+#include "core/menu_frame.hpp"
 #include "core/session.hpp"
-#include "macros/menu_frame.hpp"
 #include "platform/key_event.hpp"
 
 namespace voxline {

@@ -1,4 +1,4 @@
-#include "macros/stored_tune.hpp"
+#include "core/stored_tune.hpp"
 
 namespace voxline {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The shift-state keys pressed alone: arming their traps and running their handlers.
+// The shift-state keys pressed alone: the handlers every screen shares, and the menus' traps.
 #include <optional>
 
 #include "core/entry.hpp"
@@ -18,12 +18,8 @@ struct TrapResult {
 // A handler that either opens another screen or sends the talk loop to its next pass.
 TrapResult goOnAt(std::optional<Entry> entry);
 
-// Arms the five traps for the talk screen, by hand and by the lists on display.
-void armTalkKeyTraps(Session& s);
 // Arms the traps for the menus: Shift, Ctrl and Alt refused, Caps Lock toggles.
 void armMenuKeyTraps(Session& s);
-// Runs the handlers of the traps that fired before the next key; called at the top of a pass.
-TrapResult serviceTalkTraps(Session& s);
 // The menus' service: their handlers only beep or toggle Caps Lock.
 void serviceMenuTraps(Session& s);
 

@@ -1,8 +1,8 @@
-#include "macros/menu_frame.hpp"
+#include "core/menu_frame.hpp"
 
 #include "core/key_reading.hpp"
+#include "core/key_traps.hpp"
 #include "core/text_case.hpp"
-#include "talk/key_traps.hpp"
 
 namespace voxline {
 
