@@ -4,7 +4,7 @@
 
 #include "core/settings.hpp"
 #include "support/headless.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "core/settings_texts.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/key_reading.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

@@ -5,7 +5,7 @@
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "help/help_pages.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

@@ -8,7 +8,7 @@
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

@@ -2,9 +2,9 @@
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "macros/instant_talk_list.hpp"
 #include "speech/utterance.hpp"
 #include "talk/line_editor.hpp"
+#include "talk_view/instant_talk_list.hpp"
 
 namespace voxline {
 

@@ -4,7 +4,7 @@
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "macros/recall_list.hpp"
+#include "talk_view/recall_list.hpp"
 
 namespace voxline {
 

@@ -6,9 +6,9 @@
 #include "core/stored_tune.hpp"
 #include "core/text_case.hpp"
 #include "macros/macro_menu_parts.hpp"
-#include "macros/recall_list.hpp"
 #include "speech/utterance.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/recall_list.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

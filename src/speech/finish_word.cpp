@@ -3,8 +3,8 @@
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
 #include "macros/macro_expansion.hpp"
-#include "macros/recall_list.hpp"
 #include "speech/utterance.hpp"
+#include "talk_view/recall_list.hpp"
 
 namespace voxline {
 

@@ -4,9 +4,9 @@
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "macros/recall_list.hpp"
 #include "speech/finish_word.hpp"
 #include "speech/number_words.hpp"
+#include "talk_view/recall_list.hpp"
 
 namespace voxline {
 

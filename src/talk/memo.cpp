@@ -4,7 +4,7 @@
 #include "core/text_case.hpp"
 #include "speech/utterance.hpp"
 #include "talk/line_editor.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

@@ -6,15 +6,15 @@
 #include "core/text_case.hpp"
 #include "macros/instant_talk_keys.hpp"
 #include "macros/macro_menu.hpp"
-#include "macros/recall_list.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/line_editor.hpp"
 #include "talk/memo.hpp"
-#include "talk/status_line.hpp"
 #include "talk/talk_screen.hpp"
 #include "talk/talk_traps.hpp"
-#include "words/word_list.hpp"
+#include "talk_view/recall_list.hpp"
+#include "talk_view/status_line.hpp"
+#include "talk_view/word_list.hpp"
 #include "words/word_menu.hpp"
 
 namespace voxline {

@@ -1,8 +1,8 @@
 #include "talk/talk_traps.hpp"
 
 #include "macros/macro_menu.hpp"
-#include "macros/recall_list.hpp"
-#include "words/word_list.hpp"
+#include "talk_view/recall_list.hpp"
+#include "talk_view/word_list.hpp"
 
 namespace voxline {
 

@@ -7,9 +7,9 @@
 #include "core/stored_tune.hpp"
 #include "core/text_case.hpp"
 #include "speech/utterance.hpp"
-#include "talk/status_line.hpp"
 #include "talk/talk_screen.hpp"
-#include "words/word_list.hpp"
+#include "talk_view/status_line.hpp"
+#include "talk_view/word_list.hpp"
 
 namespace voxline {
 

@@ -1,10 +1,10 @@
-#include "macros/instant_talk_list.hpp"
+#include "talk_view/instant_talk_list.hpp"
 
 #include <algorithm>
 #include <string>
 
 #include "core/text_case.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

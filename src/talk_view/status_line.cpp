@@ -1,4 +1,4 @@
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 #include <string>
 

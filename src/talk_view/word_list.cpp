@@ -1,9 +1,9 @@
-#include "words/word_list.hpp"
+#include "talk_view/word_list.hpp"
 
 #include "core/key_reading.hpp"
 #include "core/menu_frame.hpp"
 #include "core/text_case.hpp"
-#include "macros/recall_list.hpp"
+#include "talk_view/recall_list.hpp"
 
 namespace voxline {
 

@@ -1,11 +1,11 @@
-#include "macros/recall_list.hpp"
+#include "talk_view/recall_list.hpp"
 
 #include <algorithm>
 #include <vector>
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "macros/instant_talk_list.hpp"
+#include "talk_view/instant_talk_list.hpp"
 
 namespace voxline {
 
