@@ -2,8 +2,8 @@
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
+#include "editing/line_editor.hpp"
 #include "speech/utterance.hpp"
-#include "talk/line_editor.hpp"
 #include "talk_view/instant_talk_list.hpp"
 
 namespace voxline {

@@ -2,8 +2,8 @@
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "speech/utterance.hpp"
-#include "talk/line_editor.hpp"
+#include "editing/line_editor.hpp"
+#include "editing/line_speaking.hpp"
 #include "talk_view/status_line.hpp"
 
 namespace voxline {

@@ -1,9 +1,9 @@
-#include "speech/finish_word.hpp"
+#include "editing/finish_word.hpp"
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "macros/macro_expansion.hpp"
-#include "speech/utterance.hpp"
+#include "editing/line_speaking.hpp"
+#include "editing/macro_expansion.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {

@@ -1,10 +1,10 @@
-#include "talk/line_editor.hpp"
+#include "editing/line_editor.hpp"
 
 #include <algorithm>
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "speech/finish_word.hpp"
+#include "editing/finish_word.hpp"
 #include "speech/number_words.hpp"
 #include "talk_view/recall_list.hpp"
 

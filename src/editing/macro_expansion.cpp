@@ -1,4 +1,4 @@
-#include "macros/macro_expansion.hpp"
+#include "editing/macro_expansion.hpp"
 
 #include <algorithm>
 
