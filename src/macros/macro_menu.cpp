@@ -14,34 +14,6 @@ namespace voxline {
 
 using namespace macro_menu;
 
-std::optional<Entry> openMacroMenuFromTalk(Session& s) {
-    TalkState& t = s.talk;
-    TextScreen& scr = s.io.screen;
-    tones::keyClick(s);
-    // The menu comes back to where the cursor stands now, just after the typed letters: a trap
-    // serviced right after a key comes before the loop has read the cursor again.
-    t.cursorRow = scr.cursorRow();
-    t.cursorColumn = scr.cursorColumn();
-    t.savedRow = t.cursorRow;
-    t.savedColumn = t.cursorColumn;
-    s.macroMenu.entryKey.clear();
-    t.macroMenuUsed = 1;
-    if (t.currentWord.empty()) {
-        s.macroMenu.savedPrefill.clear();
-        t.macroPrefill.clear();
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return std::nullopt;
-    }
-    if (t.macroListShown == 0 && t.savedRow < 23) {
-        // The instant-talk list goes; the text typed above the cursor line stays.
-        scr.setColours(s.colours.textColour, s.colours.backColour);
-        scr.setWindow(t.savedRow + 1, 23);
-        scr.clearWindow();
-    }
-    return Entry::OpenMacroMenu;
-}
-
 Entry openMacroMenu(Session& s) {
     Menu menu{s, s.macroMenu, s.io.screen};
     TextScreen& scr = menu.scr;

@@ -5,17 +5,16 @@
 #include "core/key_traps.hpp"
 #include "core/text_case.hpp"
 #include "editing/line_editor.hpp"
-#include "macros/instant_talk_keys.hpp"
-#include "macros/macro_menu.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
+#include "talk/instant_talk_keys.hpp"
 #include "talk/memo.hpp"
+#include "talk/menu_openings.hpp"
 #include "talk/talk_screen.hpp"
 #include "talk/talk_traps.hpp"
 #include "talk_view/recall_list.hpp"
 #include "talk_view/status_line.hpp"
 #include "talk_view/word_list.hpp"
-#include "words/word_menu.hpp"
 
 namespace voxline {
 

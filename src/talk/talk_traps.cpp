@@ -1,6 +1,6 @@
 #include "talk/talk_traps.hpp"
 
-#include "macros/macro_menu.hpp"
+#include "talk/menu_openings.hpp"
 #include "talk_view/recall_list.hpp"
 #include "talk_view/word_list.hpp"
 

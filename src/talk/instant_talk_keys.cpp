@@ -1,4 +1,4 @@
-#include "macros/instant_talk_keys.hpp"
+#include "talk/instant_talk_keys.hpp"
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
