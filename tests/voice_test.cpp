@@ -229,9 +229,10 @@ TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
     } catch (const DeviceTimeout& e) {
         EXPECT_NE(std::string(e.what()).find("utterances still to speak"), std::string::npos);
     }
-    // The queue holds its bound, and one more is taken off it to be spoken.
-    EXPECT_GE(accepted, EspeakVoice::maxUtterances);
-    EXPECT_LE(accepted, EspeakVoice::maxUtterances + 1);
+    // At most 256 utterances wait to be spoken, and one more may have been taken off to be
+    // spoken already.
+    EXPECT_GE(accepted, 256u);
+    EXPECT_LE(accepted, 257u);
     EXPECT_FALSE(link.isOpen());
     // Every accepted utterance has begun or is still queued behind the one being spoken.
     ASSERT_TRUE(eventually([&] { return !heard.all().empty(); }));
@@ -241,6 +242,19 @@ TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
         pending = voice.pending();
     } while (begun != heard.all().size());
     EXPECT_EQ(begun + pending - 1, accepted);
+}
+
+// At most 256 KiB of text wait to be spoken, the utterance being spoken included: the line that
+// would pass the bound is refused, the one that reaches it exactly is not.
+TEST(VoiceLink, TheBytesBoundCountsTheNewUtterance) {
+    BuiltIn b;
+    auto& voice = b.voice;
+    const std::string first = "a line that takes a few seconds to say, from its start to its end";
+    ASSERT_TRUE(voice.say(first));
+    ASSERT_TRUE(voice.say(std::string(256 * 1024 - first.size() - 1, 'a')));
+    EXPECT_TRUE(voice.say("b")) << "256 KiB in all is within the bound";
+    EXPECT_FALSE(voice.say("c")) << "one byte more than 256 KiB was queued";
+    EXPECT_GE(voice.pending(), 3u) << "the first line was over before the test was";
 }
 
 TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
