@@ -127,6 +127,9 @@ TEST(VoiceNumbers, NulIsABlankAndWordsAroundTheFormsStay) {
         {"I am 4t5 years old"s, "I am forty-five years old"},
         {"7 teen \0apples"s, "seventeen apples"},
         {"it is 4th and 6 teenth"s, "it is 4th and 6 teenth"},  // not number forms
+        // Only 6 to 9 stand before " teen ", and a tens word joins a lone units digit only.
+        {"2 teen"s, "2 teen"},
+        {"forty 56"s, "forty 56"},
         {"bus twenty 5 at 1 hundred  and 6t"s, "bus twenty-five at one hundred and sixty"},
     };
     for (const auto& row : table) {
@@ -339,6 +342,9 @@ TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
          {"en", 175, 100},
          "VOXLINE_RATE must be 80 to 450, using 175; VOXLINE_VOLUME must be 0 to 200, using 100"},
         {nullptr, "200wpm", nullptr, {"en", 175, 100}, "VOXLINE_RATE must be 80 to 450, using 175"},
+        // The ends of the ranges, and a voice named by its folder as espeak-ng lists it.
+        {"gmw/en-GB-scotland", "450", "100", {"gmw/en-GB-scotland", 450, 100}, ""},
+        {nullptr, "451", nullptr, {"en", 175, 100}, "VOXLINE_RATE must be 80 to 450, using 175"},
     };
     for (const auto& row : table) {
         auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
