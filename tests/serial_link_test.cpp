@@ -24,6 +24,7 @@
 #include "speech/port_settings.hpp"
 #include "support/pty_pair.hpp"
 #include "support/scoped_env.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -51,7 +52,7 @@ const std::string kFiller = std::string(99, 'x') + "\r";
 class SerialLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+        VOXLINE_REQUIRE(PtyPair::socatAvailable(), "socat is not installed");
         pair.emplace();
         com1.emplace("VOXLINE_COM1", pair->devicePath());
         com2.emplace("VOXLINE_COM2", pair->devicePath());

@@ -16,6 +16,7 @@
 #include "support/vga_reference.hpp"
 #include "support/window_process.hpp"
 #include "support/xvfb.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -34,7 +35,7 @@ constexpr int waitMs = 20000;  // generous: only a failing test waits this long
 class WindowProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!xvfb_.running()) GTEST_SKIP() << "Xvfb cannot start here";
+        VOXLINE_REQUIRE(xvfb_.running(), "Xvfb cannot start here");
         // The colour scheme "Color", so that the border differs from the text area.
         std::ofstream(dir_.path() / "Voxline.cfg", std::ios::binary)
             << "9\r\n2\r\n1\r\nL\r\n1\r\n0\r\n\r\n\r\nO\r\n1\r\n";
@@ -160,8 +161,8 @@ TEST_F(WindowProgram, AltPressedAloneOpensTheMacroMenu) {
 }
 
 TEST_F(WindowProgram, AGermanKeyboardLayoutTypesItsOwnCharacters) {
-    if (!testing::runOnDisplay(xvfb_, "setxkbmap -layout de"))
-        GTEST_SKIP() << "setxkbmap cannot switch the layout here";
+    VOXLINE_REQUIRE(testing::runOnDisplay(xvfb_, "setxkbmap -layout de"),
+                    "setxkbmap cannot switch the layout here");
     ASSERT_TRUE(xdo("key Return"));
     ASSERT_TRUE(waitForTalkScreen());
     // z and y trade places on a German keyboard, and the double quote is Shift 2.
