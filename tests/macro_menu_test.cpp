@@ -36,6 +36,12 @@ std::string macroLines(const MacroList& list) {
     return crlfLines(lines);
 }
 
+// The stored tune: four notes of one clock tick each, 1000, 700, 500 and 400 Hz, in a row.
+bool playedStoredTune(const std::vector<testing::Tone>& tones) {
+    const std::vector<testing::Tone> tune = {{1000, 1}, {700, 1}, {500, 1}, {400, 1}};
+    return std::search(tones.begin(), tones.end(), tune.begin(), tune.end()) != tones.end();
+}
+
 TEST(MacroMenu, TheLetterTypedOpensTheMenuAndANewMacroIsStored) {
     MenuRun h;
     h.type("so<space>h<lalt>");
@@ -149,6 +155,14 @@ TEST(MacroMenu, AnExistingKeyOffersChangeDeleteAndLeave) {
         h.type(c.keys).type("<esc><f10>");
         ASSERT_EQ(h.run(), 0);
         EXPECT_EQ(h.macroFile(), macroLines(c.saved));
+        // Delete plays the stored tune; leaving plays none.
+        const std::string keys = c.keys;
+        if (keys == "d") {
+            EXPECT_TRUE(playedStoredTune(h.speaker.tones));
+        }
+        if (keys == "l" || keys == "<esc>") {
+            EXPECT_EQ(h.speaker.count(1000), 0);
+        }
     }
 }
 
@@ -413,6 +427,21 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
             << "the saved file differs from byte " << (diff.first - saved.begin()) << ": "
             << saved.substr(static_cast<std::size_t>(diff.first - saved.begin()), 40);
     }
+}
+
+// The prefill is printed whole after "Enter Macro = ": 14 + 65 characters fill row 20 to
+// column 79.
+TEST(MacroMenu, A65CharacterPrefillIsShownWhole) {
+    MenuRun h;
+    std::string word;
+    for (int i = 0; i < 65; ++i) word += static_cast<char>('a' + i % 26);
+    h.type(word + "<lalt>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(20), "Enter Macro = " + word);
+        EXPECT_EQ(h.screen.cursorRow(), 20);
+        EXPECT_EQ(h.screen.cursorColumn(), 14 + 65 + 1);
+    });
+    h.run();
 }
 
 }  // namespace

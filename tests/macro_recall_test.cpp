@@ -2,6 +2,8 @@
 // their phrases on the screen and their spoken forms in the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -40,6 +42,11 @@ struct Macros : Headless {
         }
     }
 };
+
+// The recognition tones sounded: 2500 Hz for 0.4 clock ticks each.
+long recognitionTones(const testing::Headless& h) {
+    return std::count(h.speaker.tones.begin(), h.speaker.tones.end(), testing::Tone{2500, 0.4});
+}
 
 TEST(MacroRecall, TheListHangsUnderTheTypedLetter) {
     Macros h({{"T", "the", "the"}, {"TY", "thank you", "thank you"}, {"W", "with", "with"}});
@@ -227,7 +234,7 @@ TEST(MacroExpansion, ThePhraseReplacesTheAbbreviationOnItsRow) {
         h.run();
         EXPECT_EQ(h.text(1), c.row) << c.keys;
         EXPECT_EQ(h.screen.cursorColumn(), c.column) << c.keys;
-        EXPECT_EQ(h.speaker.count(2500), 1) << c.keys;
+        EXPECT_EQ(recognitionTones(h), 1) << c.keys;
         h.expectRowLayout();
     }
 }
@@ -293,7 +300,7 @@ TEST(MacroExpansion, ALongPhraseWhoseKeyBeginsItsRowIsWrittenInPlace) {
         const int first = afterWrap ? 2 : 1;
         EXPECT_EQ(h.text(first).substr(1), phrase.substr(1, 79)) << afterWrap;
         EXPECT_EQ(h.text(first + 1), phrase.substr(80) + " x") << afterWrap;
-        EXPECT_EQ(h.speaker.count(2500), 1) << afterWrap;
+        EXPECT_EQ(recognitionTones(h), 1) << afterWrap;
         const std::string pad = afterWrap ? std::string(15, '\0') : "";
         EXPECT_EQ(h.session.talk.talkLine.substr(afterWrap ? 65 : 0), pad + "long x ") << afterWrap;
         h.expectRowLayout();

@@ -10,6 +10,7 @@
 #include "support/headless.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -216,7 +217,7 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
 }
 
 TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
-    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    VOXLINE_REQUIRE(testing::PtyPair::socatAvailable(), "socat is not installed");
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
@@ -249,7 +250,7 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
 }
 
 TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
-    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    VOXLINE_REQUIRE(testing::PtyPair::socatAvailable(), "socat is not installed");
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
@@ -259,16 +260,20 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     com1.stop();        // the line stalls ...
     com1.fillDevice();  // ... and its buffer is full
     p.type("hello<enter>");
-    p.type("abc");  // typed while the program waits for the line: it must not dismiss the screen
+    // Typed while the program waits for the line: they must not dismiss the screen. Had "a"
+    // dismissed it, the "x" would answer the port question and end the program, so that the
+    // port question the "k" below leads to would never come.
+    p.type("abcx");
     ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
     EXPECT_TRUE(p.waitForText("then type VOXLINE/S", waitMs));
-    p.readFor(500);
     EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
         << p.screen().dump();
     com1.resume();
 
     p.type("k");
-    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
+    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs))
+        << p.screen().dump();
+    EXPECT_FALSE(p.waitExit(0)) << "a key typed before the screen answered the port question";
     p.type("1");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<enter>");  // the line that was not heard is spoken again

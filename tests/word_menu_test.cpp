@@ -2,6 +2,8 @@
 // platform: keys in, rows of the screen, bytes sent and the word file written at F10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -27,6 +29,12 @@ std::string wordLines(const ExceptionList& list) {
     std::vector<std::string> lines;
     for (const ExceptionWord& w : list) lines.insert(lines.end(), {w.word, w.phoneticSpelling});
     return crlfLines(lines);
+}
+
+// The stored tune: four notes of one clock tick each, 1000, 700, 500 and 400 Hz, in a row.
+bool playedStoredTune(const std::vector<testing::Tone>& tones) {
+    const std::vector<testing::Tone> tune = {{1000, 1}, {700, 1}, {500, 1}, {400, 1}};
+    return std::search(tones.begin(), tones.end(), tune.begin(), tune.end()) != tones.end();
 }
 
 TEST(WordMenu, ANewWordIsSpokenCorrectedCheckedAndStored) {
@@ -92,6 +100,14 @@ TEST(WordMenu, AStoredWordOffersChangeDeleteAndLeave) {
         h.type(c.keys).type("<f10>");
         ASSERT_EQ(h.run(), 0);
         EXPECT_EQ(h.file("Word.dic"), wordLines(c.saved));
+        // Delete plays the stored tune; leaving plays none.
+        const std::string keys = c.keys;
+        if (keys == "d") {
+            EXPECT_TRUE(playedStoredTune(h.speaker.tones));
+        }
+        if (keys == "l" || keys == "<esc>") {
+            EXPECT_EQ(h.speaker.count(1000), 0);
+        }
     }
 }
 
