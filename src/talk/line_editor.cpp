@@ -44,6 +44,14 @@ void dropWord(TalkState& t) {
     t.pendingDigits.clear();
 }
 
+void forgetLine(TalkState& t) {
+    dropWord(t);
+    t.talkLine.clear();
+    t.displayLine.clear();
+    t.lastMacroKey.clear();
+    t.capitaliseNext = 1;
+}
+
 void stepOverBlank(TextScreen& scr) {
     // After a glyph at column 80 the cursor already stands past it; the blank comes on the
     // next row.
@@ -184,10 +192,10 @@ Entry escapeKey(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
     t.helpContext = 0;
-    t.talkLine.clear();
     t.cursorRow = t.cursorColumn = 1;
-    t.lastMacroKey.clear();
     if (t.macroListShown == 1) {
+        t.talkLine.clear();
+        t.lastMacroKey.clear();
         // The list goes, row 1 and the word being typed stay.
         t.macroMenuUsed = 0;
         t.macroListShown = 0;
@@ -196,12 +204,10 @@ Entry escapeKey(Session& s) {
         return Entry::ResumeTalkScreen;
     }
     scr.setWindow(1, 15);
-    t.capitaliseNext = 1;
     scr.clearWindow();
     // Digits typed before ESC were erased with the screen; they must not turn a later word
     // into a number.
-    dropWord(t);
-    t.displayLine.clear();
+    forgetLine(t);
     waitKeyRelease(s);
     return Entry::TalkLoop;
 }

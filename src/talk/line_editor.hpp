@@ -18,6 +18,10 @@ Entry escapeKey(Session& s);
 void convertPendingDigits(Session& s);
 // Forgets the word being typed and the digits typed in it; its letters stay on the screen.
 void dropWord(TalkState& t);
+// Forgets the line: both line texts, the word being typed and its digits, and the macro key
+// last tried; the next letter is a capital. Every way that clears the talk text calls it, so
+// that nothing the screen no longer shows is spoken or kept as the memo.
+void forgetLine(TalkState& t);
 // Moves the cursor over the blank that follows a sentence mark.
 void stepOverBlank(TextScreen& scr);
 // Closes the line as if it had been spoken, keeping its texts for a repeat, and forgets the

@@ -4,6 +4,7 @@
 #include "app/text_case.hpp"
 #include "macros/menu_frame.hpp"
 #include "macros/recall_list.hpp"
+#include "talk/line_editor.hpp"
 
 namespace voxline {
 
@@ -85,11 +86,9 @@ void clearTalkArea(Session& s) {
 void escapeWordList(Session& s) {
     TalkState& t = s.talk;
     t.helpContext = 0;
-    t.talkLine.clear();
     t.cursorRow = t.cursorColumn = 1;
-    t.lastMacroKey.clear();
     clearTalkArea(s);
-    t.currentWord.clear();
+    forgetLine(t);  // the memo keeps only what is shown from here on
 }
 
 }  // namespace voxline

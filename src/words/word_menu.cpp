@@ -1,5 +1,8 @@
 #include "words/word_menu.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "app/key_reading.hpp"
 #include "app/text_case.hpp"
 #include "macros/insert_sorted.hpp"
@@ -7,6 +10,7 @@
 #include "macros/menu_frame.hpp"
 #include "macros/stored_tune.hpp"
 #include "speech/utterance.hpp"
+#include "talk/line_editor.hpp"
 #include "talk/status_line.hpp"
 #include "talk/talk_screen.hpp"
 #include "words/word_list.hpp"
@@ -55,12 +59,14 @@ MenuStep openMenuHelp(Menu& menu, const std::string&) {
 
 // ---- the ways out ----
 
-// W1, W2 and W4: the talk screen starts afresh, with the line emptied.
+// W1, W2 and W4: the talk screen starts afresh. The line goes with the text: both line texts,
+// and the word being typed with its digits, so that what is heard next and the memo are what
+// the screen shows.
 MenuStep leaveAfresh(Menu& menu) {
     Session& s = menu.s;
     TalkState& t = s.talk;
     menu.m.entryWord.clear();
-    t.talkLine.clear();
+    forgetLine(t);
     t.savedRow = t.savedColumn = 1;
     clearMenuWindow(s);
     clearTalkArea(s);
@@ -79,7 +85,8 @@ MenuStep leaveDone(Menu& menu) {
     return leaveAfresh(menu);
 }
 
-// W3: only the menu goes; the sentence and the word stay for the next visit.
+// W3: only the menu goes; the sentence and the word stay for the next visit, and the cursor goes
+// back to where the menu was opened.
 MenuStep leaveAtChoicePrompt(Menu& menu, const std::string&) {
     Session& s = menu.s;
     TalkState& t = s.talk;
@@ -208,18 +215,13 @@ MenuStep choiceRepeat(Menu& menu, const std::string&) {
     return MenuStep::nextPass();
 }
 
-MenuStep choiceHelp(Menu& menu, const std::string& key) {
-    menu.s.talk.cursorColumn = static_cast<int>(menu.m.entryWord.size()) + 8;
-    return openMenuHelp(menu, key);
-}
-
 MenuStep runChoicePrompt(Menu& menu) {
     static const std::vector<Row> rows = {
         {pattern::oneOf("Cc"), nullptr, choiceChange},
         {pattern::oneOf("Dd"), nullptr, choiceDelete},
         {pattern::oneOf("Ll"), nullptr, choiceLeave},
         {pattern::key(keys::Enter), nullptr, choiceRepeat},
-        {pattern::extended(scan::F1), nullptr, choiceHelp},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
         {pattern::key(keys::Esc), nullptr, leaveAtChoicePrompt},
         {pattern::anyKey, nullptr, nullptr},  // ignored without a sound
     };
@@ -364,14 +366,54 @@ MenuStep runCheckPrompt(Menu& menu) {
 
 }  // namespace
 
+namespace {
+// Quiet mode: the message goes on the two rows below the cursor and takes them back afterwards,
+// so that the sentence stays as it was, the cursor where it was, and the word goes on.
+void showQuietMessage(Session& s) {
+    TextScreen& scr = s.io.screen;
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    const int first = std::min(row + 1, TextScreen::rows - 1);
+    std::array<std::array<Cell, TextScreen::columns>, 2> kept{};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c <= TextScreen::columns; ++c) kept[r][c - 1] = scr.cell(first + r, c);
+    scr.showCursor(false);
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    const char* lines[] = {" Word menu disabled - Quiet operation selected",
+                           "             (Press any key)"};
+    for (int r = 0; r < 2; ++r) {
+        std::string line = lines[r];
+        line.resize(TextScreen::columns, ' ');
+        scr.locate(first + r, 1);
+        scr.write(line);
+    }
+    waitKeyRelease(s);
+    s.io.keyboard.waitForKey();  // the key stays for the talk screen
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 1; c <= TextScreen::columns; ++c) {
+            const Cell& k = kept[r][c - 1];
+            scr.setColours(k.fg, k.bg);
+            scr.locate(first + r, c);
+            scr.write(std::string(1, static_cast<char>(k.ch)));
+        }
+    }
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    scr.locate(row, column);
+    scr.showCursor(true);
+}
+}  // namespace
+
 std::optional<Entry> openWordMenuFromTalk(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
     // The talk screen's key table refuses TAB with a memo shown, after the macro menu and with
     // the recall list shown.
     if (s.settings.macroMenuMode == "0") {
+        if (t.wordListShown == 0) {
+            showQuietMessage(s);
+            return std::nullopt;
+        }
+        // Over the corrected-words list: the list goes with the message.
         scr.clearWindow();
-        const bool belowTalkArea = t.cursorRow >= 15;
         if (t.cursorRow <= 15) scr.locate(t.cursorRow + 1, 1);
         scr.showCursor(false);
         scr.write(" Word menu disabled - Quiet operation selected");
@@ -380,11 +422,11 @@ std::optional<Entry> openWordMenuFromTalk(Session& s) {
         waitKeyRelease(s);
         s.io.keyboard.waitForKey();  // the key stays for the talk screen
         scr.clearWindow();
-        // On the last talk row the message went into the instant-talk rows: they are drawn again.
-        if (t.wordListShown == 1 || belowTalkArea) return resumeTalkScreen(s);
-        return resumeTalkScreenBelowLists(s);
+        return resumeTalkScreen(s);
     }
-    t.cursorRow = t.cursorColumn = 1;
+    // ESC at the choice prompt comes back here, where TAB was pressed.
+    t.savedRow = t.cursorRow;
+    t.savedColumn = t.cursorColumn;
     scr.setColours(s.colours.textColour, s.colours.backColour);
     scr.setWindow(16, 24);
     scr.clearWindow();
