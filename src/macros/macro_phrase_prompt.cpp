@@ -181,7 +181,9 @@ MenuStep runPhrasePrompt(Menu& menu) {
     scr.setWindow(21, 23);
     scr.clearWindow();
     scr.setWindow(19, 23);
-    s.io.keyboard.flushKeys();
+    // A key held at the prompt before (ENTER, C, n) must not run on into the phrase; the text
+    // typed ahead, as a paste or a bundled remote session brings it, is kept.
+    s.io.keyboard.dropRepeats();
     menu.m.entryPhrase.clear();
     scr.locate(21, 1);
     scr.showCursor(true);
