@@ -392,12 +392,13 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
         }
         MenuRun h;
         h.writeMacros(full);
-        h.type("z<lalt><enter>zed<enter>y");
+        // Said at ENTER on the new key, before any of the phrase is typed.
+        h.type("z<lalt><enter>");
         h.probe([&] {
             const std::string want = "Macro list full - it holds " + std::to_string(count) +
                                      " macros" + (count > 1000 ? ", more than 1000" : "") +
                                      "  (Press any key)";
-            EXPECT_EQ(h.text(23), want);
+            EXPECT_EQ(h.text(21), want);
             EXPECT_EQ(h.speaker.beeps(), 1);
         });
         h.type("<space>");  // the key that takes the message away

@@ -321,15 +321,22 @@ TEST(WordMenu, AFullListRefusesANewWordAndTheFileKeepsEveryEntry) {
             full.push_back({{'W', char('A' + i / 26), char('A' + i % 26)}, "p"});
         WordRun h;
         h.writeWords(full);
-        h.type("<tab>zed<enter>zd<enter>y");
+        // Said at ENTER on the new word, before its spelling is typed; the sentence stays.
+        h.type("so<space><tab>zed<enter>");
         h.probe([&] {
             const std::string want = "Word list full - it holds " + std::to_string(count) +
                                      " words" + (count > 500 ? ", more than 500" : "") +
                                      "  (Press any key)";
-            EXPECT_EQ(h.text(23), want);
+            EXPECT_EQ(h.text(21), want);
+            EXPECT_TRUE(h.link.sent.empty());
             EXPECT_EQ(h.speaker.beeps(), 1);
         });
-        h.type("<space><tab>waa<enter>cnew<enter>y<f10>");
+        h.type("<space>");  // the key that takes the message away
+        h.probe([&] {
+            EXPECT_EQ(h.text(1), "So");
+            EXPECT_EQ(h.text(21), "");
+        });
+        h.type("<tab>waa<enter>cnew<enter>y<f10>");
         ASSERT_EQ(h.run(), 0);
         full[0].phoneticSpelling = "new";
         EXPECT_EQ(h.words().size(), count);

@@ -139,6 +139,13 @@ MenuStep keyEnter(Menu& menu, const std::string&) {
             return MenuStep::to(Prompt::Choice);
         }
     }
+    if (macros.size() >= macroCapacity) {
+        // A new key cannot be stored: said now, before the phrase is typed for nothing. The
+        // menu is left as after Leave.
+        showListFull(menu.s, "Macro", "macros", macros.size(), macroCapacity);
+        menu.s.talk.macroPrefill = m.savedPrefill;
+        return leaveToRecallList(menu);
+    }
     return MenuStep::to(Prompt::Phrase);
 }
 

@@ -143,6 +143,17 @@ MenuStep wordEnter(Menu& menu, const std::string&) {
         waitKeyRelease(menu.s);
         return MenuStep::nextPass();
     }
+    const ExceptionList& words = menu.s.words;
+    const bool stored = std::any_of(words.begin(), words.end(), [&](const ExceptionWord& w) {
+        return w.word == menu.m.entryWord;
+    });
+    if (!stored && words.size() >= wordCapacity) {
+        // A new word cannot be stored: said now, before its spelling is typed for nothing. Only
+        // the menu goes; the sentence stays.
+        showListFull(menu.s, "Word", "words", words.size(), wordCapacity);
+        menu.m.entryWord.clear();
+        return leaveAtChoicePrompt(menu, "");
+    }
     return lookUpWord(menu);
 }
 
