@@ -352,11 +352,36 @@ TEST(MacroMenu, TypedFieldsStayWithinTheirRows) {
         EXPECT_EQ(h.row(21).substr(23, 56),
                   "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd a");
         EXPECT_EQ(h.row(21)[79], ' ');  // column 80 is never written
-        EXPECT_EQ(h.text(23), "");
+        EXPECT_EQ(h.text(23), "Phrase full - 135 characters");  // and nothing typed beyond
         EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
     });
     h.type("<bs><bs>");
     h.run();
+}
+
+// The phrase field ends at column 79 of row 22; a key beyond it is refused with a word of why,
+// which goes once there is room again.
+TEST(MacroMenu, AFullPhraseSaysSo) {
+    const int capacity = (79 - 24 + 1) + 79;  // row 21 from column 24, and row 22
+    MenuRun h;
+    h.type("a<lalt><enter>");
+    for (int i = 0; i < capacity; ++i) h.type("b");
+    h.type("b");
+    h.probe([&] {
+        EXPECT_EQ(h.text(23), "Phrase full - 135 characters");
+        EXPECT_EQ(h.speaker.beeps(), 1);
+        EXPECT_EQ(h.row(22), std::string(79, 'b') + " ");
+        EXPECT_EQ(h.screen.cursorRow(), 22);
+    });
+    h.type("<bs>");
+    h.probe([&] { EXPECT_EQ(h.text(23), ""); });
+    h.type("<enter>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(23), "Sound OK (y/n)?");
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string(capacity - 1, 'b') + " \r"});
+    });
+    h.run();
+    EXPECT_TRUE(h.source.exhausted());
 }
 
 TEST(MacroMenu, JoinNextCarriesOverToTheNextVisit) {

@@ -16,6 +16,32 @@ bool phraseFieldFull(const Menu& menu) {
     return fieldFull(menu.scr, phraseField);
 }
 
+// The row below the phrase field, which the phrase prompt leaves free.
+constexpr int noteRow = 23;
+
+// A key refused because the phrase fills its field says why on the row below it, so that the
+// user does not go on typing into beeps.
+void refusePhraseKey(Menu& menu) {
+    refuseMenuKey(menu);
+    if (!phraseFieldFull(menu)) return;
+    TextScreen& scr = menu.scr;
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    std::string note =
+        "Phrase full - " + std::to_string(fieldCapacity(phraseField)) + " characters";
+    note.resize(TextScreen::columns, ' ');
+    scr.locate(noteRow, 1);
+    scr.write(note);
+    scr.locate(row, column);
+}
+
+// The note goes once the field has room again or the phrase is done.
+void clearPhraseNote(TextScreen& scr) {
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    scr.locate(noteRow, 1);
+    scr.write(std::string(TextScreen::columns, ' '));
+    scr.locate(row, column);
+}
+
 // The digits typed in the word become the number in words, which replace the word.
 void takeNumberWords(Menu& menu) {
     std::string part1, part2;
@@ -87,6 +113,7 @@ MenuStep phraseJoin(Menu& menu, const std::string&) {
 MenuStep phraseBackspace(Menu& menu, const std::string&) {
     MacroMenuState& m = menu.m;
     if (atFieldStart(menu.scr, phraseField)) return MenuStep::nextPass();
+    clearPhraseNote(menu.scr);
     eraseInField(menu.scr, phraseField);
     waitKeyRelease(menu.s);
     std::string& digits = menu.s.talk.pendingDigits;
@@ -105,6 +132,7 @@ MenuStep phraseBackspace(Menu& menu, const std::string&) {
 
 MenuStep phraseEnter(Menu& menu, const std::string&) {
     tones::spaceClick(menu.s);
+    clearPhraseNote(menu.scr);
     menu.m.phraseComplete = 1;
     if (!menu.s.talk.pendingDigits.empty()) takeNumberWords(menu);
     return completeWord(menu);
@@ -189,7 +217,7 @@ MenuStep runPhrasePrompt(Menu& menu) {
     scr.showCursor(true);
     for (const char* part : {"Enter", " Phrase", " or word = "}) scr.write(part);
     waitKeyRelease(s);
-    return runKeyLoop(s, menu, rows, refuseMenuKey);
+    return runKeyLoop(s, menu, rows, refusePhraseKey);
 }
 
 // ---- the check of the new phrase ----
