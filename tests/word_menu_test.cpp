@@ -344,6 +344,31 @@ TEST(WordMenu, AFullListRefusesANewWordAndTheFileKeepsEveryEntry) {
     }
 }
 
+// In the demonstration a long spelling is seen whole: the stored one with the choice below it,
+// and a new one at the check with its question below it.
+TEST(WordMenu, DemoModeShowsLongSpellingsWhole) {
+    const std::string spelling(70, 'p'), upper(70, 'P');
+    WordRun h;
+    h.writeWords({{"WINE", spelling}});
+    h.type("k<tab>wine<enter>");
+    h.probe([&] {
+        EXPECT_EQ(h.row(20) + h.text(21), "Word = wine < " + upper + " >");
+        EXPECT_EQ(h.text(22), "<C>hange - <D>elete - <L>eave");
+    });
+    h.type("c").type(spelling).type("<enter>");
+    h.probe([&] {
+        // Not room enough after the typed spelling: the check takes its rows.
+        EXPECT_EQ(h.text(21), " < " + upper + " >");
+        EXPECT_EQ(h.text(22), "Sound OK (y/n)?");
+        EXPECT_EQ(h.text(23), "");
+    });
+    h.type("y");
+    h.run({"/S"});
+    EXPECT_TRUE(h.source.exhausted());
+    EXPECT_TRUE(h.link.sent.empty());
+    EXPECT_EQ(h.words(), (ExceptionList{{"WINE", spelling}}));
+}
+
 TEST(WordMenu, TheHelpComesBackToTheMenuWithTheWordSoFar) {
     WordRun h;
     h.type("<tab>wi<f1>");

@@ -225,8 +225,7 @@ MenuStep runPhrasePrompt(Menu& menu) {
 namespace {
 
 MenuStep checkNo(Menu& menu, const std::string& key) {
-    menu.scr.write(key);
-    menu.scr.lineEnd();
+    echoAnswer(menu.scr, key);
     menu.m.entrySpokenForm.clear();
     menu.m.typedWord.clear();
     menu.m.entryPhrase.clear();
@@ -254,8 +253,7 @@ MenuStep storeMacro(Menu& menu) {
 
 MenuStep checkYes(Menu& menu, const std::string& key) {
     MacroMenuState& m = menu.m;
-    menu.scr.write(key);
-    menu.scr.lineEnd();
+    echoAnswer(menu.scr, key);
     // The blank after the last word goes. Words joined by RIGHT ARROW have none, and their
     // last letter stays.
     if (!m.entryPhrase.empty() && m.entryPhrase.back() == ' ') m.entryPhrase.pop_back();
@@ -289,18 +287,24 @@ MenuStep runCheckPrompt(Menu& menu) {
     Session& s = menu.s;
     MacroMenuState& m = menu.m;
     TextScreen& scr = menu.scr;
+    // The text checked is shown whole within the menu, over the rows of the typed phrase when it
+    // does not fit after it, and the question goes below it.
+    constexpr int earliestRow = 20, lastTextRow = 22;
     if (menu.vocal()) {
         if (!s.demoMode) {
             sendUtterance(s, m.entrySpokenForm);
+            scr.lineEnd();
         } else {
-            scr.write(demoShown(m.entrySpokenForm));
+            scr.locate(showWhole(scr, demoShown(m.entrySpokenForm), phraseField.firstRow,
+                                 earliestRow, lastTextRow),
+                       1);
         }
         m.phraseComplete = 0;
-        scr.lineEnd();
         scr.write("Sound OK (y/n)? ");
     } else {
-        scr.write(demoShown(m.entryPhrase));
-        scr.lineEnd();
+        scr.locate(showWhole(scr, demoShown(m.entryPhrase), phraseField.firstRow, earliestRow,
+                             lastTextRow),
+                   1);
         scr.write("Entered correctly (y/n)? ");
         m.typedWord.clear();
         m.typedWordSpoken.clear();
@@ -308,6 +312,11 @@ MenuStep runCheckPrompt(Menu& menu) {
     }
     waitKeyRelease(s);
     return runKeyLoop(s, menu, rows, refuseMenuKey);
+}
+
+void echoAnswer(TextScreen& scr, const std::string& key) {
+    scr.write(key);
+    if (scr.cursorRow() < scr.windowBottom()) scr.lineEnd();
 }
 
 }  // namespace voxline::macro_menu

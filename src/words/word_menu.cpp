@@ -25,6 +25,7 @@ struct Menu {
     Session& s;
     WordMenuState& m;
     TextScreen& scr;
+    int choiceRow = 21;  // below the announcement of a stored word
 };
 
 using MenuStep = Step<Prompt>;
@@ -42,14 +43,16 @@ bool always(const Menu&) {
     return true;
 }
 
-// Sends the text, or in the demonstration mode shows it at the cursor; then the line ends.
-void speakOrShow(Menu& menu, const std::string& text) {
+// Sends the text, or in the demonstration mode shows it at the cursor, over the rows up to
+// lastRow when it is longer than its row; then the line ends.
+void speakOrShow(Menu& menu, const std::string& text, int lastRow) {
     if (!menu.s.demoMode) {
         sendUtterance(menu.s, text);
         return;
     }
-    writeInRow(menu.scr, demoShown(text));
-    menu.scr.lineEnd();
+    const int next =
+        writeWithin(menu.scr, demoShown(text), std::max(lastRow, menu.scr.cursorRow()));
+    menu.scr.locate(next, 1);
 }
 
 MenuStep openMenuHelp(Menu& menu, const std::string&) {
@@ -109,12 +112,15 @@ MenuStep lookUpWord(Menu& menu) {
     for (std::size_t n = 0; n < words.size(); ++n) {
         if (words[n].word == menu.m.entryWord) {
             menu.m.foundIndex = static_cast<int>(n);
-            speakOrShow(menu, words[n].phoneticSpelling);
+            // The choice goes below the announcement.
+            speakOrShow(menu, words[n].phoneticSpelling, 22);
+            menu.choiceRow = std::max(21, menu.scr.cursorRow());
             return MenuStep::to(Prompt::Choice);
         }
     }
-    // The user hears how the synthesizer says the word as it is.
-    speakOrShow(menu, menu.m.entryWord);
+    // The user hears how the synthesizer says the word as it is. The phonetic prompt takes the
+    // rows below, so the word's own row is all it has.
+    speakOrShow(menu, menu.m.entryWord, 0);
     return MenuStep::to(Prompt::Phonetic);
 }
 
@@ -236,7 +242,7 @@ MenuStep runChoicePrompt(Menu& menu) {
         {pattern::key(keys::Esc), nullptr, leaveAtChoicePrompt},
         {pattern::anyKey, nullptr, nullptr},  // ignored without a sound
     };
-    menu.scr.locate(21, 1);
+    menu.scr.locate(menu.choiceRow, 1);
     menu.scr.showCursor(false);
     menu.scr.write("<C>hange - <D>elete - <L>eave");
     menu.scr.lineEnd();
@@ -365,10 +371,13 @@ MenuStep runCheckPrompt(Menu& menu) {
     TextScreen& scr = menu.scr;
     if (!s.demoMode) {
         sendUtterance(s, menu.m.entryPhonetic);
+        scr.lineEnd();
     } else {
-        scr.write(demoShown(menu.m.entryPhonetic));
+        // Seen whole, over the rows of the typed spelling when it does not fit after it.
+        scr.locate(showWhole(scr, demoShown(menu.m.entryPhonetic), phoneticField.firstRow,
+                             phoneticField.firstRow, phoneticField.lastRow),
+                   1);
     }
-    scr.lineEnd();
     scr.write("Sound OK (y/n)? ");
     scr.locate(scr.cursorRow(), 17);
     waitKeyRelease(s);
