@@ -1,19 +1,17 @@
 #include "words/word_menu.hpp"
 
 #include <algorithm>
-#include <array>
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
-#include "macros/insert_sorted.hpp"
-#include "macros/key_table.hpp"
-#include "macros/menu_frame.hpp"
-#include "macros/stored_tune.hpp"
+#include "core/insert_sorted.hpp"
+#include "core/key_reading.hpp"
+#include "core/key_table.hpp"
+#include "core/menu_frame.hpp"
+#include "core/stored_tune.hpp"
+#include "core/talk_line.hpp"
+#include "core/text_case.hpp"
 #include "speech/utterance.hpp"
-#include "talk/line_editor.hpp"
-#include "talk/status_line.hpp"
-#include "talk/talk_screen.hpp"
-#include "words/word_list.hpp"
+#include "talk_view/status_line.hpp"
+#include "talk_view/word_list.hpp"
 
 namespace voxline {
 
@@ -385,73 +383,6 @@ MenuStep runCheckPrompt(Menu& menu) {
 }
 
 }  // namespace
-
-namespace {
-// Quiet mode: the message goes on the two rows below the cursor and takes them back afterwards,
-// so that the sentence stays as it was, the cursor where it was, and the word goes on.
-void showQuietMessage(Session& s) {
-    TextScreen& scr = s.io.screen;
-    const int row = scr.cursorRow(), column = scr.cursorColumn();
-    const int first = std::min(row + 1, TextScreen::rows - 1);
-    std::array<std::array<Cell, TextScreen::columns>, 2> kept{};
-    for (int r = 0; r < 2; ++r)
-        for (int c = 1; c <= TextScreen::columns; ++c) kept[r][c - 1] = scr.cell(first + r, c);
-    scr.showCursor(false);
-    scr.setColours(s.colours.textColour, s.colours.backColour);
-    const char* lines[] = {" Word menu disabled - Quiet operation selected",
-                           "             (Press any key)"};
-    for (int r = 0; r < 2; ++r) {
-        std::string line = lines[r];
-        line.resize(TextScreen::columns, ' ');
-        scr.locate(first + r, 1);
-        scr.write(line);
-    }
-    waitKeyRelease(s);
-    s.io.keyboard.waitForKey();  // the key stays for the talk screen
-    for (int r = 0; r < 2; ++r) {
-        for (int c = 1; c <= TextScreen::columns; ++c) {
-            const Cell& k = kept[r][c - 1];
-            scr.setColours(k.fg, k.bg);
-            scr.locate(first + r, c);
-            scr.write(std::string(1, static_cast<char>(k.ch)));
-        }
-    }
-    scr.setColours(s.colours.textColour, s.colours.backColour);
-    scr.locate(row, column);
-    scr.showCursor(true);
-}
-}  // namespace
-
-std::optional<Entry> openWordMenuFromTalk(Session& s) {
-    TalkState& t = s.talk;
-    TextScreen& scr = s.io.screen;
-    // The talk screen's key table refuses TAB with a memo shown, after the macro menu and with
-    // the recall list shown.
-    if (s.settings.macroMenuMode == "0") {
-        if (t.wordListShown == 0) {
-            showQuietMessage(s);
-            return std::nullopt;
-        }
-        // Over the corrected-words list: the list goes with the message.
-        scr.clearWindow();
-        if (t.cursorRow <= 15) scr.locate(t.cursorRow + 1, 1);
-        scr.showCursor(false);
-        scr.write(" Word menu disabled - Quiet operation selected");
-        scr.lineEnd();
-        scr.write("             (Press any key)");
-        waitKeyRelease(s);
-        s.io.keyboard.waitForKey();  // the key stays for the talk screen
-        scr.clearWindow();
-        return resumeTalkScreen(s);
-    }
-    // ESC at the choice prompt comes back here, where TAB was pressed.
-    t.savedRow = t.cursorRow;
-    t.savedColumn = t.cursorColumn;
-    scr.setColours(s.colours.textColour, s.colours.backColour);
-    scr.setWindow(16, 24);
-    scr.clearWindow();
-    return Entry::OpenWordMenu;
-}
 
 Entry openWordMenu(Session& s) {
     Menu menu{s, s.wordMenu, s.io.screen};
