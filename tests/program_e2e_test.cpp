@@ -332,7 +332,7 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     p.type("so<space>h<lalt>");
     ASSERT_TRUE(p.waitForText("Enter Macro = h", waitMs)) << p.screen().dump();
     p.type("i<enter>");
-    // The phrase prompt throws away the keys typed before it came up.
+    // The phrase is typed once its prompt is there.
     ASSERT_TRUE(p.waitForText("Enter Phrase or word = ", waitMs)) << p.screen().dump();
     p.type("hi there<enter>");
     ASSERT_TRUE(p.waitForText("< HI THERE >", waitMs)) << p.screen().dump();
@@ -349,6 +349,37 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     EXPECT_EQ(readFile(dir.path() / "Macro.Lst"),
               crlfLines({"HI", "hi there", "hi there", "T", "the", "the"}));
+}
+
+// A phrase typed ahead in the same read as the key that opens the phrase prompt, as a paste or a
+// remote session that bundles keys brings it, is taken whole.
+TEST(Program, APhraseTypedAheadOfThePhrasePromptIsKept) {
+    struct Case {
+        const char* opening;  // typed first, up to the screen named
+        const char* shown;
+        const char* bundled;  // in one write: the key that opens the prompt and the phrase
+        const char* checked;
+    };
+    const Case cases[] = {
+        {"h<lalt>", "Enter Macro = h", "i<enter>hi there<enter>", "< HI THERE >"},  // ENTER
+        {"t<lalt><enter>", "<C>hange", "cthe end<enter>", "< THE END >"},           // C
+        {"q<lalt><enter>ab<enter>", "< AB >", "ncd<enter>", "< CD >"},              // n
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundled);
+        TempDir dir;
+        standardFiles(dir.path());
+        PtyProcess p(demo(dir, TerminalKind::Kitty));
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+        p.type(c.opening);
+        ASSERT_TRUE(p.waitForText(c.shown, waitMs)) << p.screen().dump();
+        p.type(c.bundled);
+        EXPECT_TRUE(p.waitForText(c.checked, waitMs)) << p.screen().dump();
+        p.type("<esc><f10>");
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    }
 }
 
 }  // namespace
