@@ -198,6 +198,26 @@ TEST(ConfigurationScreen, FeedbackChangesFromTheNextKey) {
               (std::vector<int>{0, 1}));
 }
 
+TEST(ConfigurationScreen, AfterAMissingPortTheClicksFollowTheFeedbackShown) {
+    // The missing port leads to this screen before the talk screen was ever entered; the way
+    // back through the help then keeps the clicks the box names.
+    for (const char* feedback : {"1", "2"}) {
+        Config h({"9", feedback, "1", "L", "3", "0", "", "", "O", "1"});
+        h.link.unavailable = true;
+        std::string shown;
+        int before = -1;
+        h.type("k").probe([&] { shown = h.text(16); });
+        h.type("<f1><esc>").probe([&] { before = h.speaker.count(600); });
+        h.type("ab");
+        h.run();
+        const bool beep = std::string(feedback) == "2";
+        EXPECT_NE(shown.find(beep ? "Beep" : "Silent"), std::string::npos) << shown;
+        EXPECT_EQ(h.speaker.count(600) - before, beep ? 2 : 0) << feedback;
+        EXPECT_EQ(h.text(1), "Ab") << feedback;
+        EXPECT_TRUE(h.source.exhausted()) << feedback;
+    }
+}
+
 TEST(ConfigurationScreen, KeysWithoutMeaningRingAndChangeNothing) {
     for (const char* key : {"<f4>", "<f8>", "<f9>", "<f10>", "<up>", "<down>", "<left>", "<right>",
                             "x", "1", "<home>", "<del>", "<ins>", "<tab>", "<space>"}) {

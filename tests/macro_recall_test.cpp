@@ -210,8 +210,10 @@ TEST(MacroRecall, AShiftedMarkEndingAMacroWritesThePhraseInPlace) {
         const char* row1;
         std::string sent;
     } cases[] = {
-        {"hello h<lshift>ay<rshift>/ok<enter>", "Hello how are you? Ok", "hello how are you? ok \r"},
-        {"hello h<lshift>ay<rshift>1ok<enter>", "Hello how are you! Ok", "hello how are you! ok \r"},
+        {"hello h<lshift>ay<rshift>/ok<enter>", "Hello how are you? Ok",
+         "hello how are you? ok \r"},
+        {"hello h<lshift>ay<rshift>1ok<enter>", "Hello how are you! Ok",
+         "hello how are you! ok \r"},
         {"hello h<lshift>ay.ok<enter>", "Hello how are you. Ok", "hello how are you. ok \r"},
         {"h<lshift>ay<rshift>/ok<enter>", "How are you? Ok", "how are you? ok \r"},
     };

@@ -165,6 +165,7 @@ Entry loadSettingsFile(Session& s) {
         s, s.settings, [&] { return readSettings(s.settingsPath(), report); }, Settings{},
         "Every setting takes its default", report.problems);
     s.settingsLoaded = true;
+    deriveBeepFlag(s);
     if (!s.settings.memoSpokenText.empty()) s.settings.memoStored = 1;
     showFileNotices(s, report.problems);
     return Entry::PortQuestion;
