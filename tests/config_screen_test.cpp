@@ -218,6 +218,27 @@ TEST(ConfigurationScreen, AfterAMissingPortTheClicksFollowTheFeedbackShown) {
     }
 }
 
+TEST(ConfigurationScreen, WithNoPortEverOpenedThePortTextsAreEmpty) {
+    // Only the answers given so far are shown: none after a missing port that the settings
+    // named, the port alone after the first-run question; the blanks are the demonstration's.
+    const struct {
+        const char* portConfirmed;
+        const char* keys;
+        const char* port;
+    } cases[] = {{"1", "k", ",,,,"}, {"0", "2<pause:3s>k", "2,,,,"}};
+    for (const auto& c : cases) {
+        Config h({"9", "2", "1", "L", "3", "0", "", "", "O", c.portConfirmed});
+        h.link.unavailable = true;
+        std::vector<std::string> rows;
+        h.type(c.keys).probe([&] { rows = h.lower(); });
+        h.run();
+        ConfigValues want;
+        want.port = c.port;
+        expectRows(rows, configRows(want), c.keys);
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+    }
+}
+
 TEST(ConfigurationScreen, KeysWithoutMeaningRingAndChangeNothing) {
     for (const char* key : {"<f4>", "<f8>", "<f9>", "<f10>", "<up>", "<down>", "<left>", "<right>",
                             "x", "1", "<home>", "<del>", "<ins>", "<tab>", "<space>"}) {

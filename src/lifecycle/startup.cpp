@@ -263,7 +263,7 @@ Entry loadMacroList(Session& s) {
 }
 
 Entry finishStartup(Session& s) {
-    if (s.demoMode) s.settingsTexts = SettingsTexts{};
+    if (s.demoMode) s.settingsTexts = SettingsTexts::demoBlanks();
     makeSettingsTexts(s);
     TextScreen& scr = s.io.screen;
     scr.clearScreen();
