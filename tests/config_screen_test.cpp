@@ -328,7 +328,7 @@ TEST(ConfigurationScreen, TheShellRunsOnACleanScreenAndComesBackToAWholeOne) {
     });
     h.type("<f10>");
     ASSERT_EQ(h.run(), 0);
-    EXPECT_EQ(h.shell.headings, std::vector<std::string>{"Type EXIT to return"});
+    EXPECT_EQ(h.shell.headings, std::vector<std::string>{"Type exit to return"});
     expectRows(rows, configRows({}), "after the shell");
     EXPECT_EQ(talk, "");
     EXPECT_EQ(std::pair(row, column), std::pair(1, 6));  // where it was
@@ -347,7 +347,7 @@ TEST(ConfigurationScreen, AShellThatCannotStartSaysWhyAndComesBack) {
     h.type("k").probe([&] { rows = h.lower(); });
     h.type("<esc><f10>");
     ASSERT_EQ(h.run(), 0);
-    EXPECT_EQ(heading, "Type EXIT to return");
+    EXPECT_EQ(heading, "Type exit to return");
     EXPECT_EQ(reason, h.shell.problem);
     EXPECT_EQ(press, "Press any key to continue");
     expectRows(rows, configRows({}), "after the failed shell");
