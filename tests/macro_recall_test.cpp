@@ -202,7 +202,7 @@ TEST(MacroRecall, DigitsTypedWhileTheListIsShownAreSpokenAsTyped) {
     EXPECT_EQ(h.go("x<space>1<lshift>2<space>5<enter>"), "x 12 5 \r");
 }
 
-TEST(MacroRecall, AShiftedMarkEndingAMacroWritesThePhraseInPlace) {
+TEST(MacroRecall, AShiftedMarkEndingAMacroWhileTheListIsShownWritesThePhraseInPlace) {
     // The phrase stands where the abbreviation was, whichever mark ends it, also as the first
     // word of the line; the list goes and the listener hears what the screen shows.
     const struct {
