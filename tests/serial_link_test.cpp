@@ -45,6 +45,15 @@ long long millisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// What the program does for one utterance: the link takes it at once and writes it in the
+// background, and the program then waits for the link's verdict on the line.
+void speak(SpeechLink& link, std::string_view bytes) {
+    link.send(bytes);
+    while (!link.settle(20ms)) {
+    }
+    link.check();
+}
+
 // A 100-byte utterance ending with the carriage return, as the talk line sends it.
 const std::string kFiller = std::string(99, 'x') + "\r";
 
@@ -213,7 +222,7 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     for (; sent < 2000 && failedSendMs < 0; ++sent) {
         const Clock::time_point start = Clock::now();
         try {
-            link.send(kFiller);
+            speak(link, kFiller);
             // Under the 1.1 s deadline of a send, with room to spare for a loaded machine.
             ASSERT_LT(millisecondsSince(start), 900) << "send " << sent << " waited for room";
         } catch (const DeviceTimeout&) {
@@ -230,6 +239,35 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     EXPECT_LT(millisecondsSince(start), 1000) << "closing waited for the stalled line to drain";
 }
 
+// 100 kB take 104 s on the wire at 9600 baud: none of that time may be spent by the caller
+// when the line takes nothing. The line is given up a second after it last took a byte, and a
+// close meanwhile waits no longer than that.
+TEST_F(SerialLinkTest, ALongUtteranceOnAStalledLineNeverHoldsTheCaller) {
+    const std::string line = std::string(100'000, 'x') + "\r";
+    pair->stop();
+    for (const bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed while stalled" : "judged");
+        link.open(portSettingByNumber(9));
+        Clock::time_point start = Clock::now();
+        link.send(line);
+        EXPECT_LT(millisecondsSince(start), 500) << "send waited for the line";
+        if (closeEarly) {
+            start = Clock::now();
+            link.close();
+            EXPECT_LT(millisecondsSince(start), 2000);
+            EXPECT_FALSE(link.isOpen());
+            continue;
+        }
+        while (!link.settle(20ms)) {
+        }
+        const long long judgedMs = millisecondsSince(start);
+        EXPECT_GE(judgedMs, 1000);
+        EXPECT_LT(judgedMs, 3000);
+        EXPECT_THROW(link.check(), DeviceTimeout);
+        EXPECT_FALSE(link.isOpen()) << "a timed-out link is closed";
+    }
+}
+
 TEST_F(SerialLinkTest, CloseOnAStalledLineReturnsPromptly) {
     link.open(portSettingByNumber(1));
     pair->stop();
@@ -244,7 +282,7 @@ TEST_F(SerialLinkTest, AVanishingDeviceEndsInDeviceTimeoutAtOnce) {
     link.open(portSettingByNumber(9));
     pair->kill();
     const Clock::time_point start = Clock::now();
-    EXPECT_THROW(link.send("anyone there?\r"), DeviceTimeout);
+    EXPECT_THROW(speak(link, "anyone there?\r"), DeviceTimeout);
     EXPECT_LT(millisecondsSince(start), 500);
     EXPECT_FALSE(link.isOpen());
 }
@@ -260,7 +298,7 @@ TEST_F(SerialLinkTest, ADeviceVanishingWhileASendWaitsEndsTheWaitEarly) {
         pair->kill();
     });
     const Clock::time_point start = Clock::now();
-    EXPECT_THROW(link.send(kFiller), DeviceTimeout);
+    EXPECT_THROW(speak(link, kFiller), DeviceTimeout);
     const long long ms = millisecondsSince(start);
     unplug.join();
     EXPECT_GE(ms, 250);

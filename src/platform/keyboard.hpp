@@ -68,6 +68,8 @@ class Keyboard {
     void waitKeyRelease(bool typomaticOff);
     void flushKeys();
     bool keyWaiting();
+    // Takes what the source has waiting and tells whether this key is among the queued keys.
+    bool keyQueued(const std::string& key);
     // True once for each overflow: keys were dropped because the queue was full. The overflow
     // lasts until the program has read every key that was waiting.
     bool takeOverflow();
