@@ -71,5 +71,8 @@ int main(int argc, char** argv) {
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";
     }
     if (!message.empty()) quietStderr.write(message.c_str());
+    // A sound device that would not close keeps its driver's thread and files: the exit
+    // handlers would wait for them for ever. Everything of ours is saved and said by now.
+    if (audio::AudioOutput::deviceLeftBehind()) std::_Exit(status);
     return status;
 }

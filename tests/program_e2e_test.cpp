@@ -1,8 +1,11 @@
 // The real voxline program on a pseudo-terminal, with the test as its terminal.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -284,6 +287,37 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_EQ(after.find_first_not_of("fhello "), after.size() - 1) << "only filler before";
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// A synthesizer that takes nothing at all: a pseudo-terminal whose far end is held open and
+// never read. A line far larger than the terminal's buffer then stalls at once.
+TEST(Program, F10EndsTheProgramPromptlyWhileALongLineStallsOnTheSerialPort) {
+    int far = -1, near = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&far, &near, name, nullptr, nullptr), 0);
+    ::close(near);  // the program opens the device by its name
+    TempDir dir;
+    standardFiles(dir.path());
+    std::string phrase;
+    while (phrase.size() < 100'000) phrase += "talking ";
+    testing::put(dir.path() / "Macro.Lst", crlfLines({"T", "the", "the", "BIG", phrase, phrase}));
+    PtyProcess p(talking(dir, name));
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+
+    p.type("big<enter>");
+    p.type("<f10>");
+    const auto f10 = std::chrono::steady_clock::now();
+    const std::optional<int> status = p.waitExit(2000);
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - f10)
+                            .count();
+    EXPECT_TRUE(exitedWith(status, 0)) << "F10 not answered within 2 s\n" << p.screen().dump();
+    EXPECT_LT(tookMs, 2000);
+    EXPECT_EQ(readFile(dir.path() / "Voxline.cfg"),
+              crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+    EXPECT_TRUE(readFile(dir.path() / "Macro.Lst") ==
+                crlfLines({"T", "the", "the", "BIG", phrase, phrase}));
+    ::close(far);
 }
 
 TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {

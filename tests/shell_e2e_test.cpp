@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
@@ -165,6 +168,66 @@ TEST(Shell, AShellThatCannotStartOrIsKilledIsReportedAndTheScreenComesBack) {
         EXPECT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
         p.type("k");
         expectWholeConfiguration(p);
+    }
+}
+
+// True once the process has ended: no longer there, or a zombie nobody has reaped yet.
+bool ended(const std::string& pidText) {
+    std::ifstream in("/proc/" + pidText + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const auto close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
+}
+
+// Reads the program's output in short steps until the condition holds or the wait is over.
+bool eventually(PtyProcess& p, const std::function<bool()>& done) {
+    for (int waited = 0; !done(); waited += 50) {
+        if (waited >= waitMs) return false;
+        p.readFor(50);
+    }
+    return true;
+}
+
+std::string firstLine(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// An interactive bash ignores SIGTERM. A signal that ends the program ends the shell as a
+// hang-up of the terminal would, with the job it runs in the foreground, and the program then
+// saves and ends as for any stop request, on either keyboard protocol.
+TEST(Shell, AStopSignalDuringTheShellEndsItAndTheProgramSavesAndEnds) {
+    for (const TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
+        for (const int sig : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) +
+                         (kind == TerminalKind::Kitty ? ", kitty" : ", legacy"));
+            TempDir dir;
+            PtyOptions o = demoWithShell(dir, "/bin/bash");
+            o.terminal = kind;
+            o.env.emplace_back("HOME", dir.path().string());  // no .bashrc of the user's
+            PtyProcess p(o);
+            toShell(p);
+            ASSERT_TRUE(p.waitForText("Type exit to return", waitMs)) << p.screen().dump();
+            const auto shellPid = dir.path() / "shell.pid", jobPid = dir.path() / "job.pid";
+            p.write("echo $$ > shell.pid; (echo $BASHPID > job.pid; exec sleep 600)\r");
+            ASSERT_TRUE(eventually(p, [&] { return !firstLine(jobPid).empty(); }))
+                << p.screen().dump();
+            const std::string shell = firstLine(shellPid), job = firstLine(jobPid);
+
+            p.signal(sig);
+            const auto status = p.waitExit(waitMs);
+            ASSERT_TRUE(status.has_value()) << "the program did not end\n" << p.screen().dump();
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+            EXPECT_EQ(testing::bytesOf(dir.path() / "Voxline.cfg"),
+                      testing::crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+            EXPECT_TRUE(ended(shell)) << "bash " << shell << " still runs";
+            EXPECT_TRUE(eventually(p, [&] { return ended(job); }))
+                << "the job " << job << " still runs";
+            p.readFor(100);
+            EXPECT_FALSE(p.screen().alternateScreen());
+        }
     }
 }
 
