@@ -14,6 +14,7 @@
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"
+#include "platform/console/console_supervisor.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
@@ -26,6 +27,9 @@
 
 int main(int argc, char** argv) {
     using namespace voxline;
+    // On a virtual console a parent stays behind to give the keyboard back however the
+    // program ends; before anything else, since only the forking thread lives on in a child.
+    console::superviseConsole();
     std::vector<std::string> args(argv + 1, argv + argc);
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -45,8 +49,9 @@ int main(int argc, char** argv) {
         // One sound device for the voice and the tones, opened now and kept open.
         audio::AudioOutput sound;
         const std::string noSound = sound.open();
-        // Without a sound device the front-end's own beep stands in: the terminal's bell, or
-        // the window's flash of the border.
+        // Without a sound device the front-end's own speaker stands in: the console's PC
+        // speaker for the tones and the beep, the terminal's bell or the window's flash of the
+        // border for the beep.
         audio::AudioSpeaker speaker(sound, *frontEnd.bell);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
