@@ -49,10 +49,12 @@ int main(int argc, char** argv) {
         // One sound device for the voice and the tones, opened now and kept open.
         audio::AudioOutput sound;
         const std::string noSound = sound.open();
-        // Without a sound device the front-end's own speaker stands in: the console's PC
-        // speaker for the tones and the beep, the terminal's bell or the window's flash of the
-        // border for the beep.
-        audio::AudioSpeaker speaker(sound, *frontEnd.bell);
+        // Without a sound device the front-end's own beep stands in: the terminal's bell, or
+        // the window's flash of the border. On the console its PC speaker plays the tones too.
+        audio::AudioSpeaker soundSpeaker(sound, *frontEnd.bell);
+        Speaker& speaker = !noSound.empty() && frontEnd.console
+                               ? *frontEnd.bell
+                               : static_cast<Speaker&>(soundSpeaker);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);

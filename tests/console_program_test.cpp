@@ -84,10 +84,15 @@ class ConsoleProgramTest : public ::testing::Test {
 
 TEST_F(ConsoleProgramTest, EveryKeyPressedAloneWorksAndAHeldKeyCountsOnce) {
     start();
-    // The one-shot Shift (the right one for the left hand), then the program's Caps Lock.
+    // The one-shot Shift (the right one for the left hand), then the program's Caps Lock on
+    // and off. Each step waits for the screen, as a typist's pace would: a trap switches
+    // itself off until the talk loop's next pass.
     vt_->inject(keyTap(keyH) + keyTap(keyRightShift) + keyTap(keyI) + keyTap(keySpace));
-    vt_->inject(keyTap(keyCapsLock) + keyTap(keyO) + keyTap(keyK) + keyTap(keyCapsLock) +
-                keyTap(keyX) + keyTap(keySpace));
+    EXPECT_TRUE(talkRowShows("HI ")) << vt_->screen().dump();
+    vt_->inject(keyTap(keyCapsLock) + keyTap(keyO) + keyTap(keyK));
+    EXPECT_TRUE(talkRowShows("HI OK")) << vt_->screen().dump();
+    vt_->inject(keyTap(keyCapsLock) + keyTap(keyX) + keyTap(keySpace));
+    EXPECT_TRUE(talkRowShows("HI OKx ")) << vt_->screen().dump();
     // A held key: its press, five auto-repeats, one release; Typomatic is off. B marks the end.
     std::string held = keyDown(keyA);
     for (int i = 0; i < 5; ++i) held += keyDown(keyA);

@@ -15,9 +15,6 @@ class KeySource {
     virtual void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) = 0;
     // True when the source reports key releases, so that a held key can be waited out.
     virtual bool reportsReleases() const = 0;
-    // True when the source leaves Caps Lock to the program, as the Linux console does in
-    // medium-raw mode: a Caps Lock press that no trap takes toggles the keyboard's capitals.
-    virtual bool leavesCapsLockToProgram() const { return false; }
 };
 
 }  // namespace voxline

@@ -114,11 +114,10 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
         case ShiftKey::NumLock:
             break;
     }
-    // On a source that leaves the locks to the program, its Num Lock or its Caps Lock on
-    // stops every trap, as on the PC; elsewhere the host's locks cannot be cleared, so they
-    // do not count.
-    const bool locksOff = !(e.modifiers & modifier::NumLock) && !capsLock_;
-    if (trap && locksOff && !otherShiftKeyHeld(e.shiftKey)) {
+    // The console's Num Lock, which the program keeps itself there, stops every trap as on the
+    // PC; a terminal's locks cannot be cleared, so they are not reported and do not count.
+    const bool numLockOn = (e.modifiers & modifier::NumLock) != 0;
+    if (trap && !numLockOn && !otherShiftKeyHeld(e.shiftKey)) {
         const TrapState& t = traps_[index(*trap)];
         if (t.on && t.handler != TrapHandler::None) {
             if (trapQueue_.size() < maxQueuedTraps) {
@@ -129,8 +128,6 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
             dropped();
         }
     }
-    if (e.shiftKey == ShiftKey::CapsLock && source_.leavesCapsLockToProgram())
-        capsLock_ = !capsLock_;
     held_[i] = true;
 }
 
@@ -152,15 +149,8 @@ std::string Keyboard::translate(const KeyEvent& e) const {
         if (c == '[') return keys::Esc;
         return "";
     }
-    const bool shift =
-        (e.modifiers & modifier::Shift) && heldFree(ShiftKey::LeftShift, ShiftKey::RightShift);
-    // The keyboard's own Caps Lock turns letters only, and Shift turns them back.
-    const bool letter = std::isalpha(static_cast<unsigned char>(k[0])) != 0;
-    if (capsLock_ && letter) {
-        const bool capital = !shift;
-        return std::string(1, static_cast<char>(capital ? std::toupper(k[0]) : std::tolower(k[0])));
-    }
-    if (shift) return e.shifted.empty() ? std::string(1, shiftedCharacter(k[0])) : e.shifted;
+    if ((e.modifiers & modifier::Shift) && heldFree(ShiftKey::LeftShift, ShiftKey::RightShift))
+        return e.shifted.empty() ? std::string(1, shiftedCharacter(k[0])) : e.shifted;
     return k;
 }
 
@@ -316,7 +306,6 @@ std::optional<TrapEvent> Keyboard::takeTrap() {
 }
 
 void Keyboard::clearShiftState() {
-    capsLock_ = false;
     held_.fill(false);
     consumed_.fill(false);
     trapQueue_.clear();

@@ -91,8 +91,7 @@ class Keyboard {
     // The oldest fired trap, when no key was typed before it.
     std::optional<TrapEvent> takeTrap();
 
-    // Forgets every held and consumed shift-state key and the keyboard's own Caps Lock (the
-    // start-up's clean keyboard state).
+    // Forgets every held and consumed shift-state key (the start-up's clean keyboard state).
     void clearShiftState();
     bool reportsReleases() const { return source_.reportsReleases(); }
 
@@ -132,9 +131,6 @@ class Keyboard {
     // (consumed); a consumed key never counts as held.
     std::array<bool, 8> held_{};
     std::array<bool, 8> consumed_{};
-    // The keyboard's Caps Lock, for a source that leaves it to the program: toggled by a Caps
-    // Lock press that no trap took.
-    bool capsLock_ = false;
     bool typomatic_ = false;
     bool overflowing_ = false;
     bool overflowUnreported_ = false;

@@ -6,10 +6,7 @@ namespace voxline::audio {
 
 void AudioSpeaker::tone(int hz, double ticks) {
     // A device that went away plays nothing; its clicks would only sound late once it is back.
-    if (output_.isOpen() && !output_.lost())
-        output_.playTone(hz, samplesForTicks(ticks));
-    else
-        bell_.tone(hz, ticks);
+    if (output_.isOpen() && !output_.lost()) output_.playTone(hz, samplesForTicks(ticks));
 }
 
 void AudioSpeaker::beep() {

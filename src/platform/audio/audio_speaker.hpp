@@ -1,8 +1,7 @@
 #pragma once
 // The speaker on the sound output: tones through the sound card, and the standard beep as a
-// tone too. Without a sound device the front-end's own speaker stands in for the tones and the
-// beep: the console's PC speaker plays both, a terminal's bell or a window's flash of the border
-// marks the beep only, so that a refused key is still noticed.
+// tone too. Without a sound device the tones are silent and the given bell stands in for the
+// beep, so that a refused key is still noticed.
 #include "platform/audio/audio_output.hpp"
 #include "platform/speaker.hpp"
 

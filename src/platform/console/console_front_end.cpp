@@ -22,7 +22,7 @@ namespace {
 
 // The console draws UTF-8 from here on, so that every glyph of the font can be reached.
 constexpr std::string_view utf8Output = "\x1b%G";
-// Back to the console's eight-bit character set, for a console that was not in Unicode mode.
+// Back to the console's eight-bit character set, for a console that did not draw UTF-8.
 constexpr std::string_view eightBitOutput = "\x1b%@";
 // Default colours, the cursor shown, the screen cleared with the cursor at its top.
 constexpr std::string_view cleanScreen = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
@@ -79,7 +79,8 @@ ConsoleFrontEnd::~ConsoleFrontEnd() {
 
 std::string ConsoleFrontEnd::leaveBytes() const {
     std::string s(cleanScreen);
-    if (savedMode_ != K_UNICODE) s += eightBitOutput;
+    // The console marks its tty IUTF8 when it draws UTF-8, which it did not if this is off.
+    if (!(saved_.c_iflag & IUTF8)) s += eightBitOutput;
     return s;
 }
 

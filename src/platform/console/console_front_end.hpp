@@ -36,7 +36,6 @@ class ConsoleFrontEnd : public KeySource, public terminal::ShellTerminal {
 
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
     bool reportsReleases() const override { return active_ && !suspended_; }
-    bool leavesCapsLockToProgram() const override { return true; }
 
     // Draws what changed on the screen since the last frame.
     void render();

@@ -3,9 +3,10 @@
 // below 128 is one byte, with bit 7 set on release; a larger one is three bytes: 0 (or 0x80
 // on release), then the code's high and low seven bits, each with bit 7 set. A press of a key
 // that is already down is the keyboard's auto-repeat. Characters come from the console's own
-// keymap, so that the user's layout holds. The kernel keeps no lock in this mode, so Num Lock
-// is kept here (for the keypad); Caps Lock is left to the program. Pure logic; the front-end
-// does the reading.
+// keymap, so that the user's layout holds. The kernel keeps no lock in this mode and the
+// console's own lock state and LEDs stay as they were: Num Lock is kept here, starting off, for
+// the keypad and the traps, and Caps Lock is the program's own, which its trap toggles. Pure
+// logic; the front-end does the reading.
 #include <bitset>
 #include <cstdint>
 #include <string_view>
