@@ -135,7 +135,7 @@ int VirtualConsole::openNow() const {
     return ::open(path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-void VirtualConsole::inject(std::string_view bytes) {
+void VirtualConsole::inject(std::string_view bytes) const {
     const int fd = openNow();
     for (char c : bytes) ::ioctl(fd, TIOCSTI, &c);
     ::close(fd);

@@ -49,7 +49,7 @@ class VirtualConsole {
     int number() const { return number_; }
     std::string path() const { return "/dev/tty" + std::to_string(number_); }
     // Queues the bytes as the console's input.
-    void inject(std::string_view bytes);
+    void inject(std::string_view bytes) const;
     ConsoleScreen screen() const;
     // Reads the screen until done holds or timeoutMs pass; true when it held.
     bool waitScreen(const std::function<bool(const ConsoleScreen&)>& done, int timeoutMs) const;
