@@ -6,6 +6,7 @@
 #include "macros/instant_talk_keys.hpp"
 #include "macros/macro_menu.hpp"
 #include "macros/recall_list.hpp"
+#include "speech/digit_word.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/key_traps.hpp"
@@ -82,7 +83,10 @@ std::string shiftedRowKey(Session& s, const std::string& key) {
         return sym;
     }
     scr.write(sym);
-    return sym == "+" ? sym : "";
+    if (sym == "+") return sym;
+    // The symbol is only shown, but it parts the numbers on either side of it: "12:30".
+    if (!t.pendingDigits.empty()) t.pendingDigits += groupBreak;
+    return "";
 }
 
 void digitKey(Session& s, const std::string& typed) {
