@@ -77,6 +77,7 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"3<s-8>4<enter>", "3*4", "3 4 \r"},
         {"7<s-9>12<s-0><enter>", "7(12)", "7  twelve  \r"},
         {"12<s-;><bs>30<enter>", "1230", "1 thousand 2 hundred  and thirty  \r"},
+        {"12<s-2><enter>", "12@", " twelve  \r"},
         // Letters and digits: the whole word as typed.
         {"mp3<enter>", "Mp3", "mp3 \r"},
         {"b12<enter>", "B12", "b12 \r"},
@@ -91,6 +92,8 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"1,000<enter>", "1,000", "1 thousand  \r"},
         {"2,005<enter>", "2,005", "2 thousand  and 5 \r"},
         {"1,5<enter>", "1,5", "1,5 \r"},
+        {"1,000,000,000<enter>", "1,000,000,000", "1,000,000,000 \r"},  // ten digits
+        {"1-2<enter>", "1-2", "1-2 \r"},
         {"1<s-=>1<enter>", "1+1", "1+1 \r"},
         {"12<s-=><enter>", "12+", "12+ \r"},
         // Digits alone.
