@@ -43,7 +43,7 @@ struct TalkState {
     int macroMenuUsed = 0;
 };
 
-// The macro menu's working state; joinNext and savedPrefill carry over from one visit to the next.
+// The macro menu's working state; savedPrefill carries over from one visit to the next.
 struct MacroMenuState {
     std::string entryKey;  // in capitals
     std::string entryPhrase;

@@ -5,6 +5,7 @@
 #include "core/key_traps.hpp"
 #include "core/text_case.hpp"
 #include "editing/line_editor.hpp"
+#include "speech/digit_word.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/instant_talk_keys.hpp"
@@ -91,7 +92,10 @@ std::string shiftedRowKey(Session& s, const std::string& key) {
         return sym;
     }
     scr.write(sym);
-    return sym == "+" ? sym : "";
+    if (sym == "+") return sym;
+    // The symbol is only shown, but it parts the numbers on either side of it: "12:30".
+    if (!t.pendingDigits.empty()) t.pendingDigits += groupBreak;
+    return "";
 }
 
 void digitKey(Session& s, const std::string& typed) {
