@@ -297,6 +297,31 @@ TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+// Two clicks on the desktop entry: the second copy names the folder and the first copy's
+// process, and ends without touching the files, which the first copy then saves as usual.
+TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFiles) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess first(demo(dir));
+    ASSERT_TRUE(first.waitForText("DEMONSTRATION OPTION", waitMs));
+    first.type("x");
+    ASSERT_TRUE(first.waitForText("Instant Talk Keys", waitMs)) << first.screen().dump();
+    const std::string before = readFile(dir.path() / "Word.dic");
+
+    PtyProcess second(demo(dir));
+    ASSERT_TRUE(second.waitForText("Press any key to end", waitMs)) << second.screen().dump();
+    second.type("k");
+    EXPECT_TRUE(exitedWith(second.waitExit(waitMs), 1));
+    const std::string said = "VOXLINE is already running in the folder " +
+                             std::filesystem::canonical(dir.path()).string() + ", as process " +
+                             std::to_string(first.pid()) + " (voxline).";
+    EXPECT_NE(second.output().find(said), std::string::npos) << second.output();
+    EXPECT_EQ(readFile(dir.path() / "Word.dic"), before);
+
+    first.type("<f10>");
+    EXPECT_TRUE(exitedWith(first.waitExit(waitMs), 0));
+}
+
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
     TempDir dir;
     standardFiles(dir.path());

@@ -5,6 +5,7 @@
 
 #include "app/key_reading.hpp"
 #include "config/settings_texts.hpp"
+#include "lifecycle/data_folder.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
@@ -23,6 +24,7 @@ bool commandLineSelectsDemo(const std::vector<std::string>& args) {
 
 Entry startProgram(Session& s, const std::vector<std::string>& args) {
     s.io.keyboard.clearShiftState();
+    if (!claimDataFolder(s)) return Entry::Exit;
     s.demoMode = commandLineSelectsDemo(args);
     if (s.demoMode) {
         TextScreen& scr = s.io.screen;
@@ -43,8 +45,7 @@ Entry startProgram(Session& s, const std::vector<std::string>& args) {
         // The key stays queued; the talk loop drops the first key it reads.
         s.io.keyboard.waitForKey();
     }
-    // A save cut short (the process killed) leaves its temporary file behind.
-    removeStaleTemporaries(s.io.dataDir);
+    cleanDataFolder(s);
     return Entry::LoadSettings;
 }
 
@@ -94,7 +95,8 @@ std::vector<std::vector<std::string>> noticePages(const std::vector<std::string>
 }
 }  // namespace
 
-void showFileNotices(Session& s, const std::vector<std::string>& problems) {
+void showFileNotices(Session& s, const std::vector<std::string>& problems,
+                     const std::string& lastPrompt) {
     if (problems.empty()) return;
     TextScreen& scr = s.io.screen;
     scr.setWindow(1, TextScreen::rows);
@@ -111,8 +113,8 @@ void showFileNotices(Session& s, const std::vector<std::string>& problems) {
             scr.write("More follows (page " + std::to_string(n + 1) + " of " +
                       std::to_string(pages.size()) + ") - press any key");
         } else {
-            scr.locate(promptRow, 27);
-            scr.write("Press any key to continue");
+            scr.locate(promptRow, static_cast<int>(TextScreen::columns - lastPrompt.size()) / 2);
+            scr.write(lastPrompt);
         }
         // A key typed before the notice came up must not dismiss it unseen.
         waitNewKey(s);
