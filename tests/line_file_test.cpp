@@ -172,9 +172,9 @@ TEST_F(LineFileTest, ReadFailuresAreTyped) {
     try {
         readLineFile(dir / "sub");
         ADD_FAILURE() << "no error for a directory";
-    } catch (const FileReadError& e) {
+    } catch (const NotAFile& e) {
         EXPECT_EQ(e.path, (dir / "sub").string());
-        EXPECT_EQ(e.reason, "Is a directory");
+        EXPECT_EQ(e.reason, "it is a folder, not a file");
     }
     try {
         readLineFile("/proc/self/mem");  // its first page is not mapped

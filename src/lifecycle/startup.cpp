@@ -127,7 +127,7 @@ namespace {
 std::string refusalNotice(Session& s, const FileReadError& e, const std::string& fallback) {
     const std::filesystem::path p(e.path);
     const std::string name = p.filename().string();
-    if (dynamic_cast<const ForeignLink*>(&e)) {
+    if (dynamic_cast<const RefusedFile*>(&e)) {
         return name + " is not read: " + e.reason + ". Nothing is read from it or written to it. " +
                fallback + "; when the program ends they are saved in the rescue folder " +
                s.rescueDir.string() + ".";
@@ -144,15 +144,16 @@ std::string refusalNotice(Session& s, const FileReadError& e, const std::string&
            kept.filename().string() + ". " + fallback + ".";
 }
 
-// Runs a load. A file the platform refuses to read (too large, or a link into another user's
-// file) leaves the fallback in its place and is reported; other errors go on to the routing.
+// Runs a load. A file the platform refuses to read (too large, a link into another user's
+// file, or something that is not a file at all) leaves the fallback in its place and is reported;
+// other errors go on to the routing.
 template <class T, class Load>
 void loadOrRefuse(Session& s, T& into, Load load, T fallback, const std::string& instead,
                   std::vector<std::string>& problems) {
     try {
         into = load();
     } catch (const FileReadError& e) {
-        if (!dynamic_cast<const FileTooLarge*>(&e) && !dynamic_cast<const ForeignLink*>(&e)) throw;
+        if (!dynamic_cast<const FileTooLarge*>(&e) && !dynamic_cast<const RefusedFile*>(&e)) throw;
         into = std::move(fallback);
         problems.push_back(refusalNotice(s, e, instead));
     }
@@ -225,9 +226,12 @@ Entry askPortQuestion(Session& s) {
 }
 
 namespace {
+// Only a name that is not there at all is created; a link that leads nowhere or round in a
+// circle goes on to the load, which judges it.
 void requireFile(const std::filesystem::path& p) {
     std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) throw FileNotFound(p.string());
+    if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
+        throw FileNotFound(p.string());
 }
 }  // namespace
 

@@ -93,9 +93,35 @@ std::string foreignLinkReason(const fs::path& path, const struct stat& link) {
     return "";
 }
 
+// Why what an open or a stat found is not taken as a file, or "" when it may be: a folder, a
+// named pipe or a socket cannot hold lines, and reading one would stall or fail the start-up. A
+// character device (such as /dev/null) is read as before.
+std::string notAFileReason(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a named pipe (FIFO), not a file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+    if (S_ISBLK(st.st_mode)) return "it is a block device, not a file";
+    return "";
+}
+
+// The same for what stands at path, links followed; a missing file is not judged here.
+std::string notAFileReason(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ELOOP ? "it is a link that leads round in a circle, never to a file" : "";
+    return notAFileReason(st);
+}
+
 // Where a write to path goes: a symbolic link is written through, so that the link itself
-// stays in place. Throws FileWriteError for a link that must not be followed.
+// stays in place. Throws FileWriteError for a link that must not be followed, and for a named
+// pipe, socket or device in the file's place, which a rename would silently replace.
 fs::path writeTarget(const fs::path& path) {
+    if (std::string why = notAFileReason(path); !why.empty()) {
+        struct stat st {};
+        // A folder refuses the rename by itself, with the system's own words.
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            throw FileWriteError(path.string(), why + "; it is not replaced");
+    }
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
     if (std::string why = foreignLinkReason(path, link); !why.empty())
@@ -157,7 +183,8 @@ std::string readFileBytes(const fs::path& path) {
         if (std::string why = foreignLinkReason(path, link); !why.empty())
             throw ForeignLink(path.string(), why);
     }
-    // O_NONBLOCK keeps a FIFO without a writer from hanging the start-up.
+    if (std::string why = notAFileReason(path); !why.empty()) throw NotAFile(path.string(), why);
+    // O_NONBLOCK keeps a FIFO that appeared meanwhile from hanging the start-up.
     Descriptor d(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (d.get() < 0) {
         if (errno == ENOENT) throw FileNotFound(path.string());
@@ -169,6 +196,7 @@ std::string readFileBytes(const fs::path& path) {
         // The file opened is judged too, in case the link changed since it was looked at.
         if (isLink && st.st_uid != ::geteuid())
             throw ForeignLink(path.string(), "it is a link to a file that belongs to another user");
+        if (std::string why = notAFileReason(st); !why.empty()) throw NotAFile(path.string(), why);
         if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > maxFileBytes) {
             throw FileTooLarge(path.string(),
                                "it holds " + sizeWords(static_cast<std::uintmax_t>(st.st_size)) +

@@ -27,14 +27,16 @@ FileOperations& realFileOperations();
 
 // Throws FileNotFound when the file is missing, FileTooLarge beyond maxFileBytes, ForeignLink for
 // a symbolic link that the link's or the file's owner forbids following (both must be the user
-// running the program), FileReadError when it cannot be read, and TerminationRequested when a
-// stop was requested while a large file is read.
+// running the program), NotAFile for a folder, named pipe, socket or block device in the file's
+// place or a link that leads round in a circle, FileReadError when it cannot be read, and
+// TerminationRequested when a stop was requested while a large file is read.
 std::vector<std::string> readLineFile(const std::filesystem::path& path);
 
 // Writes to a temporary file in the same directory, flushes it to disk and renames it over the
 // old file, so that a failed write never leaves a half-written file. A symbolic link is written
-// through to its file and stays a link, when readFileBytes would follow it. Throws
-// FileWriteError.
+// through to its file and stays a link, when readFileBytes would follow it. A named pipe,
+// socket or block device in the file's place, or a link round in a circle, is not replaced.
+// Throws FileWriteError.
 void writeLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
                    FileOperations& ops = realFileOperations());
 
