@@ -8,7 +8,8 @@
 namespace voxline {
 
 bool claimDataFolder(Session& s) {
-    s.folderLock = FolderLock(s.io.dataDir);
+    // A session run again keeps the folder it holds.
+    if (!s.folderLock.isAt(s.io.dataDir)) s.folderLock = FolderLock(s.io.dataDir);
     if (s.folderLock.state() != FolderLock::State::HeldElsewhere) return true;
     // Two copies in one folder would each save what they have, and the last to end would wipe
     // out what the other added.
