@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "support/headless.hpp"
+#include "support/largest_files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 
@@ -320,6 +321,24 @@ TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFi
 
     first.type("<f10>");
     EXPECT_TRUE(exitedWith(first.waitExit(waitMs), 0));
+}
+
+// Files at the largest the program accepts, in the shapes that cost the most memory: from the
+// start through F10 the program's peak stays a small multiple of the files. A Word.dic and a
+// Macro.Lst of nothing but line ends once took 1.5 GB. The figure itself is in scripts/bench.
+TEST(Program, TheLargestAcceptedFilesKeepThePeakMemorySmall) {
+    for (testing::LargestShape shape : testing::largestShapes()) {
+        SCOPED_TRACE(testing::shapeName(shape));
+        TempDir dir;
+        testing::writeLargestFiles(dir.path(), shape);
+        std::string failure;
+        const std::optional<long> peakKb = testing::peakMemoryOfARun(dir.path(), failure);
+        ASSERT_TRUE(peakKb) << failure;
+        // AddressSanitizer's own memory would count too. Three files of 16 MiB: 48 MiB.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 2 * 3 * 16 * 1024);
+        }
+    }
 }
 
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {

@@ -255,6 +255,30 @@ TEST(StartupFiles, AFileBeyondTheBoundIsMovedAsideWholeAndTheDefaultsServe) {
     EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
 }
 
+// Records beyond the 10,000 a load reads: the file is kept whole aside, as one beyond 16 MiB.
+TEST(StartupFiles, AFileOfMoreRecordsThanALoadReadsIsMovedAsideWholeAndTheDefaultsServe) {
+    Headless h;
+    h.writeStandardFiles("1");
+    std::string macros;
+    for (int i = 0; i < 10001; ++i) macros += "\r\n\r\n\r\n";  // empty macros, cheap on disk
+    h.writeFile("Macro.Lst", macros);
+    std::string notice;
+    h.probe([&] {
+         notice = screenText(h);
+         std::replace(notice.begin(), notice.end(), '\n', ' ');
+     }).type("k");
+    h.type("t<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_TRUE(h.source.exhausted());
+    EXPECT_NE(notice.find("Macro.Lst is not read: it holds more than the 10000 macros the "
+                          "program reads. It is kept whole as Macro.Lst.bak."),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"the \r"});
+    EXPECT_EQ(h.file("Macro.Lst.bak"), macros);
+    EXPECT_EQ(h.file("Macro.Lst"), crlfLines({"T", "the", "the"}));
+}
+
 TEST(StartupFiles, AStopRequestedDuringALoadEndsTheRunAndLeavesTheListsAlone) {
     Headless h;
     h.writeStandardFiles("0");

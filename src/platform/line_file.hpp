@@ -3,7 +3,9 @@
 // writing ends every line with CR LF and replaces the old file atomically.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace voxline {
@@ -40,6 +42,18 @@ std::vector<std::string> readLineFile(const std::filesystem::path& path);
 void writeLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
                    FileOperations& ops = realFileOperations());
 
+// Gives each line of the file to onLine in order, cut as readLineFile cuts them, without a copy
+// of the whole file: each line is read into a string of its own size. The same errors as
+// readLineFile, and whatever onLine throws.
+void readLines(const std::filesystem::path& path,
+               const std::function<void(std::string&& line)>& onLine);
+
+// Writes count lines, the i-th given by lineAt(i), like writeLineFile, without putting the whole
+// file together in memory. A line that holds a line end is refused before anything is written.
+void writeLines(const std::filesystem::path& path, std::size_t count,
+                const std::function<std::string_view(std::size_t)>& lineAt,
+                FileOperations& ops = realFileOperations());
+
 // The whole file as bytes; the same errors as readLineFile.
 std::string readFileBytes(const std::filesystem::path& path);
 
@@ -54,6 +68,8 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes,
 // when an older, different copy is there). Returns one sentence for the user that says where
 // the copy is, or why none could be kept.
 std::string keepBackupCopy(const std::filesystem::path& path, const std::string& bytes);
+// The same with the file as it is on disk now, copied piece by piece.
+std::string keepBackupCopy(const std::filesystem::path& path);
 
 // Renames the file to the first free backup name, which is returned; nothing is copied, so a
 // file of any size is kept whole. Throws FileWriteError.
