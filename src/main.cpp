@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "app/session.hpp"
+#include "core/session.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The data folder at the start of a run: taken for this copy alone, and cleaned of what a killed
 // run left behind.
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "lifecycle/rescue_folders.hpp"
 #include "platform/errors.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <sys/wait.h>
 
-#include "lifecycle/vocabulary_files.hpp"
+#include "core/vocabulary_files.hpp"
 #include "platform/line_file.hpp"
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
