@@ -115,7 +115,8 @@ TEST(VoiceProgram, TheExitMessageStillReachesTheTerminal) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     std::filesystem::remove(dir.path() / "Word.dic");
-    std::filesystem::create_directory(dir.path() / "Word.dic");  // exists, cannot be read
+    // Exists, and reading it fails: the first page of the process's memory is not mapped.
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / "Word.dic");
     PtyProcess p(withSound(dir, "disk"));
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 1));
     EXPECT_NE(p.screen().dump().find("VOXLINE stopped because of an error"), std::string::npos)

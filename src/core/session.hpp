@@ -8,6 +8,7 @@
 #include "core/port_answers.hpp"
 #include "core/settings.hpp"
 #include "core/vocabulary_files.hpp"
+#include "platform/folder_lock.hpp"
 
 namespace voxline {
 
@@ -116,6 +117,8 @@ struct Session {
     ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // This copy's claim on dataDir, held for the whole run.
+    FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
