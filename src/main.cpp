@@ -19,7 +19,7 @@
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
 #include "platform/text_screen.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "platform/window/front_end_choice.hpp"
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         // the window's flash of the border.
         audio::AudioSpeaker speaker(sound, *frontEnd.bell);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
-        voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
+        voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
         SerialSpeechLink serialLink;
         PortSpeechLink link(serialLink, voiceLink);

@@ -11,7 +11,7 @@
 #include "platform/audio/audio_output.hpp"
 #include "platform/errors.hpp"
 #include "platform/port_speech_link.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/spoken_text.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
@@ -29,7 +29,7 @@ using audio::AudioOutput;
 using testing::DiskAudio;
 using testing::eventually;
 using testing::ScopedEnv;
-using voice::EspeakVoice;
+using voice::BuiltInVoice;
 using voice::spokenText;
 using voice::VoiceSettings;
 using voice::VoiceSpeechLink;
@@ -37,7 +37,7 @@ using voice::VoiceSpeechLink;
 // Utterances as the voice began them, in order. Made before the voice, so that it outlives
 // the voice's last words.
 struct Heard {
-    void listenTo(EspeakVoice& v) {
+    void listenTo(BuiltInVoice& v) {
         v.onUtterance([this](std::string_view u) {
             std::lock_guard<std::mutex> hold(lock);
             utterances.emplace_back(u);
@@ -60,7 +60,7 @@ struct BuiltIn {
     }
     Heard heard;  // first, so that it outlives the voice's last words
     AudioOutput output;
-    EspeakVoice voice;
+    BuiltInVoice voice;
     VoiceSpeechLink link;
 };
 
@@ -73,7 +73,7 @@ std::string nulsAndDigits() {
 
 TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
     AudioOutput output;  // a transcription needs no sound device
-    EspeakVoice voice(output, VoiceSettings{});
+    BuiltInVoice voice(output, VoiceSettings{});
     ASSERT_EQ(voice.start(), "");
     const struct {
         const char* digits;
@@ -118,7 +118,7 @@ TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
 
 TEST(VoiceNumbers, NulIsABlankAndWordsAroundTheFormsStay) {
     AudioOutput output;
-    EspeakVoice voice(output, VoiceSettings{});
+    BuiltInVoice voice(output, VoiceSettings{});
     ASSERT_EQ(voice.start(), "");
     const struct {
         std::string sent, english;
@@ -145,7 +145,7 @@ TEST(VoiceNumbers, ALongLineOfNulsAndDigitsIsReadInOnePass) {
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 667);
     AudioOutput output;
-    EspeakVoice voice(output, VoiceSettings{});
+    BuiltInVoice voice(output, VoiceSettings{});
     ASSERT_EQ(voice.start(), "");
     EXPECT_FALSE(voice.phonemes(text).empty());
 }
@@ -264,7 +264,7 @@ TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
         AudioOutput output;
-        EspeakVoice voice(output, VoiceSettings{});
+        BuiltInVoice voice(output, VoiceSettings{});
         VoiceSpeechLink link(output, voice);
         try {
             link.open(portSettingByNumber(9));
@@ -278,7 +278,7 @@ TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
     AudioOutput output;
     VoiceSettings klingon;
     klingon.voice = "tlh-nosuch";
-    EspeakVoice voice(output, klingon);
+    BuiltInVoice voice(output, klingon);
     VoiceSpeechLink link(output, voice);
     try {
         link.open(portSettingByNumber(9));
@@ -321,9 +321,13 @@ TEST(VoiceLink, ADeviceThatWentAwayIsOpenedAgainForTheNextUtteranceOrTheLinkTime
 }
 
 TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
+    struct Want {
+        std::string voice;
+        int rate, volume;
+    };
     const struct {
         const char *voice, *rate, *volume;
-        VoiceSettings want;
+        Want want;
         const char* problem;
     } table[] = {
         {nullptr, nullptr, nullptr, {"en", 175, 100}, ""},
@@ -355,6 +359,53 @@ TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
         EXPECT_EQ(read.settings.rate, row.want.rate);
         EXPECT_EQ(read.settings.volume, row.want.volume);
         EXPECT_EQ(read.problem, row.problem);
+    }
+}
+
+// VOXLINE_VOICE names an engine and its voice; the name read back is the form the variable
+// takes, and a name that could carry anything but a voice is refused.
+TEST(VoiceNames, EachFormChoosesItsEngineAndReadsBackAsWritten) {
+    using voice::VoiceEngine;
+    const struct {
+        const char* text;
+        bool valid;
+        VoiceEngine engine;
+        const char *module, *voice, *readBack;
+    } table[] = {
+        {"en", true, VoiceEngine::Espeak, "", "en", "espeak:en"},
+        {"espeak:en-us", true, VoiceEngine::Espeak, "", "en-us", "espeak:en-us"},
+        {"espeak:gmw/en-GB-scotland", true, VoiceEngine::Espeak, "", "gmw/en-GB-scotland",
+         "espeak:gmw/en-GB-scotland"},
+        {"flite:cmu_us_slt", true, VoiceEngine::Flite, "", "cmu_us_slt", "flite:cmu_us_slt"},
+        {"speechd", true, VoiceEngine::Speechd, "", "", "speechd"},
+        {"speechd:espeak-ng", true, VoiceEngine::Speechd, "espeak-ng", "", "speechd:espeak-ng"},
+        {"speechd:espeak-ng:English (America)", true, VoiceEngine::Speechd, "espeak-ng",
+         "English (America)", "speechd:espeak-ng:English (America)"},
+        {"speechd:flite:kal16", true, VoiceEngine::Speechd, "flite", "kal16",
+         "speechd:flite:kal16"},
+        // Nothing that could leave the voice's name: no path, no second command line.
+        {"flite:../../lib/x", false, {}, "", "", ""},
+        {"flite:", false, {}, "", "", ""},
+        {"espeak:", false, {}, "", "", ""},
+        {"festival:kal", false, {}, "", "", ""},
+        {"speechd:", false, {}, "", "", ""},
+        {"speechd:a b", false, {}, "", "", ""},
+        {"speechd:espeak-ng:en\r\nQUIT", false, {}, "", "", ""},
+        {"speechd:espeak-ng:", false, {}, "", "", ""},
+        {"en us", false, {}, "", "", ""},
+    };
+    for (const auto& row : table) {
+        const std::string text = row.text;
+        const auto name = voice::parseVoiceName(text);
+        ASSERT_EQ(name.has_value(), row.valid) << row.text;
+        if (!row.valid) continue;
+        EXPECT_EQ(name->engine, row.engine) << row.text;
+        EXPECT_EQ(name->module, row.module) << row.text;
+        EXPECT_EQ(name->voice, row.voice) << row.text;
+        ScopedEnv v("VOXLINE_VOICE", text);
+        const auto read = voice::voiceSettingsFromEnvironment();
+        EXPECT_EQ(read.problem, "") << row.text;
+        EXPECT_EQ(voice::voiceNameText(read.settings), row.readBack);
     }
 }
 
