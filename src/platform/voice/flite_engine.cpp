@@ -69,7 +69,8 @@ std::string FliteEngine::load(const VoiceSettings& settings) {
     voice_ = registered(*found);
     if (voice_ == nullptr) return "flite could not load its voice \"" + settings.voice + "\"";
     // flite's own pace is about 175 words a minute; a longer stretch is slower speech.
-    feat_set_float(voice_->features, "duration_stretch", 175.0F / static_cast<float>(settings.rate));
+    feat_set_float(voice_->features, "duration_stretch",
+                   175.0F / static_cast<float>(settings.rate));
     volume_ = settings.volume;
     cst_audio_streaming_info* asi = new_audio_streaming_info();
     asi->asc = streamed;

@@ -42,8 +42,7 @@ bool plausibleWord(std::string_view name) {
 bool plausibleServiceVoice(std::string_view name) {
     if (name.empty() || name.size() > 80) return false;
     for (char c : name)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            return false;
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
     return true;
 }
 
