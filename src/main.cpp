@@ -18,7 +18,9 @@
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
+#include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
+#include "platform/voice_list.hpp"
 #include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
@@ -27,6 +29,13 @@
 int main(int argc, char** argv) {
     using namespace voxline;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--list-voices") {
+        // Before the terminal is touched: the list is for a shell, one voice a line.
+        const VoiceList voices = listVoices();
+        for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
+        for (const std::string& n : voices.notes) std::fprintf(stderr, "voxline: %s\n", n.c_str());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // A reader at the far end of the link that goes away must fail that write with EPIPE, which
@@ -51,8 +60,13 @@ int main(int argc, char** argv) {
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
+        // The system's speech service speaks in the built-in voice's place when it is chosen.
+        speechd::SpeechdSpeechLink serviceLink(voiceSettings.settings);
+        SpeechLink& voiceChoice = voiceSettings.settings.engine == voice::VoiceEngine::Speechd
+                                      ? static_cast<SpeechLink&>(serviceLink)
+                                      : voiceLink;
         SerialSpeechLink serialLink;
-        PortSpeechLink link(serialLink, voiceLink);
+        PortSpeechLink link(serialLink, voiceChoice);
         Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, "."};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
