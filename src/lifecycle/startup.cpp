@@ -5,6 +5,7 @@
 
 #include "app/key_reading.hpp"
 #include "config/settings_texts.hpp"
+#include "lifecycle/command_line.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
@@ -13,12 +14,7 @@
 namespace voxline {
 
 bool commandLineSelectsDemo(const std::vector<std::string>& args) {
-    std::string line;
-    for (const std::string& a : args) line += a + " ";
-    std::transform(line.begin(), line.end(), line.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return line.find("/S") != std::string::npos;
+    return parseCommandLine(args).demo;
 }
 
 Entry startProgram(Session& s, const std::vector<std::string>& args) {
