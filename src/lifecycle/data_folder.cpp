@@ -55,8 +55,9 @@ DataFolder chooseDataFolder(const CommandLine& c) {
             f.path = c.folderPath;
             std::error_code ec;
             if (!std::filesystem::is_directory(f.path, ec))
-                f.problem = "--folder " + c.folderPath + ": " +
-                            (std::filesystem::exists(f.path, ec) ? "not a folder" : "no such folder");
+                f.problem =
+                    "--folder " + c.folderPath + ": " +
+                    (std::filesystem::exists(f.path, ec) ? "not a folder" : "no such folder");
             break;
         }
         case FolderChoice::Desktop:
