@@ -108,16 +108,31 @@ bool exitedWith(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
-// The version in the project's own declaration, "project(voxline VERSION 2.0 ...)".
-std::string projectVersion() {
-    std::ifstream in(fs::path(VOXLINE_DATA_DIR) / ".." / ".." / "CMakeLists.txt");
+std::string sourceFile(const fs::path& name) {
+    std::ifstream in(fs::path(VOXLINE_DATA_DIR) / ".." / ".." / name);
     std::stringstream text;
     text << in.rdbuf();
+    return text.str();
+}
+
+// The version in the project's own declaration, "project(voxline VERSION 2.0 ...)".
+std::string projectVersion() {
     std::smatch m;
-    const std::string s = text.str();
+    const std::string s = sourceFile("CMakeLists.txt");
     if (!std::regex_search(s, m, std::regex(R"(project\(voxline VERSION ([0-9.]+))")))
         return "(no version in CMakeLists.txt)";
     return m[1];
+}
+
+// The arguments that the desktop entry starts the program with.
+std::vector<std::string> desktopEntryArguments() {
+    std::smatch m;
+    const std::string s = sourceFile("data/voxline.desktop");
+    if (!std::regex_search(s, m, std::regex(R"(\nExec=voxline([^\n]*))"))) return {"(no Exec)"};
+    std::istringstream words(m[1]);
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    return args;
 }
 
 TEST(CommandLineProgram, OptionsThatAnswerEndBeforeTheTerminalOrTheFolderIsTouched) {
@@ -240,7 +255,9 @@ TEST(CommandLineProgram, TheFilesLiveInTheFolderGivenOrInTheDesktopsDataFolder) 
     {
         // Started as the desktop entry starts it; the folder is made with its parents.
         TalkingRun r;
-        PtyOptions o = r.options({"--folder-from-desktop", "/S"});
+        std::vector<std::string> args = desktopEntryArguments();
+        args.push_back("/S");
+        PtyOptions o = r.options(args);
         fs::remove_all(r.dir.path());
         const fs::path data = r.elsewhere.path() / "data";
         o.env.emplace_back("XDG_DATA_HOME", data.string());
