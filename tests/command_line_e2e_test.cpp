@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -115,21 +114,24 @@ std::string sourceFile(const fs::path& name) {
     return text.str();
 }
 
+// What follows the marker in a source file, to the end of its line.
+std::string restOfLine(const fs::path& name, const std::string& marker) {
+    const std::string s = sourceFile(name);
+    const auto at = s.find(marker);
+    if (at == std::string::npos) return "(no " + marker + " in " + name.string() + ")";
+    const auto from = at + marker.size();
+    return s.substr(from, s.find('\n', from) - from);
+}
+
 // The version in the project's own declaration, "project(voxline VERSION 2.0 ...)".
 std::string projectVersion() {
-    std::smatch m;
-    const std::string s = sourceFile("CMakeLists.txt");
-    if (!std::regex_search(s, m, std::regex(R"(project\(voxline VERSION ([0-9.]+))")))
-        return "(no version in CMakeLists.txt)";
-    return m[1];
+    const std::string rest = restOfLine("CMakeLists.txt", "project(voxline VERSION ");
+    return rest.substr(0, rest.find_first_not_of("0123456789."));
 }
 
 // The arguments that the desktop entry starts the program with.
 std::vector<std::string> desktopEntryArguments() {
-    std::smatch m;
-    const std::string s = sourceFile("data/voxline.desktop");
-    if (!std::regex_search(s, m, std::regex(R"(\nExec=voxline([^\n]*))"))) return {"(no Exec)"};
-    std::istringstream words(m[1]);
+    std::istringstream words(restOfLine("data/voxline.desktop", "\nExec=voxline"));
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
     return args;
