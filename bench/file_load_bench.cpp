@@ -2,8 +2,8 @@
 // the end (the worst case for the group reader), and word and macro lists of short records.
 #include <benchmark/benchmark.h>
 
-#include "lifecycle/settings.hpp"
-#include "lifecycle/vocabulary_files.hpp"
+#include "core/settings.hpp"
+#include "core/vocabulary_files.hpp"
 #include "support/test_files.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "app/text_case.hpp"
+#include "core/text_case.hpp"
 #include "percentile.hpp"
 #include "support/headless.hpp"
 

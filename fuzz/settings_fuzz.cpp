@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/settings.hpp"
 #include "fuzz_support.hpp"
-#include "lifecycle/settings.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
 

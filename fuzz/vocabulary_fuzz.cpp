@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/vocabulary_files.hpp"
 #include "fuzz_support.hpp"
-#include "lifecycle/vocabulary_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/program.hpp"
-#include "app/session.hpp"
-#include "lifecycle/command_line.hpp"
-#include "lifecycle/data_folder.hpp"
+#include "core/command_line.hpp"
+#include "core/data_folder.hpp"
+#include "core/session.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"

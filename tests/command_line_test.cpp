@@ -1,9 +1,9 @@
-#include "lifecycle/command_line.hpp"
+#include "core/command_line.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "lifecycle/data_folder.hpp"
+#include "core/data_folder.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings_box.hpp"
-#include "lifecycle/settings.hpp"
+#include "core/settings.hpp"
 #include "support/config_rows.hpp"
 #include "support/headless.hpp"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lifecycle/vocabulary_files.hpp"
+#include "core/vocabulary_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
 #include "support/test_files.hpp"

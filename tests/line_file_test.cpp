@@ -17,8 +17,8 @@
 #include <iterator>
 #include <random>
 
-#include "lifecycle/settings.hpp"
-#include "lifecycle/vocabulary_files.hpp"
+#include "core/settings.hpp"
+#include "core/vocabulary_files.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_request.hpp"
 #include "support/scratch_mount.hpp"

@@ -2,9 +2,9 @@
 // the settings file from one run to the next.
 #include <gtest/gtest.h>
 
-#include "lifecycle/settings.hpp"
+#include "core/settings.hpp"
 #include "support/headless.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "support/headless.hpp"
 
 namespace voxline {

@@ -1,5 +1,5 @@
 // Voxline.cfg on a real file system: the new file, round trips, the reading rules and repairs.
-#include "lifecycle/settings.hpp"
+#include "core/settings.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

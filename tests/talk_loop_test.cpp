@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "speech/utterance.hpp"
+#include "editing/line_speaking.hpp"
 #include "support/headless.hpp"
 
 namespace voxline {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace voxline::terminal {
 namespace {

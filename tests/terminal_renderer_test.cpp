@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "support/vt_screen.hpp"
 
 namespace voxline::terminal {

@@ -1,5 +1,5 @@
 // Word.dic and Macro.Lst on a real file system: defaults, round trips, counts and broken files.
-#include "lifecycle/vocabulary_files.hpp"
+#include "core/vocabulary_files.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

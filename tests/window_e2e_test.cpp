@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "lifecycle/settings.hpp"
+#include "core/settings.hpp"
 #include "platform/window/psf_font.hpp"
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"

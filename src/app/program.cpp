@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/entry.hpp"
 #include "config/configuration_screen.hpp"
+#include "core/entry.hpp"
 #include "help/help_screen.hpp"
 #include "lifecycle/error_routing.hpp"
 #include "lifecycle/save_and_quit.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "app/key_reading.hpp"
 #include "config/port_dialog.hpp"
 #include "config/settings_box.hpp"
-#include "config/settings_texts.hpp"
 #include "config/shell_to_dos.hpp"
-#include "talk/key_traps.hpp"
-#include "talk/status_line.hpp"
+#include "core/key_reading.hpp"
+#include "core/key_traps.hpp"
+#include "core/settings_texts.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

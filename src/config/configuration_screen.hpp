@@ -1,8 +1,8 @@
 #pragma once
 // The configuration screen: the settings box on rows 15 to 25 over the typed text, its keys, the
 // colour change and the shell.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/key_reading.hpp"
-#include "talk/status_line.hpp"
+#include "core/key_reading.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

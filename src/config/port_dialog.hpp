@@ -1,7 +1,7 @@
 #pragma once
 // F2 on the configuration screen: five one-key questions that choose the serial setting.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

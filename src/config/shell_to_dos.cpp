@@ -1,6 +1,6 @@
 #include "config/shell_to_dos.hpp"
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 
 namespace voxline {
 

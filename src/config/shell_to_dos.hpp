@@ -1,7 +1,7 @@
 #pragma once
 // F3 on the configuration screen: the user's command interpreter, and back.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
+#include "core/key_traps.hpp"
 #include "help/help_pages.hpp"
-#include "talk/key_traps.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

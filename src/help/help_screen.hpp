@@ -1,7 +1,7 @@
 #pragma once
 // The help frame on rows 15 to 25 and its page loop.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -1,11 +1,11 @@
 #include "lifecycle/error_routing.hpp"
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
+#include "editing/line_editor.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_request.hpp"
 #include "speech/link_opening.hpp"
-#include "talk/line_editor.hpp"
 
 namespace voxline {
 

@@ -2,8 +2,8 @@
 // The one routing of run-time errors: which failure goes to which recovery.
 #include <exception>
 
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "platform/errors.hpp"
 
 namespace voxline {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/key_reading.hpp"
-#include "config/settings_texts.hpp"
-#include "lifecycle/command_line.hpp"
+#include "core/command_line.hpp"
+#include "core/key_reading.hpp"
+#include "core/settings_texts.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

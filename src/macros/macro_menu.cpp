@@ -1,46 +1,18 @@
 // The macro menu's entries, its key prompt, its choice prompt and its ways out.
 #include "macros/macro_menu.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
-#include "macros/insert_sorted.hpp"
+#include "core/insert_sorted.hpp"
+#include "core/key_reading.hpp"
+#include "core/stored_tune.hpp"
+#include "core/text_case.hpp"
 #include "macros/macro_menu_parts.hpp"
-#include "macros/recall_list.hpp"
-#include "macros/stored_tune.hpp"
 #include "speech/utterance.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/recall_list.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 
 using namespace macro_menu;
-
-std::optional<Entry> openMacroMenuFromTalk(Session& s) {
-    TalkState& t = s.talk;
-    TextScreen& scr = s.io.screen;
-    tones::keyClick(s);
-    // The menu comes back to where the cursor stands now, just after the typed letters: a trap
-    // serviced right after a key comes before the loop has read the cursor again.
-    t.cursorRow = scr.cursorRow();
-    t.cursorColumn = scr.cursorColumn();
-    t.savedRow = t.cursorRow;
-    t.savedColumn = t.cursorColumn;
-    s.macroMenu.entryKey.clear();
-    t.macroMenuUsed = 1;
-    if (t.currentWord.empty()) {
-        s.macroMenu.savedPrefill.clear();
-        t.macroPrefill.clear();
-        s.io.speaker.beep();
-        waitKeyRelease(s);
-        return std::nullopt;
-    }
-    if (t.macroListShown == 0 && t.savedRow < 23) {
-        // The instant-talk list goes; the text typed above the cursor line stays.
-        scr.setColours(s.colours.textColour, s.colours.backColour);
-        scr.setWindow(t.savedRow + 1, 23);
-        scr.clearWindow();
-    }
-    return Entry::OpenMacroMenu;
-}
 
 Entry openMacroMenu(Session& s) {
     Menu menu{s, s.macroMenu, s.io.screen};

@@ -1,8 +1,8 @@
 #pragma once
 // The macro menu's prompts, shared by the files that make up the menu.
-#include "app/session.hpp"
-#include "macros/key_table.hpp"
-#include "macros/menu_frame.hpp"
+#include "core/key_table.hpp"
+#include "core/menu_frame.hpp"
+#include "core/session.hpp"
 
 namespace voxline::macro_menu {
 

@@ -1,10 +1,10 @@
 // The macro menu's phrase prompt, the spoken form made word by word, the check of the new
 // phrase and the store.
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
-#include "macros/insert_sorted.hpp"
+#include "core/insert_sorted.hpp"
+#include "core/key_reading.hpp"
+#include "core/stored_tune.hpp"
+#include "core/text_case.hpp"
 #include "macros/macro_menu_parts.hpp"
-#include "macros/stored_tune.hpp"
 #include "speech/number_words.hpp"
 #include "speech/utterance.hpp"
 

@@ -1,6 +1,6 @@
 #include "speech/link_opening.hpp"
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 #include "speech/port_settings.hpp"
 
 namespace voxline {

@@ -1,7 +1,7 @@
 #pragma once
 // Opening the speech link by portSettingNumber, and the two screens of its failures.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

@@ -4,16 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/port_answers.hpp"
 #include "platform/speech_link.hpp"
 
 namespace voxline {
-
-// The five answers of the serial-port dialog, as texts ("1"/"2", "2"/"9", "n"/"e", "8"/"7",
-// "1"/"2").
-struct PortAnswers {
-    std::string comAnswer, baudAnswer, parityAnswer, dataBitsAnswer, stopBitsAnswer;
-    bool operator==(const PortAnswers&) const = default;
-};
 
 // The setting for "1" to "16" exactly; nothing for any other text.
 std::optional<PortSetting> portSettingFor(std::string_view portSettingNumber);

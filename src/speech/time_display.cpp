@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/key_reading.hpp"
+#include "core/key_reading.hpp"
 
 namespace voxline {
 

@@ -2,7 +2,7 @@
 // The time of day on the separator row, shown for seven seconds by F9.
 #include <string>
 
-#include "app/session.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

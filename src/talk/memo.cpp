@@ -1,10 +1,10 @@
 #include "talk/memo.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
-#include "speech/utterance.hpp"
-#include "talk/line_editor.hpp"
-#include "talk/status_line.hpp"
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
+#include "editing/line_editor.hpp"
+#include "editing/line_speaking.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

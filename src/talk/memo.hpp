@@ -1,8 +1,8 @@
 #pragma once
 // The memo: one saved line that HOME saves and brings back and DEL deletes. It lives in the
 // settings and so survives from one run to the next.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

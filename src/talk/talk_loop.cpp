@@ -1,20 +1,20 @@
 #include <array>
 #include <string>
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
-#include "macros/instant_talk_keys.hpp"
-#include "macros/macro_menu.hpp"
-#include "macros/recall_list.hpp"
+#include "core/key_reading.hpp"
+#include "core/key_traps.hpp"
+#include "core/text_case.hpp"
+#include "editing/line_editor.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
-#include "talk/key_traps.hpp"
-#include "talk/line_editor.hpp"
+#include "talk/instant_talk_keys.hpp"
 #include "talk/memo.hpp"
-#include "talk/status_line.hpp"
+#include "talk/menu_openings.hpp"
 #include "talk/talk_screen.hpp"
-#include "words/word_list.hpp"
-#include "words/word_menu.hpp"
+#include "talk/talk_traps.hpp"
+#include "talk_view/recall_list.hpp"
+#include "talk_view/status_line.hpp"
+#include "talk_view/word_list.hpp"
 
 namespace voxline {
 

@@ -1,9 +1,10 @@
 #include "talk/talk_screen.hpp"
 
-#include "app/key_reading.hpp"
-#include "macros/instant_talk_list.hpp"
+#include "core/key_reading.hpp"
+#include "core/row25_notice.hpp"
 #include "talk/memo.hpp"
-#include "talk/status_line.hpp"
+#include "talk_view/instant_talk_list.hpp"
+#include "talk_view/status_line.hpp"
 
 namespace voxline {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The talk screen's two entries and its key loop.
-#include "app/entry.hpp"
-#include "app/session.hpp"
+#include "core/entry.hpp"
+#include "core/session.hpp"
 
 namespace voxline {
 

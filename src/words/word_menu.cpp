@@ -1,15 +1,14 @@
 #include "words/word_menu.hpp"
 
-#include "app/key_reading.hpp"
-#include "app/text_case.hpp"
-#include "macros/insert_sorted.hpp"
-#include "macros/key_table.hpp"
-#include "macros/menu_frame.hpp"
-#include "macros/stored_tune.hpp"
+#include "core/insert_sorted.hpp"
+#include "core/key_reading.hpp"
+#include "core/key_table.hpp"
+#include "core/menu_frame.hpp"
+#include "core/stored_tune.hpp"
+#include "core/text_case.hpp"
 #include "speech/utterance.hpp"
-#include "talk/status_line.hpp"
-#include "talk/talk_screen.hpp"
-#include "words/word_list.hpp"
+#include "talk_view/status_line.hpp"
+#include "talk_view/word_list.hpp"
 
 namespace voxline {
 
@@ -363,33 +362,6 @@ MenuStep runCheckPrompt(Menu& menu) {
 }
 
 }  // namespace
-
-std::optional<Entry> openWordMenuFromTalk(Session& s) {
-    TalkState& t = s.talk;
-    TextScreen& scr = s.io.screen;
-    // The talk screen's key table refuses TAB with a memo shown, after the macro menu and with
-    // the recall list shown.
-    if (s.settings.macroMenuMode == "0") {
-        scr.clearWindow();
-        const bool belowTalkArea = t.cursorRow >= 15;
-        if (t.cursorRow <= 15) scr.locate(t.cursorRow + 1, 1);
-        scr.showCursor(false);
-        scr.write(" Word menu disabled - Quiet operation selected");
-        scr.lineEnd();
-        scr.write("             (Press any key)");
-        waitKeyRelease(s);
-        s.io.keyboard.waitForKey();  // the key stays for the talk screen
-        scr.clearWindow();
-        // On the last talk row the message went into the instant-talk rows: they are drawn again.
-        if (t.wordListShown == 1 || belowTalkArea) return resumeTalkScreen(s);
-        return resumeTalkScreenBelowLists(s);
-    }
-    t.cursorRow = t.cursorColumn = 1;
-    scr.setColours(s.colours.textColour, s.colours.backColour);
-    scr.setWindow(16, 24);
-    scr.clearWindow();
-    return Entry::OpenWordMenu;
-}
 
 Entry openWordMenu(Session& s) {
     Menu menu{s, s.wordMenu, s.io.screen};

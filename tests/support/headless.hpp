@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.hpp"
-#include "app/session.hpp"
+#include "core/platform.hpp"
+#include "core/session.hpp"
 #include "support/key_notation.hpp"
 #include "support/test_files.hpp"
 

@@ -18,8 +18,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/cp437.hpp"
 #include "platform/keyboard.hpp"
-#include "platform/terminal/cp437.hpp"
 #include "support/key_notation.hpp"
 
 namespace voxline {

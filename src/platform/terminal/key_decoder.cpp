@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "platform/terminal/key_sequences.hpp"
 
 namespace voxline::terminal {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace voxline::terminal::keyseq {
 

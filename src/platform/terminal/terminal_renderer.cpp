@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace voxline::terminal {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace voxline::voice {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/cp437.hpp"
 #include "platform/errors.hpp"
-#include "platform/terminal/cp437.hpp"
 
 namespace voxline::window {
 

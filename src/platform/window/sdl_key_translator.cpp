@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/terminal/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace voxline::window {
 

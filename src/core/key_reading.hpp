@@ -1,0 +1,35 @@
+#pragma once
+// The key routines every screen shares: reading with the feedback click, and the
+// typomatic-off wait.
+#include <string>
+
+#include "core/session.hpp"
+
+namespace voxline {
+
+// Tones of the program (frequency in Hz, duration in clock ticks of 1/18.2 second).
+namespace tones {
+inline void keyClick(Session& s) {
+    if (s.beepFlag == 1) s.io.speaker.tone(600, 0.2);
+}
+inline void spaceClick(Session& s) {
+    if (s.beepFlag == 1) s.io.speaker.tone(1500, 0.2);
+}
+inline void recognitionTone(Session& s) {
+    s.io.speaker.tone(2500, 0.4);
+}
+}  // namespace tones
+
+// One key without waiting ("" when none), with the click when a key was read.
+std::string pollKey(Session& s);
+// Waits for one key and takes it, with the click.
+std::string waitKey(Session& s);
+// Waits for a key pressed from now on and takes it, with the click; keys typed before stay
+// queued. For messages that must be seen before a key dismisses them.
+std::string waitNewKey(Session& s);
+// With typomatic "O", a held key counts once: its auto-repeats are dropped. Never waits.
+void waitKeyRelease(Session& s);
+// Waits up to the given seconds or until a key is pressed; the key stays queued.
+void waitSecondsOrKey(Session& s, int seconds);
+
+}  // namespace voxline

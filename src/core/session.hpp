@@ -1,0 +1,128 @@
+#pragma once
+// All state of one program run, in plain records. Passed by reference; there are no globals.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/platform.hpp"
+#include "core/port_answers.hpp"
+#include "core/settings.hpp"
+#include "core/vocabulary_files.hpp"
+
+namespace voxline {
+
+// The line being typed and the word being typed, on the talk screen.
+struct TalkState {
+    std::string currentWord;
+    std::string pendingDigits;
+    std::string talkLine;     // what the synthesizer is sent; NUL marks a blank column
+    std::string displayLine;  // what the words stand for in writing
+    std::string sentenceMark;
+    int speakNow = 0;
+    int lineHasText = 0;
+    int newLinePending = 0;
+    int capitaliseNext = 0;
+    int trailingBlank = 0;
+    int markTyped = 0;
+    int padCount = 0;
+    int firstCapital = 0;
+    int wordMatched = 0;
+    int pluralNote = 0;                         // the word matched through the plural rule
+    int matchedMacro = -1;                      // index into the macro list, or -1
+    int matchedWord = -1;                       // index into the corrected-words list, or -1
+    int wordStartRow = 1, wordStartColumn = 1;  // where the word's first character is shown
+    int cursorRow = 1, cursorColumn = 1;
+    int savedRow = 1, savedColumn = 1;
+    int discardFirstKey = 0;
+    int macroListShown = 0;
+    int wordListShown = 0;
+    int helpContext = 0;
+    int demoWait = 3;          // seconds the demonstration display of a line stays
+    std::string lastMacroKey;  // the macro key last tried by the word end
+    std::string macroPrefill;  // the current word in small letters, for the macro menu
+    int macroMenuUsed = 0;
+};
+
+// The macro menu's working state; joinNext and savedPrefill carry over from one visit to the next.
+struct MacroMenuState {
+    std::string entryKey;  // in capitals
+    std::string entryPhrase;
+    std::string entrySpokenForm;
+    std::string typedWord;  // as the keyboard delivered it
+    std::string typedWordPhrase, typedWordSpoken;
+    int joinNext = 0;  // RIGHT ARROW: the next words are added without a blank
+    int phraseComplete = 0;
+    int foundIndex = -1;  // 0-based index of the macro whose key is entryKey
+    std::string savedPrefill;
+    bool changing = false;  // Change removed the old entry in this visit
+};
+
+// The corrected-words menu's working state; entryWord survives ESC at the choice prompt.
+struct WordMenuState {
+    std::string entryWord;  // in capitals
+    std::string entryPhonetic;
+    int foundIndex = -1;  // 0-based
+    bool changing = false;
+};
+
+struct ShiftState {
+    int shiftNext = 0;
+    int capitaliseBeforeShift = 0;  // capitaliseNext as it was before the one-shot shift
+    int capsLockOn = 0;
+    int capitalsOn = 0;
+};
+
+struct MemoState {
+    int memoShown = 0;
+    int memoSaveRequest = 0;
+};
+
+// The five parts of the port description shown on the configuration screen.
+struct SettingsTexts {
+    std::string baud = "    ", port = " ", parity = " ", dataBits = " ", stopBits = " ";
+};
+
+// The configuration screen's texts for the settings box. A text changes only when its setting
+// holds a value it knows; until then it keeps what it had, empty at first.
+struct ConfigTexts {
+    std::string feedback, macroMenu, hand, typomatic;
+    std::string colorMark, whiteOnBlackMark, blackOnWhiteMark;  // the active scheme's name
+};
+
+struct Session {
+    Session(Platform& p) : io(p) {}
+
+    Platform& io;
+    bool demoMode = false;
+    Settings settings;
+    Colours colours;
+    int beepFlag = 0;
+    ExceptionList words;
+    MacroList macros;
+    bool settingsLoaded = false;  // the settings are in memory and may be written back
+    bool listsLoaded = false;     // both lists are in memory; a restart after a time-out keeps them
+    TalkState talk;
+    ShiftState shift;
+    MemoState memo;
+    MacroMenuState macroMenu;
+    WordMenuState wordMenu;
+    PortAnswers portAnswers;
+    SettingsTexts settingsTexts;
+    int fileBeingLoaded = 2;
+    int returnToConfiguration = 0;
+    // The configuration screen.
+    ConfigTexts configTexts;
+    bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
+    std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // Where the files go when the program must end and its own folder cannot take them.
+    std::filesystem::path rescueDir;
+    bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
+    int exitStatus = 0;
+    std::string exitMessage;  // shown after the terminal is restored
+
+    std::filesystem::path settingsPath() const { return io.dataDir / "Voxline.cfg"; }
+    std::filesystem::path wordPath() const { return io.dataDir / "Word.dic"; }
+    std::filesystem::path macroPath() const { return io.dataDir / "Macro.Lst"; }
+};
+
+}  // namespace voxline

@@ -1,0 +1,173 @@
+#include "editing/finish_word.hpp"
+
+#include "core/key_reading.hpp"
+#include "core/text_case.hpp"
+#include "editing/line_speaking.hpp"
+#include "editing/macro_expansion.hpp"
+#include "talk_view/recall_list.hpp"
+
+namespace voxline {
+
+int findMacro(const MacroList& macros, const std::string& word) {
+    if (word.empty()) return -1;
+    const std::string key = toUpper(word);
+    for (std::size_t i = 0; i < macros.size(); ++i)
+        if (macros[i].macroKey == key) return static_cast<int>(i);
+    return -1;
+}
+
+int findExceptionWord(const ExceptionList& words, const std::string& word) {
+    if (word.empty()) return -1;
+    const std::string key = toUpper(word);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i].word == key) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+bool endsWithMark(const std::string& w) {
+    return !w.empty() && (w.back() == '.' || w.back() == '?' || w.back() == '!');
+}
+
+// Steps 2 to 4: decides what the word is. Returns false for an ordinary word.
+void classifyWord(Session& s, const std::string& copy) {
+    TalkState& t = s.talk;
+    std::string& w = t.currentWord;
+    if (w == "i" || w == "I") {
+        w = "I";
+        t.firstCapital = 0;
+        t.wordMatched = 1;
+        // The typed letter becomes a capital where it stands.
+        TextScreen& scr = s.io.screen;
+        const int row = scr.cursorRow(), col = scr.cursorColumn();
+        scr.locate(t.wordStartRow, t.wordStartColumn);
+        scr.write("I");
+        scr.locate(row, col);
+        return;
+    }
+    if (int m = findMacro(s.macros, w); m >= 0) {
+        t.wordMatched = 1;
+        t.matchedMacro = m;
+        expandMacro(s, m, false);
+        return;
+    }
+    if (int e = findExceptionWord(s.words, w); e >= 0) {
+        tones::recognitionTone(s);
+        t.wordMatched = 1;
+        t.matchedWord = e;
+        if (!t.sentenceMark.empty() && t.cursorColumn < 70) ++t.cursorColumn;
+        return;
+    }
+    if (w == "S") return;
+    if (w.empty() || (w.back() != 's' && w.back() != 'S')) {
+        if (endsWithMark(copy)) waitKeyRelease(s);
+        return;
+    }
+    const char finalS = w.back();
+    w.pop_back();
+    if (int m = findMacro(s.macros, w); m >= 0) {
+        t.wordMatched = 1;
+        t.pluralNote = 1;
+        t.matchedMacro = m;
+        t.trailingBlank = 1;
+        expandMacro(s, m, true);
+        return;
+    }
+    if (int e = findExceptionWord(s.words, w); e >= 0) {
+        tones::recognitionTone(s);
+        if (!t.sentenceMark.empty()) ++t.cursorColumn;
+        t.wordMatched = 1;
+        t.pluralNote = 1;
+        t.matchedWord = e;
+        t.trailingBlank = 1;
+        return;
+    }
+    w.push_back(finalS);
+}
+
+void clearWordValues(TalkState& t) {
+    t.padCount = 0;
+    t.markTyped = 0;  // a burst of keys brings the next word before any pass without a key
+    t.wordMatched = 0;
+    t.pluralNote = 0;
+    t.matchedMacro = -1;
+    t.matchedWord = -1;
+}
+
+}  // namespace
+
+void finishWord(Session& s) {
+    TalkState& t = s.talk;
+    TextScreen& scr = s.io.screen;
+    const std::string copy = t.currentWord;
+    if (t.currentWord.size() > 1) t.currentWord.pop_back();
+    t.matchedMacro = -1;
+    t.matchedWord = -1;
+    classifyWord(s, copy);
+
+    const std::string plural = t.pluralNote ? "s" : "";
+    const std::string tail = t.sentenceMark + " ";
+    std::string spoken, shown;
+    if (t.matchedWord >= 0) {
+        const ExceptionWord& e = s.words[static_cast<std::size_t>(t.matchedWord)];
+        spoken = toLower(e.phoneticSpelling) + plural + tail;
+        shown = toLower(e.word) + plural + tail;
+    } else if (t.matchedMacro >= 0) {
+        const Macro& m = s.macros[static_cast<std::size_t>(t.matchedMacro)];
+        spoken = m.spokenForm + plural + tail;
+        shown = m.phrase + plural + tail;
+        t.lastMacroKey = m.macroKey;
+    } else if (t.currentWord == ".") {
+        spoken = shown = ".";
+    } else {
+        spoken = shown = t.currentWord + tail;
+        if (!t.sentenceMark.empty() && t.cursorColumn < 70) ++t.cursorColumn;
+    }
+    t.firstCapital = 0;
+    if (t.macroListShown == 1) {
+        // The list rows below the word go now; the list itself is closed below.
+        clearListRowsBelow(s, t.cursorRow);
+        scr.setWindow(std::min(t.cursorRow, 15), 15);
+        scr.locate(t.cursorRow, t.cursorColumn);
+    }
+
+    if (!(t.lineHasText == 0 && t.wordMatched == 0)) {
+        const std::string pad(static_cast<std::size_t>(std::max(t.padCount, 0)), '\0');
+        t.talkLine += pad + spoken;
+        t.displayLine += pad + shown;
+    }
+    t.demoWait = demoWaitFor(t.talkLine.size());
+    t.sentenceMark.clear();
+    // Digits the word did not use (typed while the recall list was shown, or in a word spoken
+    // as typed) never carry over into a later word.
+    t.pendingDigits.clear();
+
+    if (t.speakNow == 0) {
+        t.currentWord.clear();
+        if (t.macroListShown == 1) closeRecallList(s);
+        scr.setWindow(1, 15);
+        if (t.cursorRow > 15) {
+            // A word that ended past the last column of row 15: row 15 is blanked and reused.
+            scr.setWindow(15, 15);
+            scr.clearWindow();
+            scr.setWindow(1, 15);
+            t.cursorRow = 15;
+        }
+        scr.locate(t.cursorRow, t.cursorColumn);
+        scr.showCursor(true);
+        t.macroListShown = 0;
+        clearWordValues(t);
+        waitKeyRelease(s);
+        return;
+    }
+    speakTalkLine(s);
+    t.newLinePending = 1;
+    t.lineHasText = 0;
+    t.currentWord.clear();
+    t.pendingDigits.clear();
+    t.speakNow = 0;
+    clearWordValues(t);
+}
+
+}  // namespace voxline

@@ -1,0 +1,11 @@
+#pragma once
+// Replacing a typed macro key on the screen by the macro's phrase.
+#include "core/session.hpp"
+
+namespace voxline {
+
+// Shows the phrase of macro `index` in place of its key (or at the start of the next row when it
+// does not fit); `plural` adds the "s" the plural rule took off.
+void expandMacro(Session& s, int index, bool plural);
+
+}  // namespace voxline

@@ -1,9 +1,0 @@
-#include "macros/stored_tune.hpp"
-
-namespace voxline {
-
-void playStoredTune(Session& s) {
-    for (int hz : {1000, 700, 500, 400}) s.io.speaker.tone(hz, 1);
-}
-
-}  // namespace voxline
