@@ -120,6 +120,19 @@ TEST_F(KeyboardTest, WithTypomaticOnRepeatsCountUntilItGoesOff) {
     EXPECT_EQ(kb.readKey(), "");
 }
 
+// The repeats of a held key go, the keys typed ahead stay, in their order.
+TEST_F(KeyboardTest, DropRepeatsKeepsTheKeysTypedAhead) {
+    kb.setTypomatic(true);
+    source.batches.push_back({key("\r"), key("\r", KeyAction::Repeat), key("\r", KeyAction::Repeat),
+                              key("\r", KeyAction::Release), key("h"), key("i")});
+    EXPECT_EQ(kb.readKeyWaiting(), "\r");
+    kb.dropRepeats();
+    EXPECT_TRUE(kb.typomatic());
+    EXPECT_EQ(kb.readKey(), "h");
+    EXPECT_EQ(kb.readKey(), "i");
+    EXPECT_EQ(kb.readKey(), "");
+}
+
 // Nothing decides from silence that a key was let go, and nothing waits for a release that
 // does not come: a paste has none, and a terminal that lost the focus may never send one.
 TEST_F(KeyboardTest, NothingEverWaitsForARelease) {

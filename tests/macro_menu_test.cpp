@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "support/headless.hpp"
 
@@ -34,6 +35,12 @@ std::string macroLines(const MacroList& list) {
     std::vector<std::string> lines;
     for (const Macro& m : list) lines.insert(lines.end(), {m.macroKey, m.phrase, m.spokenForm});
     return crlfLines(lines);
+}
+
+// The stored tune: four notes of one clock tick each, 1000, 700, 500 and 400 Hz, in a row.
+bool playedStoredTune(const std::vector<testing::Tone>& tones) {
+    const std::vector<testing::Tone> tune = {{1000, 1}, {700, 1}, {500, 1}, {400, 1}};
+    return std::search(tones.begin(), tones.end(), tune.begin(), tune.end()) != tones.end();
 }
 
 TEST(MacroMenu, TheLetterTypedOpensTheMenuAndANewMacroIsStored) {
@@ -149,6 +156,14 @@ TEST(MacroMenu, AnExistingKeyOffersChangeDeleteAndLeave) {
         h.type(c.keys).type("<esc><f10>");
         ASSERT_EQ(h.run(), 0);
         EXPECT_EQ(h.macroFile(), macroLines(c.saved));
+        // Delete plays the stored tune; leaving plays none.
+        const std::string keys = c.keys;
+        if (keys == "d") {
+            EXPECT_TRUE(playedStoredTune(h.speaker.tones));
+        }
+        if (keys == "l" || keys == "<esc>") {
+            EXPECT_EQ(h.speaker.count(1000), 0);
+        }
     }
 }
 
@@ -351,12 +366,106 @@ TEST(MacroMenu, TypedFieldsStayWithinTheirRows) {
     h.probe([&] {
         EXPECT_EQ(h.row(21).substr(23, 56),
                   "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd a");
-        EXPECT_EQ(h.row(21)[79], ' ');  // column 80 is never written
-        EXPECT_EQ(h.text(23), "");
+        EXPECT_EQ(h.row(21)[79], ' ');                          // column 80 is never written
+        EXPECT_EQ(h.text(23), "Phrase full - 135 characters");  // and nothing typed beyond
         EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
     });
     h.type("<bs><bs>");
     h.run();
+}
+
+// The phrase field ends at column 79 of row 22; a key beyond it is refused with a word of why,
+// which goes once there is room again.
+TEST(MacroMenu, AFullPhraseSaysSo) {
+    const int capacity = (79 - 24 + 1) + 79;  // row 21 from column 24, and row 22
+    MenuRun h;
+    h.type("a<lalt><enter>");
+    for (int i = 0; i < capacity; ++i) h.type("b");
+    h.type("b");
+    h.probe([&] {
+        EXPECT_EQ(h.text(23), "Phrase full - 135 characters");
+        EXPECT_EQ(h.speaker.beeps(), 1);
+        EXPECT_EQ(h.row(22), std::string(79, 'b') + " ");
+        EXPECT_EQ(h.screen.cursorRow(), 22);
+    });
+    h.type("<bs>");
+    h.probe([&] { EXPECT_EQ(h.text(23), ""); });
+    h.type("<enter>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(23), "Sound OK (y/n)?");
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string(capacity - 1, 'b') + " \r"});
+    });
+    h.run();
+    EXPECT_TRUE(h.source.exhausted());
+}
+
+// Rows 20 to 23 read as one text, without their trailing blanks.
+std::string menuText(const Headless& h, int first, int last) {
+    std::string all;
+    for (int r = first; r <= last; ++r) all += h.row(r);
+    while (!all.empty() && all.back() == ' ') all.pop_back();
+    return all;
+}
+
+// A text longer than its row is seen whole, wrapped within the menu's rows, with the question
+// below it and the frame in place: an existing macro in Quiet mode and in the demonstration, and
+// the check of a long new phrase.
+TEST(MacroMenu, LongTextsWrapWithinTheMenu) {
+    std::string phrase;  // 95 characters
+    while (phrase.size() < 95) phrase += "word" + std::to_string(phrase.size() % 10) + " ";
+    phrase.resize(95);
+    std::string upper = phrase;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string typed, typedUpper;  // 25 words of 4 letters: 124 characters
+    for (int i = 0; i < 25; ++i) {
+        typed += "abcd<space>";
+        typedUpper += i == 0 ? "ABCD" : " ABCD";
+    }
+    struct Case {
+        const char* mode;
+        std::vector<std::string> args;
+        const char* keys;
+        std::string shown;
+        int questionRow;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"0", {}, "ll<lalt><enter>", "Phrase = < " + upper + " >", 22, "<C>hange"},
+        {"1", {"/S"}, "kll<lalt><enter>", "Enter Macro = ll < " + upper + " >", 22, "<C>hange"},
+        {"0", {}, "q<lalt><enter>", "", 23, "Entered correctly (y/n)?"},
+        {"1", {"/S"}, "kq<lalt><enter>", "", 23, "Sound OK (y/n)?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MenuRun h(c.mode);
+        h.writeMacros({{"LL", phrase, phrase}});
+        h.type(c.keys);
+        const bool check = c.shown.empty();
+        if (check) h.type(typed).type("<enter>");
+        h.probe([&] {
+            const std::string want = check ? " < " + typedUpper + " >" : c.shown;
+            EXPECT_EQ(menuText(h, check ? 21 : 20, c.questionRow - 1), want);
+            EXPECT_EQ(h.text(c.questionRow).substr(0, std::string(c.question).size()), c.question);
+            EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
+            EXPECT_EQ(h.row(24), std::string(80, '\xCD'));
+        });
+        if (check) {
+            // No at the check asks again, the frame still whole.
+            h.type("n");
+            h.probe([&] {
+                EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
+                EXPECT_EQ(h.text(21), "Enter Phrase or word =");
+            });
+        } else {
+            h.type(
+                "<enter>");  // the macro again: sent in Quiet mode too, shown nowhere in the demo
+        }
+        h.run(c.args);
+        EXPECT_TRUE(h.source.exhausted());
+        const bool sends = c.args.empty() && !check;
+        EXPECT_EQ(h.link.sent,
+                  sends ? std::vector<std::string>{phrase + "\r"} : std::vector<std::string>{});
+    }
 }
 
 TEST(MacroMenu, JoinNextCarriesOverToTheNextVisit) {
@@ -392,12 +501,13 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
         }
         MenuRun h;
         h.writeMacros(full);
-        h.type("z<lalt><enter>zed<enter>y");
+        // Said at ENTER on the new key, before any of the phrase is typed.
+        h.type("z<lalt><enter>");
         h.probe([&] {
             const std::string want = "Macro list full - it holds " + std::to_string(count) +
                                      " macros" + (count > 1000 ? ", more than 1000" : "") +
                                      "  (Press any key)";
-            EXPECT_EQ(h.text(23), want);
+            EXPECT_EQ(h.text(21), want);
             EXPECT_EQ(h.speaker.beeps(), 1);
         });
         h.type("<space>");  // the key that takes the message away
@@ -413,6 +523,21 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
             << "the saved file differs from byte " << (diff.first - saved.begin()) << ": "
             << saved.substr(static_cast<std::size_t>(diff.first - saved.begin()), 40);
     }
+}
+
+// The prefill is printed whole after "Enter Macro = ": 14 + 65 characters fill row 20 to
+// column 79.
+TEST(MacroMenu, A65CharacterPrefillIsShownWhole) {
+    MenuRun h;
+    std::string word;
+    for (int i = 0; i < 65; ++i) word += static_cast<char>('a' + i % 26);
+    h.type(word + "<lalt>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(20), "Enter Macro = " + word);
+        EXPECT_EQ(h.screen.cursorRow(), 20);
+        EXPECT_EQ(h.screen.cursorColumn(), 14 + 65 + 1);
+    });
+    h.run();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/headless.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -216,7 +217,7 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
 }
 
 TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
-    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    VOXLINE_REQUIRE(testing::PtyPair::socatAvailable(), "socat is not installed");
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
@@ -249,7 +250,7 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
 }
 
 TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
-    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    VOXLINE_REQUIRE(testing::PtyPair::socatAvailable(), "socat is not installed");
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
@@ -259,16 +260,20 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     com1.stop();        // the line stalls ...
     com1.fillDevice();  // ... and its buffer is full
     p.type("hello<enter>");
-    p.type("abc");  // typed while the program waits for the line: it must not dismiss the screen
+    // Typed while the program waits for the line: they must not dismiss the screen. Had "a"
+    // dismissed it, the "x" would answer the port question and end the program, so that the
+    // port question the "k" below leads to would never come.
+    p.type("abcx");
     ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
     EXPECT_TRUE(p.waitForText("then type VOXLINE/S", waitMs));
-    p.readFor(500);
     EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
         << p.screen().dump();
     com1.resume();
 
     p.type("k");
-    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
+    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs))
+        << p.screen().dump();
+    EXPECT_FALSE(p.waitExit(0)) << "a key typed before the screen answered the port question";
     p.type("1");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<enter>");  // the line that was not heard is spoken again
@@ -327,7 +332,7 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     p.type("so<space>h<lalt>");
     ASSERT_TRUE(p.waitForText("Enter Macro = h", waitMs)) << p.screen().dump();
     p.type("i<enter>");
-    // The phrase prompt throws away the keys typed before it came up.
+    // The phrase is typed once its prompt is there.
     ASSERT_TRUE(p.waitForText("Enter Phrase or word = ", waitMs)) << p.screen().dump();
     p.type("hi there<enter>");
     ASSERT_TRUE(p.waitForText("< HI THERE >", waitMs)) << p.screen().dump();
@@ -344,6 +349,37 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     EXPECT_EQ(readFile(dir.path() / "Macro.Lst"),
               crlfLines({"HI", "hi there", "hi there", "T", "the", "the"}));
+}
+
+// A phrase typed ahead in the same read as the key that opens the phrase prompt, as a paste or a
+// remote session that bundles keys brings it, is taken whole.
+TEST(Program, APhraseTypedAheadOfThePhrasePromptIsKept) {
+    struct Case {
+        const char* opening;  // typed first, up to the screen named
+        const char* shown;
+        const char* bundled;  // in one write: the key that opens the prompt and the phrase
+        const char* checked;
+    };
+    const Case cases[] = {
+        {"h<lalt>", "Enter Macro = h", "i<enter>hi there<enter>", "< HI THERE >"},  // ENTER
+        {"t<lalt><enter>", "<C>hange", "cthe end<enter>", "< THE END >"},           // C
+        {"q<lalt><enter>ab<enter>", "< AB >", "ncd<enter>", "< CD >"},              // n
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundled);
+        TempDir dir;
+        standardFiles(dir.path());
+        PtyProcess p(demo(dir, TerminalKind::Kitty));
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+        p.type(c.opening);
+        ASSERT_TRUE(p.waitForText(c.shown, waitMs)) << p.screen().dump();
+        p.type(c.bundled);
+        EXPECT_TRUE(p.waitForText(c.checked, waitMs)) << p.screen().dump();
+        p.type("<esc><f10>");
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    }
 }
 
 }  // namespace

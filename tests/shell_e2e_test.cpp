@@ -2,6 +2,7 @@
 // the way back to a whole screen, also when the shell cannot start or is killed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,7 @@ TEST(Shell, RunsInTheTerminalsOwnModesAndTheScreenComesBackAfterAResize) {
     toShell(p);
     ASSERT_TRUE(p.waitForText("shell-is-here", waitMs)) << p.screen().dump();
     EXPECT_FALSE(p.screen().alternateScreen());
-    EXPECT_EQ(p.screen().rowText(1).substr(0, 19), "Type EXIT to return") << p.screen().dump();
+    EXPECT_EQ(p.screen().rowText(1).substr(0, 19), "Type exit to return") << p.screen().dump();
     p.resize(30, 100);  // while the shell runs
     p.write("go\r");
     // The shell ends at once, and the program may have its own screen back before a look.
@@ -97,11 +98,41 @@ TEST(Shell, AnEmptyShellVariableRunsTheSystemShell) {
     TempDir dir;
     PtyProcess p(demoWithShell(dir, ""));
     toShell(p);
-    ASSERT_TRUE(p.waitForText("Type EXIT to return", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("Type exit to return", waitMs)) << p.screen().dump();
     p.write("echo from-sh-$((6*7))\r");
     ASSERT_TRUE(p.waitForText("from-sh-42", waitMs)) << p.screen().dump();
     p.write("exit\r");
     expectWholeConfiguration(p);
+}
+
+TEST(Shell, TheWordTheHeadingNamesLeavesEveryCommonShell) {
+    // sh (dash here), bash and zsh as they are installed, each in a home of its own with no
+    // start-up files of a user (an empty .zshrc, so that zsh asks no first-run questions).
+    for (const char* name : {"sh", "bash", "zsh"}) {
+        SCOPED_TRACE(name);
+        std::string shell;
+        for (const char* dir : {"/bin/", "/usr/bin/"})
+            if (shell.empty() && ::access((std::string(dir) + name).c_str(), X_OK) == 0)
+                shell = std::string(dir) + name;
+        ASSERT_FALSE(shell.empty()) << name << " is not installed; scripts/setup --tests installs it";
+        TempDir dir;
+        std::ofstream(dir.path() / ".zshrc");
+        PtyOptions o = demoWithShell(dir, shell);
+        o.env.emplace_back("HOME", dir.path().string());
+        PtyProcess p(o);
+        toShell(p);
+        ASSERT_TRUE(p.waitForText(" to return", waitMs)) << p.screen().dump();
+        const std::string heading = p.screen().rowText(1);
+        ASSERT_EQ(heading.rfind("Type ", 0), 0u) << heading;
+        const std::size_t end = heading.find(" to return");
+        ASSERT_NE(end, std::string::npos) << heading;
+        const std::string word = heading.substr(5, end - 5);
+        // The word as the screen shows it, once the shell is ready for it.
+        p.write("echo ready-$((6*7))\r");
+        ASSERT_TRUE(p.waitForText("ready-42", waitMs)) << p.screen().dump();
+        p.write(word + "\r");
+        expectWholeConfiguration(p);
+    }
 }
 
 TEST(Shell, AShellThatCannotStartOrIsKilledIsReportedAndTheScreenComesBack) {

@@ -97,8 +97,11 @@ TEST(VoiceProgram, ALibraryMessageLateInTheRunNeverReachesTheScreen) {
     p.type("hello<enter>");
     p.readFor(300);
     p.type("again<enter>");
-    p.readFor(300);
-    EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
+    // The device opens again at that ENTER, before the next key is read: a mark typed after it
+    // shows on the screen after anything the opening wrote.
+    p.type("zq");
+    ASSERT_TRUE(p.waitForText("Zq", waitMs)) << p.screen().dump();
+    EXPECT_EQ(p.output().find("CRITICAL"), std::string::npos) << p.screen().dump();
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
 }

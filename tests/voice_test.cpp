@@ -127,6 +127,9 @@ TEST(VoiceNumbers, NulIsABlankAndWordsAroundTheFormsStay) {
         {"I am 4t5 years old"s, "I am forty-five years old"},
         {"7 teen \0apples"s, "seventeen apples"},
         {"it is 4th and 6 teenth"s, "it is 4th and 6 teenth"},  // not number forms
+        // Only 6 to 9 stand before " teen ", and a tens word joins a lone units digit only.
+        {"2 teen"s, "2 teen"},
+        {"forty 56"s, "forty 56"},
         {"bus twenty 5 at 1 hundred  and 6t"s, "bus twenty-five at one hundred and sixty"},
     };
     for (const auto& row : table) {
@@ -229,9 +232,10 @@ TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
     } catch (const DeviceTimeout& e) {
         EXPECT_NE(std::string(e.what()).find("utterances still to speak"), std::string::npos);
     }
-    // The queue holds its bound, and one more is taken off it to be spoken.
-    EXPECT_GE(accepted, EspeakVoice::maxUtterances);
-    EXPECT_LE(accepted, EspeakVoice::maxUtterances + 1);
+    // At most 256 utterances wait to be spoken, and one more may have been taken off to be
+    // spoken already.
+    EXPECT_GE(accepted, 256u);
+    EXPECT_LE(accepted, 257u);
     EXPECT_FALSE(link.isOpen());
     // Every accepted utterance has begun or is still queued behind the one being spoken.
     ASSERT_TRUE(eventually([&] { return !heard.all().empty(); }));
@@ -241,6 +245,19 @@ TEST(VoiceLink, AFullQueueIsATimeOutAndNothingQueuedIsLost) {
         pending = voice.pending();
     } while (begun != heard.all().size());
     EXPECT_EQ(begun + pending - 1, accepted);
+}
+
+// At most 256 KiB of text wait to be spoken, the utterance being spoken included: the line that
+// would pass the bound is refused, the one that reaches it exactly is not.
+TEST(VoiceLink, TheBytesBoundCountsTheNewUtterance) {
+    BuiltIn b;
+    auto& voice = b.voice;
+    const std::string first = "a line that takes a few seconds to say, from its start to its end";
+    ASSERT_TRUE(voice.say(first));
+    ASSERT_TRUE(voice.say(std::string(256 * 1024 - first.size() - 1, 'a')));
+    EXPECT_TRUE(voice.say("b")) << "256 KiB in all is within the bound";
+    EXPECT_FALSE(voice.say("c")) << "one byte more than 256 KiB was queued";
+    EXPECT_GE(voice.pending(), 3u) << "the first line was over before the test was";
 }
 
 TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
@@ -325,6 +342,9 @@ TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
          {"en", 175, 100},
          "VOXLINE_RATE must be 80 to 450, using 175; VOXLINE_VOLUME must be 0 to 200, using 100"},
         {nullptr, "200wpm", nullptr, {"en", 175, 100}, "VOXLINE_RATE must be 80 to 450, using 175"},
+        // The ends of the ranges, and a voice named by its folder as espeak-ng lists it.
+        {"gmw/en-GB-scotland", "450", "100", {"gmw/en-GB-scotland", 450, 100}, ""},
+        {nullptr, "451", nullptr, {"en", 175, 100}, "VOXLINE_RATE must be 80 to 450, using 175"},
     };
     for (const auto& row : table) {
         auto opt = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };

@@ -77,9 +77,11 @@ struct MemoState {
     int memoSaveRequest = 0;
 };
 
-// The five parts of the port description shown on the configuration screen.
+// The five parts of the port description shown on the configuration screen: empty until a port
+// answer is given. The demonstration, which never has answers, shows blanks in their place.
 struct SettingsTexts {
-    std::string baud = "    ", port = " ", parity = " ", dataBits = " ", stopBits = " ";
+    std::string baud, port, parity, dataBits, stopBits;
+    static SettingsTexts demoBlanks() { return {"    ", " ", " ", " ", " "}; }
 };
 
 // The configuration screen's texts for the settings box. A text changes only when its setting

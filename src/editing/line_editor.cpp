@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/key_reading.hpp"
+#include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "editing/finish_word.hpp"
 #include "speech/number_words.hpp"
@@ -184,10 +185,10 @@ Entry escapeKey(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
     t.helpContext = 0;
-    t.talkLine.clear();
     t.cursorRow = t.cursorColumn = 1;
-    t.lastMacroKey.clear();
     if (t.macroListShown == 1) {
+        t.talkLine.clear();
+        t.lastMacroKey.clear();
         // The list goes, row 1 and the word being typed stay.
         t.macroMenuUsed = 0;
         t.macroListShown = 0;
@@ -196,12 +197,10 @@ Entry escapeKey(Session& s) {
         return Entry::ResumeTalkScreen;
     }
     scr.setWindow(1, 15);
-    t.capitaliseNext = 1;
     scr.clearWindow();
     // Digits typed before ESC were erased with the screen; they must not turn a later word
     // into a number.
-    dropWord(t);
-    t.displayLine.clear();
+    forgetLine(t);
     waitKeyRelease(s);
     return Entry::TalkLoop;
 }

@@ -161,6 +161,7 @@ Entry loadSettingsFile(Session& s) {
         s, s.settings, [&] { return readSettings(s.settingsPath(), report); }, Settings{},
         "Every setting takes its default", report.problems);
     s.settingsLoaded = true;
+    deriveBeepFlag(s);
     if (!s.settings.memoSpokenText.empty()) s.settings.memoStored = 1;
     showFileNotices(s, report.problems);
     return Entry::PortQuestion;
@@ -258,7 +259,7 @@ Entry loadMacroList(Session& s) {
 }
 
 Entry finishStartup(Session& s) {
-    if (s.demoMode) s.settingsTexts = SettingsTexts{};
+    if (s.demoMode) s.settingsTexts = SettingsTexts::demoBlanks();
     makeSettingsTexts(s);
     TextScreen& scr = s.io.screen;
     scr.clearScreen();

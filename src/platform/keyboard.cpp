@@ -233,8 +233,9 @@ void Keyboard::waitKeyRelease(bool typomaticOff) {
     if (typomaticOff) std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
 }
 
-void Keyboard::flushKeys() {
-    keys_.clear();
+void Keyboard::dropRepeats() {
+    takeAllWaiting();
+    std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
     taken();
 }
 

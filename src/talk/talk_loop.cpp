@@ -49,11 +49,20 @@ void sentenceEnd(Session& s, const std::string& mark) {
     t.speakNow = 0;
     if (t.macroListShown == 0 && s.shift.capitalsOn == 1) stepOverBlank(scr);
     if (t.macroListShown == 1) {
-        // The list rows go at once; the memo bar on row 24 stays.
-        clearListRowsBelow(s, scr.cursorRow());
-        scr.setWindow(std::min(scr.cursorRow(), 15), 15);
+        // The list rows go at once; the memo bar on row 24 stays. Clearing them moves the
+        // cursor into the cleared rows, so it goes back to the mark, where the word is expanded.
+        const int row = scr.cursorRow(), column = scr.cursorColumn();
+        const bool wrap = scr.wrapPending();
+        clearListRowsBelow(s, row);
+        scr.setWindow(std::min(row, 15), 15);
         scr.setColours(s.colours.textColour, s.colours.backColour);
-        stepOverBlank(scr);
+        // After a mark at column 80 the blank is the first column of the next row.
+        if (wrap) {
+            scr.locate(row + 1, 1);
+        } else {
+            scr.locate(row, column);
+            stepOverBlank(scr);
+        }
     }
 }
 

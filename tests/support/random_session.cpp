@@ -321,7 +321,7 @@ SessionPlay playSession(const std::function<int()>& nextByte, std::size_t keyCou
         queueChunk();
         std::optional<int> status;
         try {
-            status = run.run(demo ? std::vector<std::string>{"/S"} : std::vector<std::string>{});
+            status = run.play(demo ? std::vector<std::string>{"/S"} : std::vector<std::string>{});
         } catch (const Broken& b) {
             play.failure = "run " + std::to_string(play.runs) + ": " + b.what;
             break;
