@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/program.hpp"
+#include "core/command_line.hpp"
+#include "core/data_folder.hpp"
 #include "core/session.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
@@ -20,21 +22,41 @@
 #include "platform/serial/serial_speech_link.hpp"
 #include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
-#include "platform/voice_list.hpp"
 #include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
+#include "platform/voice_list.hpp"
 #include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
     using namespace voxline;
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--list-voices") {
-        // Before the terminal is touched: the list is for a shell, one voice a line.
-        const VoiceList voices = listVoices();
-        for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
-        for (const std::string& n : voices.notes) std::fprintf(stderr, "voxline: %s\n", n.c_str());
-        return std::fflush(stdout) == 0 ? 0 : 1;
+    // The command line is answered before anything touches the terminal or a folder.
+    const CommandLine commandLine = parseCommandLine(args);
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            std::fputs(usageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::Version:
+            std::fputs(versionText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::ListVoices: {
+            const VoiceList voices = listVoices();
+            for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
+            for (const std::string& n : voices.notes)
+                std::fprintf(stderr, "voxline: %s\n", n.c_str());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        case CommandLine::Action::Refuse:
+            std::fprintf(stderr, "voxline: %s\n", commandLine.problem.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    const DataFolder dataFolder = chooseDataFolder(commandLine);
+    if (!dataFolder.problem.empty()) {
+        std::fprintf(stderr, "voxline: %s\n", dataFolder.problem.c_str());
+        return commandLine.folder == FolderChoice::Given ? 2 : 1;
     }
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -67,7 +89,7 @@ int main(int argc, char** argv) {
                                       : voiceLink;
         SerialSpeechLink serialLink;
         PortSpeechLink link(serialLink, voiceChoice);
-        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, "."};
+        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, dataFolder.path};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
