@@ -39,11 +39,17 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& past, st
             out.push_back(w);
         }
     };
-    // The user's words said after the previous one come first; the others follow the general
-    // model's, which knows the sentence better than a bare count does.
+    // The user's words said after the previous one come first, then the two the user says most
+    // (when said more than once), then the general model's, which knows the sentence better than
+    // a bare count does, and the user's other words last.
     if (!place.previous.empty()) take(p.model.suggestAfter(place.previous, place.prefix, count));
+    const std::vector<std::string> own = p.model.suggest(place.prefix, count * 2);
+    std::vector<std::string> often;
+    for (const std::string& w : own)
+        if (often.size() < 2 && p.model.countOf(w) > 1) often.push_back(w);
+    take(often);
     if (p.general) take(p.general->suggest(past, count * 3));
-    take(p.model.suggest(place.prefix, count * 2));
+    take(own);
     return out;
 }
 

@@ -33,8 +33,9 @@ struct WordPlace {
 WordPlace wordPlace(const std::string& past);
 
 // Up to count words that complete the word at the end of past: the user's own words said after
-// the previous word first, then the general model's, then the user's other words. The word
-// already typed whole and the words the user took out are never among them.
+// the previous word first, then the two the user says most, then the general model's, then the
+// user's other words. The word already typed whole and the words the user took out are never
+// among them.
 std::vector<std::string> suggestWords(Prediction& p, const std::string& past,
                                       std::size_t count = maxSuggestions);
 

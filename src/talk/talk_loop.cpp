@@ -335,6 +335,23 @@ Entry tabAction(Session& s, const std::string&) {
 
 Entry dispatchKey(Session& s, const std::string& key);
 
+// What every pass of the loop does before it handles a key: the talk cursor and the start of
+// the word follow the screen's cursor.
+void startKeyPass(Session& s) {
+    TalkState& t = s.talk;
+    TextScreen& scr = s.io.screen;
+    // Text that filled its row to column 80 goes on at the start of the next row.
+    if (scr.wrapPending()) scr.lineEnd();
+    t.cursorRow = scr.cursorRow();
+    t.cursorColumn = scr.cursorColumn();
+    if (t.currentWord.empty()) {
+        // A word's first key: the wrap of the word moves what is shown from here on.
+        t.wordStartRow = t.cursorRow;
+        t.wordStartColumn = t.cursorColumn;
+    }
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+}
+
 int suggestionSlot(const std::string& key) {
     for (std::size_t i = 0; i < suggestionKeys.size(); ++i)
         if (isExtended(key, suggestionKeys[i].scanCode)) return static_cast<int>(i);
@@ -364,11 +381,14 @@ Entry takeSuggestion(Session& s, const std::string& key) {
     if (!place.predictable || word.size() <= place.prefix.size() ||
         word.compare(0, place.prefix.size(), place.prefix) != 0)
         return Entry::TalkLoop;
-    for (char c : word.substr(place.prefix.size())) {
-        const Entry next = dispatchKey(s, std::string(1, c));
+    std::string strokes = word.substr(place.prefix.size()) + keys::Space;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        // Each key gets the pass the loop gives a typed key; the first has had it already.
+        if (i > 0) startKeyPass(s);
+        const Entry next = dispatchKey(s, std::string(1, strokes[i]));
         if (next != Entry::TalkLoop) return next;
     }
-    return dispatchKey(s, keys::Space);
+    return Entry::TalkLoop;
 }
 
 // F12 arms the next suggestion key to take its word out; F12 again disarms it.
@@ -453,16 +473,7 @@ Entry runTalkLoop(Session& s) {
         if (trap.outcome == TrapOutcome::NextPass) continue;
 
         std::string key = pollKey(s);
-        // Text that filled its row to column 80 goes on at the start of the next row.
-        if (scr.wrapPending()) scr.lineEnd();
-        t.cursorRow = scr.cursorRow();
-        t.cursorColumn = scr.cursorColumn();
-        if (t.currentWord.empty()) {
-            // A word's first key: the wrap of the word moves what is shown from here on.
-            t.wordStartRow = t.cursorRow;
-            t.wordStartColumn = t.cursorColumn;
-        }
-        scr.setColours(s.colours.textColour, s.colours.backColour);
+        startKeyPass(s);
         // The key dropped here (the one that ended the demonstration banner) was pressed before
         // the row-25 note came up, so it does not take the note away.
         if (t.discardFirstKey == 1) {
