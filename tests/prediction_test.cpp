@@ -2,12 +2,16 @@
 // keys that take them, learning, and the model's file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 
 #include "platform/line_file.hpp"
 #include "predict/model_file.hpp"
 #include "predict/prediction.hpp"
 #include "support/headless.hpp"
+#include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
 
 namespace voxline {
@@ -108,7 +112,8 @@ struct Predicting : Headless {
     }
     // Types prefix, then the key of the suggestion word, wherever it stands on the bar, then rest.
     void take(const std::string& prefix, const std::string& word, const std::string& rest) {
-        type(prefix);
+        // The suggestions come when no key follows within a millisecond.
+        type(prefix + "<pause:5>");
         probe([this, word, rest] {
             const std::vector<std::string>& shown = session.prediction.shown;
             const auto at = std::find(shown.begin(), shown.end(), word);
@@ -186,7 +191,7 @@ TEST(Prediction, TheSuggestionsStandOnRow24AndLeaveTheMemoBarAlone) {
     ScopedEnv env("VOXLINE_PREDICT", "1");
     Predicting h({"would you like tea", "would you like tea"});
     std::string before;
-    h.type("w").probe([&] {
+    h.type("w<pause:5>").probe([&] {
         const std::string bar = h.row(24);
         // The word the user said twice is among the first, after its key's glyph (the arrow left,
         // code 27, or the arrow up, code 24).
@@ -215,17 +220,17 @@ TEST(Prediction, LearningSurvivesF10AndATakenOutWordIsNeverSuggestedAgain) {
     ASSERT_TRUE(first.fileExists("Predict.lm"));
     Predicting second;
     second.writeFile("Predict.lm", first.file("Predict.lm"));
-    second.type("zebras g").probe([&] {
+    second.type("zebras g<pause:5>").probe([&] {
         const std::string key = keyOf(second.session, "graze");
         ASSERT_NE(key, "") << "the word learned in the run before is suggested";
-        second.source.type("<f12>" + key);
+        second.source.type("<f12>" + key + "<pause:5>");
         second.source.probe([&] { EXPECT_EQ(keyOf(second.session, "graze"), ""); });
         second.source.type("<f10>");
     });
     second.run();
     Predicting third;
     third.writeFile("Predict.lm", second.file("Predict.lm"));
-    third.type("zebras graze<enter>zebras g").probe([&] {
+    third.type("zebras graze<enter>zebras g<pause:5>").probe([&] {
         EXPECT_EQ(keyOf(third.session, "graze"), "") << "taken out for good";
     });
     third.type("<f10>");
@@ -257,6 +262,41 @@ TEST(Prediction, ADamagedModelGetsANoticeAndAFreshModelAndNothingElseIsLost) {
     WordModel back;
     ASSERT_TRUE(back.fromLines(splitLines(h.file("Predict.lm"))));
     EXPECT_EQ(back.countOf("zebras"), 1u);
+}
+
+// The real program on a terminal: a line spoken, then the program stopped by the signal. The
+// model on disk is then the old one whole or the new one, never a part.
+TEST(Prediction, LearningSurvivesSigtermAndKill9LeavesTheOldModelOrTheNew) {
+    for (int sig : {SIGTERM, SIGKILL}) {
+        testing::TempDir dir;
+        testing::writeStandardFiles(dir.path());
+        WordModel old;
+        old.learn("an old line");
+        saveWordModel(dir.path() / "Predict.lm", old);
+        testing::PtyOptions o;
+        o.program = VOXLINE_BINARY;
+        o.args = {"/S"};
+        o.workDir = dir.path();
+        o.env = {{"VOXLINE_PREDICT", "1"}};
+        testing::PtyProcess p(o);
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+        p.type("zebras graze<enter>");
+        ASSERT_TRUE(p.waitForText("< ZEBRAS GRAZE >", 10000)) << p.screen().dump();
+        p.signal(sig);
+        const std::optional<int> status = p.waitExit(10000);
+        ASSERT_TRUE(status.has_value()) << sig;
+        WordModel back;
+        ASSERT_TRUE(back.fromLines(readLineFile(dir.path() / "Predict.lm"))) << sig;
+        EXPECT_EQ(back.countOf("old"), 1u) << sig;
+        if (sig == SIGTERM) {
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+            EXPECT_EQ(back.countOf("zebras"), 1u) << "saved at the signal";
+        } else {
+            EXPECT_LE(back.countOf("zebras"), 1u);
+        }
+    }
 }
 
 }  // namespace

@@ -247,12 +247,15 @@ std::string pastText(const Session& s) {
     return past + t.currentWord;
 }
 
-// Shows the suggestions for the text as it stands, unless they are on the screen already.
+// Shows the suggestions for the text as it stands, unless they are on the screen already. The
+// keys typed so far are drawn first: the suggestions are made only when no key follows within a
+// millisecond, so that they never hold up the echo of a key.
 void refreshSuggestions(Session& s) {
     Prediction& p = s.prediction;
     if (!p.on) return;
     const std::string past = pastText(s);
     if (past == p.shownFor && suggestionsShown(s, p.shown)) return;
+    if (s.io.keyboard.waitKeyOrTimeout(1)) return;
     p.shown = suggestionsThatFit(suggestWords(p, past), p.forgetNext);
     p.shownFor = past;
     drawSuggestions(s, p.shown);
@@ -489,9 +492,9 @@ Entry runTalkLoop(Session& s) {
         armTalkKeyTraps(s);
 
         if (key.empty()) {
-            refreshSuggestions(s);
             scr.locate(t.cursorRow, t.cursorColumn);
             scr.showCursor(t.wordListShown == 0);
+            refreshSuggestions(s);
             t.markTyped = 0;
             kb.waitForInput();  // nothing to do until a key or a trap arrives
             continue;
