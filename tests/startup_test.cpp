@@ -21,10 +21,13 @@ const std::string statusLine =
     "<Esc>-Clr <Shift>-ViewMac <Alt>-Mac <Ctrl>-ViewWrd <Tab>-Wrd <F1>-Hlp <F10>-Quit";
 
 TEST(Startup, DemoSwitchAnywhereInAnyCase) {
+    // "/S" is a whole argument: inside a path such as /srv/x it is not the switch.
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{"/S"}, true},   {{"/s"}, true},   {{"one", "/S", "two"}, true},
-        {{"x/sy"}, true}, {{"  /s"}, true}, {{"S"}, false},
-        {{"-s"}, false},  {{}, false},      {{"/", "S"}, false},
+        {{"/S"}, true},          {{"/s"}, true},    {{"one", "/S", "two"}, true},
+        {{"x/sy"}, false},       {{"  /s "}, true}, {{"S"}, false},
+        {{"-s"}, false},         {{}, false},       {{"/", "S"}, false},
+        {{"/srv/x"}, false},     {{"/Srv"}, false}, {{"--demo"}, true},
+        {{"a", "--demo"}, true}, {{"/S/"}, false},
     };
     for (const auto& [args, demo] : cases) {
         std::string shown;

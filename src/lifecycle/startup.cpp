@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/command_line.hpp"
 #include "core/key_reading.hpp"
 #include "core/settings_texts.hpp"
 #include "lifecycle/data_folder.hpp"
@@ -14,12 +15,7 @@
 namespace voxline {
 
 bool commandLineSelectsDemo(const std::vector<std::string>& args) {
-    std::string line;
-    for (const std::string& a : args) line += a + " ";
-    std::transform(line.begin(), line.end(), line.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return line.find("/S") != std::string::npos;
+    return parseCommandLine(args).demo;
 }
 
 Entry startProgram(Session& s, const std::vector<std::string>& args) {

@@ -8,7 +8,7 @@
 
 namespace voxline {
 
-// True when the command line holds "/S", in any case and anywhere.
+// True when an argument is "/S", in either case, or --demo, anywhere on the command line.
 bool commandLineSelectsDemo(const std::vector<std::string>& args);
 
 Entry startProgram(Session& s, const std::vector<std::string>& args);  // mode and banner
