@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/program.hpp"
+#include "core/command_line.hpp"
+#include "core/data_folder.hpp"
 #include "core/session.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
@@ -19,10 +21,12 @@
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
+#include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
+#include "platform/voice_list.hpp"
 #include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
@@ -31,6 +35,33 @@ int main(int argc, char** argv) {
     // program ends; before anything else, since only the forking thread lives on in a child.
     console::superviseConsole();
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The command line is answered before anything touches the terminal or a folder.
+    const CommandLine commandLine = parseCommandLine(args);
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            std::fputs(usageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::Version:
+            std::fputs(versionText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::ListVoices: {
+            const VoiceList voices = listVoices();
+            for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
+            for (const std::string& n : voices.notes)
+                std::fprintf(stderr, "voxline: %s\n", n.c_str());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        case CommandLine::Action::Refuse:
+            std::fprintf(stderr, "voxline: %s\n", commandLine.problem.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    const DataFolder dataFolder = chooseDataFolder(commandLine);
+    if (!dataFolder.problem.empty()) {
+        std::fprintf(stderr, "voxline: %s\n", dataFolder.problem.c_str());
+        return commandLine.folder == FolderChoice::Given ? 2 : 1;
+    }
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // A reader at the far end of the link that goes away must fail that write with EPIPE, which
@@ -56,11 +87,16 @@ int main(int argc, char** argv) {
                                ? *frontEnd.bell
                                : static_cast<Speaker&>(soundSpeaker);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
-        voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
+        voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
+        // The system's speech service speaks in the built-in voice's place when it is chosen.
+        speechd::SpeechdSpeechLink serviceLink(voiceSettings.settings);
+        SpeechLink& voiceChoice = voiceSettings.settings.engine == voice::VoiceEngine::Speechd
+                                      ? static_cast<SpeechLink&>(serviceLink)
+                                      : voiceLink;
         SerialSpeechLink serialLink;
-        PortSpeechLink link(serialLink, voiceLink);
-        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, "."};
+        PortSpeechLink link(serialLink, voiceChoice);
+        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, dataFolder.path};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "support/headless.hpp"
+#include "support/largest_files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
@@ -334,6 +335,49 @@ TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", 3 * waitMs)) << p.screen().dump();
     p.signal(SIGTERM);
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// Two clicks on the desktop entry: the second copy names the folder and the first copy's
+// process, and ends without touching the files, which the first copy then saves as usual.
+TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFiles) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess first(demo(dir));
+    ASSERT_TRUE(first.waitForText("DEMONSTRATION OPTION", waitMs));
+    first.type("x");
+    ASSERT_TRUE(first.waitForText("Instant Talk Keys", waitMs)) << first.screen().dump();
+    const std::string before = readFile(dir.path() / "Word.dic");
+
+    PtyProcess second(demo(dir));
+    ASSERT_TRUE(second.waitForText("Press any key to end", waitMs)) << second.screen().dump();
+    second.type("k");
+    EXPECT_TRUE(exitedWith(second.waitExit(waitMs), 1));
+    const std::string said = "VOXLINE is already running in the folder " +
+                             std::filesystem::canonical(dir.path()).string() + ", as process " +
+                             std::to_string(first.pid()) + " (voxline).";
+    EXPECT_NE(second.output().find(said), std::string::npos) << second.output();
+    EXPECT_EQ(readFile(dir.path() / "Word.dic"), before);
+
+    first.type("<f10>");
+    EXPECT_TRUE(exitedWith(first.waitExit(waitMs), 0));
+}
+
+// Files at the largest the program accepts, in the shapes that cost the most memory: from the
+// start through F10 the program's peak stays a small multiple of the files. A Word.dic and a
+// Macro.Lst of nothing but line ends once took 1.5 GB. The figure itself is in scripts/bench.
+TEST(Program, TheLargestAcceptedFilesKeepThePeakMemorySmall) {
+    for (testing::LargestShape shape : testing::largestShapes()) {
+        SCOPED_TRACE(testing::shapeName(shape));
+        TempDir dir;
+        testing::writeLargestFiles(dir.path(), shape);
+        std::string failure;
+        const std::optional<long> peakKb = testing::peakMemoryOfARun(dir.path(), failure);
+        ASSERT_TRUE(peakKb) << failure;
+        // AddressSanitizer's own memory would count too. Three files of 16 MiB: 48 MiB.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 2 * 3 * 16 * 1024);
+        }
+    }
 }
 
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {

@@ -117,7 +117,7 @@ TEST(Shell, TheWordTheHeadingNamesLeavesEveryCommonShell) {
         for (const char* dir : {"/bin/", "/usr/bin/"})
             if (shell.empty() && ::access((std::string(dir) + name).c_str(), X_OK) == 0)
                 shell = std::string(dir) + name;
-        ASSERT_FALSE(shell.empty()) << name << " is not installed; scripts/setup installs it";
+        ASSERT_FALSE(shell.empty()) << name << " is not installed; scripts/setup --tests installs it";
         TempDir dir;
         std::ofstream(dir.path() / ".zshrc");
         PtyOptions o = demoWithShell(dir, shell);

@@ -8,6 +8,9 @@
 #include "core/port_answers.hpp"
 #include "core/settings.hpp"
 #include "core/vocabulary_files.hpp"
+#include "platform/folder_lock.hpp"
+#include "predict/model_file.hpp"
+#include "predict/prediction.hpp"
 
 namespace voxline {
 
@@ -43,7 +46,7 @@ struct TalkState {
     int macroMenuUsed = 0;
 };
 
-// The macro menu's working state; joinNext and savedPrefill carry over from one visit to the next.
+// The macro menu's working state; savedPrefill carries over from one visit to the next.
 struct MacroMenuState {
     std::string entryKey;  // in capitals
     std::string entryPhrase;
@@ -116,15 +119,20 @@ struct Session {
     ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // This copy's claim on dataDir, held for the whole run.
+    FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
+    // Word prediction; off unless the user turned it on.
+    Prediction prediction;
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 
     std::filesystem::path settingsPath() const { return io.dataDir / "Voxline.cfg"; }
     std::filesystem::path wordPath() const { return io.dataDir / "Word.dic"; }
     std::filesystem::path macroPath() const { return io.dataDir / "Macro.Lst"; }
+    std::filesystem::path modelPath() const { return io.dataDir / modelFileName; }
 };
 
 }  // namespace voxline
