@@ -104,6 +104,8 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
             windowLost = false;
             earlierErrorHandler = XSetErrorHandler(onXError);
             capsLock_ = std::make_unique<XCapsLock>(wm.info.x11.display);
+            // A window manager's grab of the keyboard (Alt+Tab) shows only in X's own events.
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -283,6 +285,15 @@ void WindowFrontEnd::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
             lastKeyMs_ = nowMs();
             translator_.take(e, out);
             break;
+        case SDL_SYSWMEVENT: {
+            // The desktop took the keyboard for a shortcut while a modifier was down: SDL
+            // does not report it, and gives the modifier's release when the grab ends.
+            const SDL_SysWMmsg* m = e.syswm.msg;
+            if (m && m->subsystem == SDL_SYSWM_X11 && m->msg.x11.event.type == FocusOut &&
+                m->msg.x11.event.xfocus.mode == NotifyGrab)
+                out.push_back(KeyEvent::focusChange(false));
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEWHEEL:
             // Ctrl with a click or the wheel is a chord too: the Ctrl alone does nothing.
