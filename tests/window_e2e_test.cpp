@@ -230,6 +230,41 @@ TEST_F(WindowProgram, ADisplayThatGoesAwaySavesTheFiles) {
     EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
 }
 
+// Another X client destroys the window, or kills the program's connection (xkill, xdotool
+// windowkill): the files are saved as when the display goes away.
+TEST_F(WindowProgram, AWindowDestroyedByAnotherClientSavesTheFiles) {
+    for (const std::string way : {"destroyed", "killed"}) {
+        if (!program_) start();
+        ASSERT_TRUE(xdo("key Return"));
+        ASSERT_TRUE(waitForTalkScreen()) << way;
+        std::filesystem::remove(dir_.path() / "Word.dic");
+        if (way == "destroyed")
+            ASSERT_TRUE(testing::destroyWindow(*xvfb_, window_));
+        else
+            ASSERT_TRUE(xdo("windowkill " + window_));
+        ASSERT_TRUE(xdo("key F1"));  // something to draw for the program, if it still runs
+        ASSERT_TRUE(waitForExit()) << way << ": the program did not end without its window";
+        EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << way;
+        program_.reset();
+    }
+}
+
+// No size asked of the window ends the program, up to the largest that X allows.
+TEST_F(WindowProgram, AHugeWindowKeepsWorking) {
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 32767 32767"));
+    ASSERT_TRUE(xdo("type --delay 60 'ok'"));
+    ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 1312 832"));
+    EXPECT_TRUE(waitForRow1("Ok")) << "the program did not live through the huge size";
+    std::filesystem::remove(dir_.path() / "Word.dic");
+    ASSERT_TRUE(xdo("key F10"));
+    const auto status = waitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
+}
+
 // The program among other windows on a desktop with a real window manager (openbox).
 class DesktopProgram : public WindowProgram {
   protected:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace voxline::testing {
@@ -68,6 +69,15 @@ OtherWindow::~OtherWindow() {
 
 std::string OtherWindow::id() const {
     return window_ ? std::to_string(window_) : std::string();
+}
+
+bool destroyWindow(const Xvfb& x, const std::string& windowId) {
+    Display* d = XOpenDisplay(x.display().c_str());
+    if (!d) return false;
+    XDestroyWindow(d, std::strtoul(windowId.c_str(), nullptr, 0));
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
 }
 
 std::optional<bool> capsLockOn(const Xvfb& x) {

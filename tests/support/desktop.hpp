@@ -41,6 +41,9 @@ class OtherWindow {
     ::Window window_ = 0;
 };
 
+// Destroys a window of another client, as a rogue client may; false when it cannot.
+bool destroyWindow(const Xvfb& x, const std::string& windowId);
+
 // The X server's Caps Lock as `xset q` reports it; nothing when it cannot be read.
 std::optional<bool> capsLockOn(const Xvfb& x);
 

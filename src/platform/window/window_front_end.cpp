@@ -97,6 +97,11 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
                                    painter_->height() * scale + 2 * openingBorder,
                                    SDL_WINDOW_RESIZABLE);
         if (!window_) sdlFailure("cannot open a window");
+        SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) sdlFailure("cannot draw in the window");
+        // After the renderer, which may make the window anew for OpenGL.
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
         if (x11 && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
@@ -107,9 +112,6 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
             // A window manager's grab of the keyboard (Alt+Tab) shows only in X's own events.
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) sdlFailure("cannot draw in the window");
         texture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                               painter_->width(), painter_->height());
@@ -202,8 +204,20 @@ void WindowFrontEnd::flash() {
     flashUntilMs_ = nowMs() + flashMs;
 }
 
+bool WindowFrontEnd::tooLargeToDraw() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= maxDrawnPixels && h <= maxDrawnPixels) return false;
+    // Asked back to a size that can be drawn; until then nothing is drawn, since the
+    // renderer's frame for a window this large cannot be had.
+    SDL_SetWindowSize(window_, std::min(w, maxDrawnPixels), std::min(h, maxDrawnPixels));
+    needsPresent_ = true;
+    return true;
+}
+
 void WindowFrontEnd::render() {
-    if (!open_ || displayLost) return;
+    if (!open_ || displayLost || windowLost) return;
+    if (tooLargeToDraw()) return;
     const DirtyRect d = painter_->paint(screen_, cursorLit());
     if (!d.empty()) {
         const std::uint32_t* first =

@@ -26,6 +26,9 @@ class WindowFrontEnd : public KeySource {
     static constexpr int blinkIdleMs = 10000;
     // How long the border flashes for the visible beep.
     static constexpr int flashMs = 150;
+    // The largest window side drawn: beyond any screen made (8K is 7680 x 4320), and a frame
+    // the renderer and X can still take; a larger window is asked back to it.
+    static constexpr int maxDrawnPixels = 8192;
     // The border around the text area when the window opens, in window pixels.
     static constexpr int openingBorder = 16;
 
@@ -60,6 +63,8 @@ class WindowFrontEnd : public KeySource {
     void handle(const SDL_Event& e, std::vector<KeyEvent>& out);
     // Draws the text area at a size between two whole multiples; false when it cannot.
     bool drawScaled(const WindowLayout& l);
+    // True (and the window asked back) while the window is larger than can be drawn.
+    bool tooLargeToDraw();
     bool cursorLit() const;
     // ms until the cursor's blink phase changes; -1 when it does not blink.
     int msToBlink() const;
