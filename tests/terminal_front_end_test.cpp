@@ -228,7 +228,8 @@ TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLea
         EXPECT_TRUE(fe.reportsReleases());
         ASSERT_TRUE(term.waitForOutput("\x1b[>11u"));
         EXPECT_TRUE(term.withScreen([](const VtScreen& vt) {
-            return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11};
+            return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11} &&
+                   vt.focusReports();
         }));
     }
     ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
@@ -237,6 +238,7 @@ TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLea
     term.withScreen([](const VtScreen& vt) {
         EXPECT_TRUE(vt.errors().empty()) << vt.errors().front();
         EXPECT_TRUE(vt.kittyFlags().empty());
+        EXPECT_FALSE(vt.focusReports());
         EXPECT_FALSE(vt.alternateScreen());
         EXPECT_TRUE(vt.cursorVisible());
         return 0;

@@ -238,6 +238,8 @@ void VtScreen::csi(char final) {
             error("unexpected " + printable(text));
     } else if (marker == '?' && (final == 'h' || final == 'l') && p.size() == 1 && p[0] == 25) {
         cursorVisible_ = final == 'h';
+    } else if (marker == '?' && (final == 'h' || final == 'l') && p.size() == 1 && p[0] == 1004) {
+        focusReports_ = final == 'h';
     } else if (marker == '?' && (final == 'h' || final == 'l') && p.size() == 1 && p[0] == 1049) {
         alternate_ = final == 'h';
         grid_.assign(grid_.size(), VtCell{});

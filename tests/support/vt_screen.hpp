@@ -44,6 +44,8 @@ class VtScreen {
     // The kitty keyboard flags pushed and not yet popped, oldest first.
     const std::vector<int>& kittyFlags() const { return kittyFlags_; }
     int kittyQueries() const { return kittyQueries_; }
+    // Focus reports (mode 1004) asked for and not switched off again.
+    bool focusReports() const { return focusReports_; }
     int deviceQueries() const { return deviceQueries_; }
     int bells() const { return bells_; }
     // Glyphs written since the last clearPrinted(), in order.
@@ -68,6 +70,7 @@ class VtScreen {
     bool wrapPending_ = false;
     bool cursorVisible_ = true;
     bool alternate_ = false;
+    bool focusReports_ = false;
     int fg_ = -1, bg_ = -1;
     std::vector<int> kittyFlags_;
     int kittyQueries_ = 0, deviceQueries_ = 0, bells_ = 0;
