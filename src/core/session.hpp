@@ -114,6 +114,9 @@ struct Session {
     ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
+    // more are shown on the notice pages after the files are read.
+    std::vector<std::string> startupNotices;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues

@@ -257,6 +257,14 @@ Entry loadMacroList(Session& s) {
         s, s.macros, [&] { return loadMacroFile(s.macroPath(), report); }, defaultMacroList(),
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
+    // The notes of the start: one short note stands on row 25, more or longer ones are
+    // shown whole, wrapped at blanks, with the file notices.
+    if (s.startupNotices.size() == 1 && s.startupNotices[0].size() <= TextScreen::columns)
+        s.startupNotice = s.startupNotices[0];
+    else
+        report.problems.insert(report.problems.end(), s.startupNotices.begin(),
+                               s.startupNotices.end());
+    s.startupNotices.clear();
     showFileNotices(s, report.problems);
     return Entry::OpenSpeechLink;
 }

@@ -302,6 +302,10 @@ void TerminalFrontEnd::redraw() {
     needsRender_ = true;
 }
 
+void TerminalFrontEnd::writeStartingTerminal(std::string_view text) {
+    writeBestEffort(out_, text);
+}
+
 void TerminalFrontEnd::writeOutput(std::string_view bytes) {
     writeAll(bytes);
 }

@@ -60,6 +60,8 @@ class TerminalFrontEnd : public KeySource {
     void render();
     // Draws everything again on the next render.
     void redraw();
+    // Writes a line to the terminal once it is handed back, for the shell's user to read.
+    void writeStartingTerminal(std::string_view text);
     // Writes bytes to the terminal as they are, such as the bell.
     void writeOutput(std::string_view bytes);
     // Hands the terminal back in its own modes (for a shell), and takes it again.

@@ -95,7 +95,7 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         window_ = SDL_CreateWindow("VOXLINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    painter_->width() * scale + 2 * openingBorder,
                                    painter_->height() * scale + 2 * openingBorder,
-                                   SDL_WINDOW_RESIZABLE);
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
         SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -116,6 +116,9 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                               painter_->width(), painter_->height());
         if (!texture_) sdlFailure("cannot make the screen's texture");
+        // Shown only now: the renderer may have made the window anew, and the desktop should
+        // see one window only.
+        SDL_ShowWindow(window_);
         SDL_StartTextInput();
         startStopSignalThread();
         setStopEventsOn(true);
