@@ -29,6 +29,14 @@ constexpr std::string_view resetModes = "\x1b[0m\x1b[?25h";
 // Focus reports (CSI I, CSI O) on and off.
 constexpr std::string_view focusReportsOn = "\x1b[?1004h";
 constexpr std::string_view focusReportsOff = "\x1b[?1004l";
+// The cursor colour back to the terminal's own.
+constexpr std::string_view resetCursorColour = "\x1b]112\x1b\\";
+
+// The sixteen text colours of the VGA, for the cursor colour.
+constexpr const char* vgaHex[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa",
+                                    "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+                                    "#555555", "#5555ff", "#55ff55", "#55ffff",
+                                    "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 // Asked after the last bytes for the terminal: its answer comes after every key it sent
 // before it read them.
 constexpr std::string_view deviceAttributesQuery = "\x1b[c";
@@ -117,8 +125,9 @@ void TerminalFrontEnd::start() {
 
 std::string TerminalFrontEnd::leaveBytes() const {
     // Kitty keeps its flags per screen: pop them while still on the alternate screen.
-    std::string s =
-        kitty_ ? std::string(focusReportsOff) + std::string(popKittyFlags) : std::string();
+    std::string s = kitty_ ? std::string(resetCursorColour) + std::string(focusReportsOff) +
+                                 std::string(popKittyFlags)
+                           : std::string();
     return s + std::string(resetModes) + std::string(leaveAlternateScreen);
 }
 
@@ -290,7 +299,18 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
 void TerminalFrontEnd::render() {
     if (!active_ || suspended_) return;
     if (!needsRender_ && screen_.version() == renderedVersion_) return;
-    const std::string bytes = renderer_.update(screen_);
+    std::string bytes = renderer_.update(screen_);
+    if (kitty_) {
+        // kitty's own cursor is pale grey, lost on the light grey of a scheme: it takes the
+        // text colour of the cell it stands on, as the text mode's cursor does.
+        const int row = std::clamp(screen_.cursorRow(), 1, TextScreen::rows);
+        const int column = std::clamp(screen_.cursorColumn(), 1, TextScreen::columns);
+        const int fg = screen_.cell(row, column).fg & 15;
+        if (fg != cursorColour_) {
+            bytes += std::string("\x1b]12;") + vgaHex[fg] + "\x1b\\";
+            cursorColour_ = fg;
+        }
+    }
     renderedVersion_ = screen_.version();
     needsRender_ = false;
     lastRenderMs_ = nowMs();
@@ -335,6 +355,7 @@ void TerminalFrontEnd::enterProgramModes() {
     ::tcsetattr(in_, TCSADRAIN, &raw);
     std::string bytes(enterAlternateScreen);
     if (kitty_) bytes += std::string(pushKittyFlags) + std::string(focusReportsOn);
+    cursorColour_ = -1;
     writeAll(bytes);
     signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
 }

@@ -111,6 +111,7 @@ class TerminalFrontEnd : public KeySource {
     bool kitty_ = false;
     std::set<std::string> keysDown_;
     bool suspendAsked_ = false;  // Ctrl+Z came
+    int cursorColour_ = -1;      // the colour last given to kitty's cursor; -1: its own
     std::unique_ptr<DesktopLocks> locks_;
 };
 
