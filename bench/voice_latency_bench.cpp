@@ -19,7 +19,7 @@
 
 #include "percentile.hpp"
 #include "platform/audio/audio_output.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "speech/port_settings.hpp"
 #include "support/scoped_env.hpp"
@@ -96,7 +96,7 @@ void BM_SendToFirstSound(benchmark::State& state) {
             state.SkipWithError("SDL's dummy audio driver did not open");
             return;
         }
-        voice::EspeakVoice voice(output, voice::VoiceSettings{});
+        voice::BuiltInVoice voice(output, voice::VoiceSettings{});
         voice::VoiceSpeechLink link(output, voice);
         link.open(portSettingByNumber(9));
         std::vector<double> ours, byte, sound;

@@ -9,6 +9,7 @@
 #include "support/test_files.hpp"
 #include "support/window_process.hpp"
 #include "support/xvfb.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -61,23 +62,25 @@ bool savedAfter(PtyProcess& p, const TempDir& dir, int sig) {
 
 TEST(FrontEndChoice, ATerminalWithoutTheKeysOnADesktopHandsOverToAWindow) {
     Xvfb x;
-    if (!x.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
     TempDir dir;
     PtyProcess p(demo(dir, TerminalKind::Legacy,
                       {{"DISPLAY", x.display()}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
     ASSERT_TRUE(windowShown(x));
-    p.readFor(300);
+    // The end of the run is the mark: once the program has ended, everything it ever wrote to
+    // the terminal has been read.
+    EXPECT_TRUE(endsWell(p, SIGTERM));
     EXPECT_FALSE(p.screen().alternateScreen()) << "the terminal is handed back";
     const std::string left = p.screen().dump();
     EXPECT_EQ(left.find("DEMONSTRATION"), std::string::npos) << left;
     for (const char* noise : {"SDL", "X11", "rror", "Xlib", "DISPLAY", "annot", "ALSA", "MESA"})
-        EXPECT_EQ(left.find(noise), std::string::npos) << "a library's words on the terminal";
-    EXPECT_TRUE(endsWell(p, SIGTERM));
+        EXPECT_EQ(p.output().find(noise), std::string::npos)
+            << "a library's words on the terminal: " << noise << " in\n" << left;
 }
 
 TEST(FrontEndChoice, ATerminalWithEveryKeyStaysTheFrontEndOnADesktop) {
     Xvfb x;
-    if (!x.running()) GTEST_SKIP() << "Xvfb cannot start here";
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
     for (const auto& [kind, env] :
          std::vector<std::pair<TerminalKind, std::vector<std::pair<std::string, std::string>>>>{
              {TerminalKind::Kitty,

@@ -85,7 +85,7 @@ TEST_F(KeyboardTest, AModifierThatStartsAShortcutFiresNothing) {
         source.batches.push_back(shortcuts[i]);
         kb.keyMark();
         EXPECT_FALSE(kb.takeTrap()) << "shortcut " << i;
-        kb.flushKeys();
+        kb.dropTypedKeys();
     }
     // A letter let go while the modifier goes down alone is fast typing, not a chord.
     source.batches.push_back({key("t"), press(ShiftKey::LeftAlt), key("t", KeyAction::Release),
@@ -156,6 +156,19 @@ TEST_F(KeyboardTest, WithTypomaticOnRepeatsCountUntilItGoesOff) {
     // Typomatic switched off: the repeats still queued go too.
     kb.waitKeyRelease(true);
     EXPECT_FALSE(kb.typomatic());
+    EXPECT_EQ(kb.readKey(), "");
+}
+
+// The repeats of a held key go, the keys typed ahead stay, in their order.
+TEST_F(KeyboardTest, DropRepeatsKeepsTheKeysTypedAhead) {
+    kb.setTypomatic(true);
+    source.batches.push_back({key("\r"), key("\r", KeyAction::Repeat), key("\r", KeyAction::Repeat),
+                              key("\r", KeyAction::Release), key("h"), key("i")});
+    EXPECT_EQ(kb.readKeyWaiting(), "\r");
+    kb.dropRepeats();
+    EXPECT_TRUE(kb.typomatic());
+    EXPECT_EQ(kb.readKey(), "h");
+    EXPECT_EQ(kb.readKey(), "i");
     EXPECT_EQ(kb.readKey(), "");
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/required.hpp"
 #include "support/test_files.hpp"
 #include "support/xvfb.hpp"
 
@@ -39,13 +40,9 @@ std::string fileText(const std::filesystem::path& p) {
 }
 
 TEST(Kitty, TheReleaseOfTheF10ThatEndedTheProgramNeverReachesTheShell) {
-    const bool ci = std::getenv("CI") != nullptr;
-    if (::access("/usr/bin/kitty", X_OK) != 0) {
-        if (ci) FAIL() << "kitty is missing";
-        GTEST_SKIP() << "kitty is not installed here";
-    }
+    VOXLINE_REQUIRE(::access("/usr/bin/kitty", X_OK) == 0, "kitty is not installed here");
     testing::Xvfb x;
-    ASSERT_TRUE(x.running()) << "Xvfb cannot start";
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
     testing::TempDir dir;
     testing::writeStandardFiles(dir.path());
     const auto d = dir.path();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "support/headless.hpp"
 
@@ -34,6 +35,12 @@ std::string macroLines(const MacroList& list) {
     std::vector<std::string> lines;
     for (const Macro& m : list) lines.insert(lines.end(), {m.macroKey, m.phrase, m.spokenForm});
     return crlfLines(lines);
+}
+
+// The stored tune: four notes of one clock tick each, 1000, 700, 500 and 400 Hz, in a row.
+bool playedStoredTune(const std::vector<testing::Tone>& tones) {
+    const std::vector<testing::Tone> tune = {{1000, 1}, {700, 1}, {500, 1}, {400, 1}};
+    return std::search(tones.begin(), tones.end(), tune.begin(), tune.end()) != tones.end();
 }
 
 TEST(MacroMenu, TheLetterTypedOpensTheMenuAndANewMacroIsStored) {
@@ -88,6 +95,12 @@ TEST(MacroMenu, PhrasesGiveTheirSpokenForms) {
         {"ab1<bs>c", "abc", "abc", "abc"},               // a digit erased leaves the word
         {"go<right>on", "go on", "go" + nul + "on", "go" + nul + "on"},  // joined words
         {"hi<space><space>there", "hi  there", "hi  there", "hi  there"},
+        // Words with digits, as the talk screen speaks them (12 is " twelve ", 45 "4t5").
+        {"mp3 b12 a4", "mp3 b12 a4", "mp3 b12 a4", "mp3 b12 a4"},
+        {"covid19 2nd x1y2", "covid19 2nd x1y2", "covid19 2nd x1y2", "covid19 2nd x1y2"},
+        {"12x<bs> 45.", "12 45.", " twelve  4t5.", " twelve  4t5."},
+        {"007 3.5", "007 3.5", "007 3.5", "007 3.5"},
+        {"2<right>cats", "2 cats", "2" + nul + "cats", "2" + nul + "cats"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phraseKeys);
@@ -149,6 +162,14 @@ TEST(MacroMenu, AnExistingKeyOffersChangeDeleteAndLeave) {
         h.type(c.keys).type("<esc><f10>");
         ASSERT_EQ(h.run(), 0);
         EXPECT_EQ(h.macroFile(), macroLines(c.saved));
+        // Delete plays the stored tune; leaving plays none.
+        const std::string keys = c.keys;
+        if (keys == "d") {
+            EXPECT_TRUE(playedStoredTune(h.speaker.tones));
+        }
+        if (keys == "l" || keys == "<esc>") {
+            EXPECT_EQ(h.speaker.count(1000), 0);
+        }
     }
 }
 
@@ -351,22 +372,147 @@ TEST(MacroMenu, TypedFieldsStayWithinTheirRows) {
     h.probe([&] {
         EXPECT_EQ(h.row(21).substr(23, 56),
                   "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd a");
-        EXPECT_EQ(h.row(21)[79], ' ');  // column 80 is never written
-        EXPECT_EQ(h.text(23), "");
+        EXPECT_EQ(h.row(21)[79], ' ');                          // column 80 is never written
+        EXPECT_EQ(h.text(23), "Phrase full - 135 characters");  // and nothing typed beyond
         EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
     });
     h.type("<bs><bs>");
     h.run();
 }
 
-TEST(MacroMenu, JoinNextCarriesOverToTheNextVisit) {
+// The phrase field ends at column 79 of row 22; a key beyond it is refused with a word of why,
+// which goes once there is room again.
+TEST(MacroMenu, AFullPhraseSaysSo) {
+    const int capacity = (79 - 24 + 1) + 79;  // row 21 from column 24, and row 22
+    MenuRun h;
+    h.type("a<lalt><enter>");
+    for (int i = 0; i < capacity; ++i) h.type("b");
+    h.type("b");
+    h.probe([&] {
+        EXPECT_EQ(h.text(23), "Phrase full - 135 characters");
+        EXPECT_EQ(h.speaker.beeps(), 1);
+        EXPECT_EQ(h.row(22), std::string(79, 'b') + " ");
+        EXPECT_EQ(h.screen.cursorRow(), 22);
+    });
+    h.type("<bs>");
+    h.probe([&] { EXPECT_EQ(h.text(23), ""); });
+    h.type("<enter>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(23), "Sound OK (y/n)?");
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string(capacity - 1, 'b') + " \r"});
+    });
+    h.run();
+    EXPECT_TRUE(h.source.exhausted());
+}
+
+// Rows 20 to 23 read as one text, without their trailing blanks.
+std::string menuText(const Headless& h, int first, int last) {
+    std::string all;
+    for (int r = first; r <= last; ++r) all += h.row(r);
+    while (!all.empty() && all.back() == ' ') all.pop_back();
+    return all;
+}
+
+// A text longer than its row is seen whole, wrapped within the menu's rows, with the question
+// below it and the frame in place: an existing macro in Quiet mode and in the demonstration, and
+// the check of a long new phrase.
+TEST(MacroMenu, LongTextsWrapWithinTheMenu) {
+    std::string phrase;  // 95 characters
+    while (phrase.size() < 95) phrase += "word" + std::to_string(phrase.size() % 10) + " ";
+    phrase.resize(95);
+    std::string upper = phrase;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string typed, typedUpper;  // 25 words of 4 letters: 124 characters
+    for (int i = 0; i < 25; ++i) {
+        typed += "abcd<space>";
+        typedUpper += i == 0 ? "ABCD" : " ABCD";
+    }
+    struct Case {
+        const char* mode;
+        std::vector<std::string> args;
+        const char* keys;
+        std::string shown;
+        int questionRow;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"0", {}, "ll<lalt><enter>", "Phrase = < " + upper + " >", 22, "<C>hange"},
+        {"1", {"/S"}, "kll<lalt><enter>", "Enter Macro = ll < " + upper + " >", 22, "<C>hange"},
+        {"0", {}, "q<lalt><enter>", "", 23, "Entered correctly (y/n)?"},
+        {"1", {"/S"}, "kq<lalt><enter>", "", 23, "Sound OK (y/n)?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MenuRun h(c.mode);
+        h.writeMacros({{"LL", phrase, phrase}});
+        h.type(c.keys);
+        const bool check = c.shown.empty();
+        if (check) h.type(typed).type("<enter>");
+        h.probe([&] {
+            const std::string want = check ? " < " + typedUpper + " >" : c.shown;
+            EXPECT_EQ(menuText(h, check ? 21 : 20, c.questionRow - 1), want);
+            EXPECT_EQ(h.text(c.questionRow).substr(0, std::string(c.question).size()), c.question);
+            EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
+            EXPECT_EQ(h.row(24), std::string(80, '\xCD'));
+        });
+        if (check) {
+            // No at the check asks again, the frame still whole.
+            h.type("n");
+            h.probe([&] {
+                EXPECT_EQ(h.row(19).substr(9, 12), " Macro Menu ");
+                EXPECT_EQ(h.text(21), "Enter Phrase or word =");
+            });
+        } else {
+            h.type(
+                "<enter>");  // the macro again: sent in Quiet mode too, shown nowhere in the demo
+        }
+        h.run(c.args);
+        EXPECT_TRUE(h.source.exhausted());
+        const bool sends = c.args.empty() && !check;
+        EXPECT_EQ(h.link.sent,
+                  sends ? std::vector<std::string>{phrase + "\r"} : std::vector<std::string>{});
+    }
+}
+
+// RIGHT ARROW joins words within its phrase only: a SPACE, after a number too, ends the join,
+// and the next visit starts with its words apart.
+TEST(MacroMenu, AJoinEndsAtASpaceAndWithItsPhrase) {
     MenuRun h;
     h.type("q<lalt><enter>a<right>b<enter>y<space>");
-    h.type("r<lalt><enter>12<space>ab<enter>y");
+    h.type("r<lalt><enter>2 cats<enter>y<space>");
+    h.type("s<lalt><enter>3 4 dogs<enter>y<space>");
+    h.type("u<lalt><enter>a<right>12 ab<enter>");
+    h.probe([&] { EXPECT_EQ(h.text(21), "Enter Phrase or word = a 12 ab"); });
+    h.type("y");
     h.run();
+    EXPECT_TRUE(h.source.exhausted());
+    ASSERT_EQ(h.macros().size(), 5u);
     EXPECT_EQ(h.macros()[0], (Macro{"Q", "a" + nul + "b", "a" + nul + "b"}));
-    // The join goes on into the next visit: a number ended by SPACE leaves it on.
-    EXPECT_EQ(h.macros()[1], (Macro{"R", " twelve ab", " twelve ab"}));
+    EXPECT_EQ(h.macros()[1], (Macro{"R", "2 cats", "2 cats"}));
+    EXPECT_EQ(h.macros()[2], (Macro{"S", "3 4 dogs", "3 4 dogs"}));
+    EXPECT_EQ(h.macros()[4], (Macro{"U", "a" + nul + " twelve  ab", "a" + nul + " twelve  ab"}));
+}
+
+// The phrase starts with no digits: those typed on the talk screen before Alt stay with the
+// talk word, which goes on after the menu.
+TEST(MacroMenu, DigitsTypedBeforeAltStayWithTheTalkWord) {
+    for (const char* mode : {"1", "0"}) {
+        SCOPED_TRACE(mode);
+        MenuRun h(mode);
+        h.type("room<space>x12<lalt><enter>hello there<enter>");
+        h.probe([&] { EXPECT_EQ(h.row(21).substr(0, 34), "Enter Phrase or word = hello there"); });
+        h.type("y<space>and<space>12<lalt><enter>hi 34<space><esc><enter><f10>");
+        ASSERT_EQ(h.run(), 0);
+        EXPECT_TRUE(h.source.exhausted());
+        EXPECT_EQ(h.macroFile(),
+                  macroLines({{"T", "the", "the"}, {"X12", "hello there", "hello there"}}));
+        // The check speaks the phrase (Vocal only); the talk word x12 is the new macro, and the
+        // 12 of a phrase left by ESC is still a number.
+        std::vector<std::string> want = {"room hello there and  twelve  \r"};
+        if (std::string(mode) == "1") want.insert(want.begin(), "hello there \r");
+        EXPECT_EQ(h.link.sent, want);
+        EXPECT_EQ(h.text(1), "Room hello there and 12");
+    }
 }
 
 TEST(MacroMenu, TheHelpComesBackToTheMenuWithTheKeySoFar) {
@@ -392,12 +538,13 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
         }
         MenuRun h;
         h.writeMacros(full);
-        h.type("z<lalt><enter>zed<enter>y");
+        // Said at ENTER on the new key, before any of the phrase is typed.
+        h.type("z<lalt><enter>");
         h.probe([&] {
             const std::string want = "Macro list full - it holds " + std::to_string(count) +
                                      " macros" + (count > 1000 ? ", more than 1000" : "") +
                                      "  (Press any key)";
-            EXPECT_EQ(h.text(23), want);
+            EXPECT_EQ(h.text(21), want);
             EXPECT_EQ(h.speaker.beeps(), 1);
         });
         h.type("<space>");  // the key that takes the message away
@@ -413,6 +560,21 @@ TEST(MacroMenu, AFullListRefusesANewMacroAndTheFileKeepsEveryEntry) {
             << "the saved file differs from byte " << (diff.first - saved.begin()) << ": "
             << saved.substr(static_cast<std::size_t>(diff.first - saved.begin()), 40);
     }
+}
+
+// The prefill is printed whole after "Enter Macro = ": 14 + 65 characters fill row 20 to
+// column 79.
+TEST(MacroMenu, A65CharacterPrefillIsShownWhole) {
+    MenuRun h;
+    std::string word;
+    for (int i = 0; i < 65; ++i) word += static_cast<char>('a' + i % 26);
+    h.type(word + "<lalt>");
+    h.probe([&] {
+        EXPECT_EQ(h.text(20), "Enter Macro = " + word);
+        EXPECT_EQ(h.screen.cursorRow(), 20);
+        EXPECT_EQ(h.screen.cursorColumn(), 14 + 65 + 1);
+    });
+    h.run();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // their phrases on the screen and their spoken forms in the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -40,6 +42,11 @@ struct Macros : Headless {
         }
     }
 };
+
+// The recognition tones sounded: 2500 Hz for 0.4 clock ticks each.
+long recognitionTones(const testing::Headless& h) {
+    return std::count(h.speaker.tones.begin(), h.speaker.tones.end(), testing::Tone{2500, 0.4});
+}
 
 TEST(MacroRecall, TheListHangsUnderTheTypedLetter) {
     Macros h({{"T", "the", "the"}, {"TY", "thank you", "thank you"}, {"W", "with", "with"}});
@@ -202,6 +209,32 @@ TEST(MacroRecall, DigitsTypedWhileTheListIsShownAreSpokenAsTyped) {
     EXPECT_EQ(h.go("x<space>1<lshift>2<space>5<enter>"), "x 12 5 \r");
 }
 
+TEST(MacroRecall, AShiftedMarkEndingAMacroWhileTheListIsShownWritesThePhraseInPlace) {
+    // The phrase stands where the abbreviation was, whichever mark ends it, also as the first
+    // word of the line; the list goes and the listener hears what the screen shows.
+    const struct {
+        const char* keys;
+        const char* row1;
+        std::string sent;
+    } cases[] = {
+        {"hello h<lshift>ay<rshift>/ok<enter>", "Hello how are you? Ok",
+         "hello how are you? ok \r"},
+        {"hello h<lshift>ay<rshift>1ok<enter>", "Hello how are you! Ok",
+         "hello how are you! ok \r"},
+        {"hello h<lshift>ay.ok<enter>", "Hello how are you. Ok", "hello how are you. ok \r"},
+        {"h<lshift>ay<rshift>/ok<enter>", "How are you? Ok", "how are you? ok \r"},
+    };
+    for (const auto& c : cases) {
+        Macros h({{"HAY", "how are you", "how are you"}});
+        EXPECT_EQ(h.go(c.keys), c.sent) << c.keys;
+        EXPECT_EQ(h.text(1), c.row1) << c.keys;
+        EXPECT_EQ(h.text(2), "") << c.keys;
+        EXPECT_TRUE(h.instantListShown()) << c.keys;
+        EXPECT_EQ(h.text(24).substr(60, 18), " <HOME>-Save memo ") << c.keys;
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+    }
+}
+
 TEST(MacroExpansion, ThePhraseReplacesTheAbbreviationOnItsRow) {
     struct Case {
         const char* keys;
@@ -227,7 +260,7 @@ TEST(MacroExpansion, ThePhraseReplacesTheAbbreviationOnItsRow) {
         h.run();
         EXPECT_EQ(h.text(1), c.row) << c.keys;
         EXPECT_EQ(h.screen.cursorColumn(), c.column) << c.keys;
-        EXPECT_EQ(h.speaker.count(2500), 1) << c.keys;
+        EXPECT_EQ(recognitionTones(h), 1) << c.keys;
         h.expectRowLayout();
     }
 }
@@ -293,7 +326,7 @@ TEST(MacroExpansion, ALongPhraseWhoseKeyBeginsItsRowIsWrittenInPlace) {
         const int first = afterWrap ? 2 : 1;
         EXPECT_EQ(h.text(first).substr(1), phrase.substr(1, 79)) << afterWrap;
         EXPECT_EQ(h.text(first + 1), phrase.substr(80) + " x") << afterWrap;
-        EXPECT_EQ(h.speaker.count(2500), 1) << afterWrap;
+        EXPECT_EQ(recognitionTones(h), 1) << afterWrap;
         const std::string pad = afterWrap ? std::string(15, '\0') : "";
         EXPECT_EQ(h.session.talk.talkLine.substr(afterWrap ? 65 : 0), pad + "long x ") << afterWrap;
         h.expectRowLayout();

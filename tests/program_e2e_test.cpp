@@ -1,15 +1,20 @@
 // The real voxline program on a pseudo-terminal, with the test as its terminal.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 
 #include "support/headless.hpp"
+#include "support/largest_files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -221,7 +226,7 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
 }
 
 TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
-    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    VOXLINE_REQUIRE(testing::PtyPair::socatAvailable(), "socat is not installed");
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
@@ -254,7 +259,7 @@ TEST(Program, EverySpokenLineReachesTheSynthesizerByteForByte) {
 }
 
 TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
-    if (!testing::PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+    VOXLINE_REQUIRE(testing::PtyPair::socatAvailable(), "socat is not installed");
     testing::PtyPair com1;
     TempDir dir;
     standardFiles(dir.path());
@@ -264,16 +269,20 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     com1.stop();        // the line stalls ...
     com1.fillDevice();  // ... and its buffer is full
     p.type("hello<enter>");
-    p.type("abc");  // typed while the program waits for the line: it must not dismiss the screen
+    // Typed while the program waits for the line: they must not dismiss the screen. Had "a"
+    // dismissed it, the "x" would answer the port question and end the program, so that the
+    // port question the "k" below leads to would never come.
+    p.type("abcx");
     ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
     EXPECT_TRUE(p.waitForText("then type VOXLINE/S", waitMs));
-    p.readFor(500);
     EXPECT_NE(p.screen().rowText(14).find("(Press any Key)"), std::string::npos)
         << p.screen().dump();
     com1.resume();
 
     p.type("k");
-    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs));
+    ASSERT_TRUE(p.waitForText("Enter which Com port your synthesizer is on", waitMs))
+        << p.screen().dump();
+    EXPECT_FALSE(p.waitExit(0)) << "a key typed before the screen answered the port question";
     p.type("1");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<enter>");  // the line that was not heard is spoken again
@@ -284,6 +293,37 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_EQ(after.find_first_not_of("fhello "), after.size() - 1) << "only filler before";
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// A synthesizer that takes nothing at all: a pseudo-terminal whose far end is held open and
+// never read. A line far larger than the terminal's buffer then stalls at once.
+TEST(Program, F10EndsTheProgramPromptlyWhileALongLineStallsOnTheSerialPort) {
+    int far = -1, near = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&far, &near, name, nullptr, nullptr), 0);
+    ::close(near);  // the program opens the device by its name
+    TempDir dir;
+    standardFiles(dir.path());
+    std::string phrase;
+    while (phrase.size() < 100'000) phrase += "talking ";
+    testing::put(dir.path() / "Macro.Lst", crlfLines({"T", "the", "the", "BIG", phrase, phrase}));
+    PtyProcess p(talking(dir, name));
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+
+    p.type("big<enter>");
+    p.type("<f10>");
+    const auto f10 = std::chrono::steady_clock::now();
+    const std::optional<int> status = p.waitExit(2000);
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - f10)
+                            .count();
+    EXPECT_TRUE(exitedWith(status, 0)) << "F10 not answered within 2 s\n" << p.screen().dump();
+    EXPECT_LT(tookMs, 2000);
+    EXPECT_EQ(readFile(dir.path() / "Voxline.cfg"),
+              crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+    EXPECT_TRUE(readFile(dir.path() / "Macro.Lst") ==
+                crlfLines({"T", "the", "the", "BIG", phrase, phrase}));
+    ::close(far);
 }
 
 TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
@@ -300,6 +340,49 @@ TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", 3 * waitMs)) << p.screen().dump();
     p.signal(SIGTERM);
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// Two clicks on the desktop entry: the second copy names the folder and the first copy's
+// process, and ends without touching the files, which the first copy then saves as usual.
+TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFiles) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess first(demo(dir));
+    ASSERT_TRUE(first.waitForText("DEMONSTRATION OPTION", waitMs));
+    first.type("x");
+    ASSERT_TRUE(first.waitForText("Instant Talk Keys", waitMs)) << first.screen().dump();
+    const std::string before = readFile(dir.path() / "Word.dic");
+
+    PtyProcess second(demo(dir));
+    ASSERT_TRUE(second.waitForText("Press any key to end", waitMs)) << second.screen().dump();
+    second.type("k");
+    EXPECT_TRUE(exitedWith(second.waitExit(waitMs), 1));
+    const std::string said = "VOXLINE is already running in the folder " +
+                             std::filesystem::canonical(dir.path()).string() + ", as process " +
+                             std::to_string(first.pid()) + " (voxline).";
+    EXPECT_NE(second.output().find(said), std::string::npos) << second.output();
+    EXPECT_EQ(readFile(dir.path() / "Word.dic"), before);
+
+    first.type("<f10>");
+    EXPECT_TRUE(exitedWith(first.waitExit(waitMs), 0));
+}
+
+// Files at the largest the program accepts, in the shapes that cost the most memory: from the
+// start through F10 the program's peak stays a small multiple of the files. A Word.dic and a
+// Macro.Lst of nothing but line ends once took 1.5 GB. The figure itself is in scripts/bench.
+TEST(Program, TheLargestAcceptedFilesKeepThePeakMemorySmall) {
+    for (testing::LargestShape shape : testing::largestShapes()) {
+        SCOPED_TRACE(testing::shapeName(shape));
+        TempDir dir;
+        testing::writeLargestFiles(dir.path(), shape);
+        std::string failure;
+        const std::optional<long> peakKb = testing::peakMemoryOfARun(dir.path(), failure);
+        ASSERT_TRUE(peakKb) << failure;
+        // AddressSanitizer's own memory would count too. Three files of 16 MiB: 48 MiB.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 2 * 3 * 16 * 1024);
+        }
+    }
 }
 
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {
@@ -332,7 +415,7 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     p.type("so<space>h<lalt>");
     ASSERT_TRUE(p.waitForText("Enter Macro = h", waitMs)) << p.screen().dump();
     p.type("i<enter>");
-    // The phrase prompt throws away the keys typed before it came up.
+    // The phrase is typed once its prompt is there.
     ASSERT_TRUE(p.waitForText("Enter Phrase or word = ", waitMs)) << p.screen().dump();
     p.type("hi there<enter>");
     ASSERT_TRUE(p.waitForText("< HI THERE >", waitMs)) << p.screen().dump();
@@ -349,6 +432,37 @@ TEST(Program, TheMacroMenuAndTheWordListOnAKittyTerminal) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     EXPECT_EQ(readFile(dir.path() / "Macro.Lst"),
               crlfLines({"HI", "hi there", "hi there", "T", "the", "the"}));
+}
+
+// A phrase typed ahead in the same read as the key that opens the phrase prompt, as a paste or a
+// remote session that bundles keys brings it, is taken whole.
+TEST(Program, APhraseTypedAheadOfThePhrasePromptIsKept) {
+    struct Case {
+        const char* opening;  // typed first, up to the screen named
+        const char* shown;
+        const char* bundled;  // in one write: the key that opens the prompt and the phrase
+        const char* checked;
+    };
+    const Case cases[] = {
+        {"h<lalt>", "Enter Macro = h", "i<enter>hi there<enter>", "< HI THERE >"},  // ENTER
+        {"t<lalt><enter>", "<C>hange", "cthe end<enter>", "< THE END >"},           // C
+        {"q<lalt><enter>ab<enter>", "< AB >", "ncd<enter>", "< CD >"},              // n
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bundled);
+        TempDir dir;
+        standardFiles(dir.path());
+        PtyProcess p(demo(dir, TerminalKind::Kitty));
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+        p.type(c.opening);
+        ASSERT_TRUE(p.waitForText(c.shown, waitMs)) << p.screen().dump();
+        p.type(c.bundled);
+        EXPECT_TRUE(p.waitForText(c.checked, waitMs)) << p.screen().dump();
+        p.type("<esc><f10>");
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    }
 }
 
 }  // namespace

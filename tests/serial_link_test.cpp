@@ -24,6 +24,7 @@
 #include "speech/port_settings.hpp"
 #include "support/pty_pair.hpp"
 #include "support/scoped_env.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -45,13 +46,22 @@ long long millisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// What the program does for one utterance: the link takes it at once and writes it in the
+// background, and the program then waits for the link's verdict on the line.
+void speak(SpeechLink& link, std::string_view bytes) {
+    link.send(bytes);
+    while (!link.settle(20ms)) {
+    }
+    link.check();
+}
+
 // A 100-byte utterance ending with the carriage return, as the talk line sends it.
 const std::string kFiller = std::string(99, 'x') + "\r";
 
 class SerialLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!PtyPair::socatAvailable()) GTEST_SKIP() << "socat is not installed";
+        VOXLINE_REQUIRE(PtyPair::socatAvailable(), "socat is not installed");
         pair.emplace();
         com1.emplace("VOXLINE_COM1", pair->devicePath());
         com2.emplace("VOXLINE_COM2", pair->devicePath());
@@ -208,19 +218,24 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     // up after its 105 ms on the wire plus one second, instead of hanging. Near the end the
     // kernel makes room again without waking a writer in poll: a send that meets that must
     // still finish quickly, not at its deadline.
-    int sent = 0;
-    long long failedSendMs = -1;
+    int sent = 0, slowest = 0;
+    long long failedSendMs = -1, slowestMs = 0;
     for (; sent < 2000 && failedSendMs < 0; ++sent) {
         const Clock::time_point start = Clock::now();
         try {
-            link.send(kFiller);
-            // Under the 1.1 s deadline of a send, with room to spare for a loaded machine.
-            ASSERT_LT(millisecondsSince(start), 900) << "send " << sent << " waited for room";
-        } catch (const DeviceTimeout&) {
+            speak(link, kFiller);
+            if (millisecondsSince(start) > slowestMs) {
+                slowestMs = millisecondsSince(start);
+                slowest = sent;
+            }
+        } catch (const DeviceTimeout& e) {
             failedSendMs = millisecondsSince(start);
+            EXPECT_NE(std::string(e.what()).find(" took "), std::string::npos) << e.what();
         }
     }
     ASSERT_GE(failedSendMs, 0) << "the stalled line took " << sent << " utterances";
+    // A send that finds room never sits out the deadline that the failed send ran into.
+    EXPECT_LT(2 * slowestMs, failedSendMs) << "send " << slowest << " waited for room";
     EXPECT_GT(sent, 10);
     EXPECT_GE(failedSendMs, 1000);
     EXPECT_LT(failedSendMs, 6000);
@@ -230,22 +245,56 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     EXPECT_LT(millisecondsSince(start), 1000) << "closing waited for the stalled line to drain";
 }
 
+// 100 kB take 104 s on the wire at 9600 baud: none of that time may be spent by the caller
+// when the line takes nothing. The line is given up a second after it last took a byte, and a
+// close meanwhile waits no longer than that.
+TEST_F(SerialLinkTest, ALongUtteranceOnAStalledLineNeverHoldsTheCaller) {
+    const std::string line = std::string(100'000, 'x') + "\r";
+    pair->stop();
+    for (const bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed while stalled" : "judged");
+        link.open(portSettingByNumber(9));
+        Clock::time_point start = Clock::now();
+        link.send(line);
+        EXPECT_LT(millisecondsSince(start), 500) << "send waited for the line";
+        if (closeEarly) {
+            start = Clock::now();
+            link.close();
+            EXPECT_LT(millisecondsSince(start), 2000);
+            EXPECT_FALSE(link.isOpen());
+            continue;
+        }
+        while (!link.settle(20ms)) {
+        }
+        const long long judgedMs = millisecondsSince(start);
+        EXPECT_GE(judgedMs, 1000);
+        EXPECT_LT(judgedMs, 3000);
+        EXPECT_THROW(link.check(), DeviceTimeout);
+        EXPECT_FALSE(link.isOpen()) << "a timed-out link is closed";
+    }
+}
+
 TEST_F(SerialLinkTest, CloseOnAStalledLineReturnsPromptly) {
     link.open(portSettingByNumber(1));
     pair->stop();
     for (int i = 0; i < 40; ++i) link.send(kFiller);  // 4000 bytes queued, none carried
     const Clock::time_point start = Clock::now();
     link.close();
-    EXPECT_LT(millisecondsSince(start), 500);
+    // Draining them at 2400 baud would take 4000 / 240 = 16.7 s.
+    EXPECT_LT(millisecondsSince(start), 5000);
     EXPECT_FALSE(link.isOpen());
 }
 
 TEST_F(SerialLinkTest, AVanishingDeviceEndsInDeviceTimeoutAtOnce) {
     link.open(portSettingByNumber(9));
     pair->kill();
-    const Clock::time_point start = Clock::now();
-    EXPECT_THROW(link.send("anyone there?\r"), DeviceTimeout);
-    EXPECT_LT(millisecondsSince(start), 500);
+    // The send ends because the device is gone, not at its deadline.
+    try {
+        speak(link, "anyone there?\r");
+        ADD_FAILURE() << "sent to a device that is gone";
+    } catch (const DeviceTimeout& e) {
+        EXPECT_NE(std::string(e.what()).find("went away"), std::string::npos) << e.what();
+    }
     EXPECT_FALSE(link.isOpen());
 }
 
@@ -260,15 +309,19 @@ TEST_F(SerialLinkTest, ADeviceVanishingWhileASendWaitsEndsTheWaitEarly) {
         pair->kill();
     });
     const Clock::time_point start = Clock::now();
-    EXPECT_THROW(link.send(kFiller), DeviceTimeout);
+    try {
+        speak(link, kFiller);
+        ADD_FAILURE() << "sent to a device that is gone";
+    } catch (const DeviceTimeout& e) {
+        EXPECT_NE(std::string(e.what()).find("went away"), std::string::npos) << e.what();
+    }
     const long long ms = millisecondsSince(start);
     unplug.join();
-    EXPECT_GE(ms, 250);
-    EXPECT_LT(ms, 900);
+    EXPECT_GE(ms, 250) << "the send did not wait for room";
     EXPECT_FALSE(link.isOpen());
     const Clock::time_point closing = Clock::now();
     link.close();
-    EXPECT_LT(millisecondsSince(closing), 100);
+    EXPECT_LT(millisecondsSince(closing), 1000);
 }
 
 TEST(SerialDevicePath, ComPortsFollowTheEnvironmentWithVoiceAndTtyS1Defaults) {

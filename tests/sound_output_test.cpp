@@ -49,7 +49,8 @@ TEST(SoundOutput, EveryToneOfTheTableSoundsWithItsFrequencyAndLength) {
             expected.insert(expected.end(), wave.begin(), wave.end());
         }
         speaker.beep();
-        const auto beep = squareWave(AudioSpeaker::beepHz, AudioSpeaker::beepTicks);
+        // The PC's standard beep: 800 Hz for a quarter of a second.
+        const auto beep = squareWave(800, 0.25 * 18.2);
         expected.insert(expected.end(), beep.begin(), beep.end());
         total = static_cast<std::int64_t>(expected.size());
         const std::uint64_t start = output.samplesPlayed();

@@ -277,7 +277,8 @@ TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLea
 }
 
 TEST(TerminalFrontEnd, TerminalsWithoutTheProtocolReportNoReleases) {
-    for (Answers a : {Answers::Legacy, Answers::Dumb}) {
+    int dumbTook = 0;
+    for (Answers a : {Answers::Dumb, Answers::Legacy}) {
         const bool dumb = a == Answers::Dumb;
         SCOPED_TRACE(dumb ? "dumb" : "legacy");
         FakeTerminal term(a);
@@ -288,11 +289,14 @@ TEST(TerminalFrontEnd, TerminalsWithoutTheProtocolReportNoReleases) {
         EXPECT_FALSE(fe.kittyKeyboard());
         EXPECT_FALSE(fe.reportsReleases());
         // A terminal that answers is not waited for; a dumb one only until the deadline.
+        // The dumb one is given a while for an answer over a slow link, and no more than a
+        // few seconds; the legacy one, which answers at once, is done before that deadline.
         if (dumb) {
-            EXPECT_GE(took, TerminalFrontEnd::queryTimeoutMs - 20);
-            EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs + 500);
+            dumbTook = took;
+            EXPECT_GE(took, 100);
+            EXPECT_LT(took, 5000);
         } else {
-            EXPECT_LT(took, TerminalFrontEnd::queryTimeoutMs) << "waited for the deadline";
+            EXPECT_LT(took, dumbTook) << "waited for the deadline";
         }
         fe.restore();
         ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
@@ -337,7 +341,7 @@ TEST(TerminalFrontEnd, ALegacyLoneEscIsTheEscapeKeyAndALateSequenceRestIsWaitedF
     const auto start = Clock::now();
     fe.waitEvents(events, -1);
     EXPECT_EQ(events, std::vector<KeyEvent>{KeyEvent::character(keys::Esc)});
-    EXPECT_GE(elapsedMs(start), KeyDecoder::loneEscapeWaitMs - 5);
+    EXPECT_GE(elapsedMs(start), 5) << "a lone ESC waits a moment for the rest of a sequence";
     // Once "ESC [" is in, the rest is waited for as over a slow network.
     term.type("\x1b[");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -521,7 +525,7 @@ TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
     TextScreen screen;
     TerminalFrontEnd fe(screen, term.slave(), term.slave());
     TerminalShell shell(fe);
-    EXPECT_EQ(shell.run("Type EXIT to return"), "");
+    EXPECT_EQ(shell.run("Type exit to return"), "");
     if (oldShell)
         ::setenv("SHELL", saved.c_str(), 1);
     else

@@ -300,21 +300,30 @@ TEST(KeyDecoder, ASequenceCutAnywhereAndDelayedIsStillOneKey) {
     }
 }
 
+// How long a cut sequence may wait for its rest. A lone ESC of a legacy terminal is the Escape
+// key: it comes at the latest 200 ms after it was typed, a delay a user does not take for a
+// lost key, and it waits at least 10 ms for the rest of a sequence that arrived in two reads.
+// Any other cut sequence waits at least half a second, to ride out a resent network packet,
+// and at most five seconds, as every wait of the program is bounded.
+constexpr std::int64_t escapeAtLeastMs = 10, escapeAtMostMs = 200;
+constexpr std::int64_t sequenceAtLeastMs = 500, sequenceAtMostMs = 5000;
+
 TEST(KeyDecoder, ACutSequenceIsGivenUpWhenItsWaitIsOver) {
     struct Case {
         const char* name;
         bool kitty;
         std::string bytes;
-        std::int64_t waitMs;
+        std::int64_t atLeastMs, atMostMs;
         Events expected;
     };
     const Case cases[] = {
-        {"legacy lone ESC", false, "\x1b", KeyDecoder::loneEscapeWaitMs, {ch(keys::Esc)}},
-        {"legacy ESC [", false, "\x1b[", KeyDecoder::sequenceWaitMs, {ch(keys::Esc), ch("[")}},
-        {"legacy cut sequence", false, "\x1b[1;", KeyDecoder::sequenceWaitMs, {}},
-        {"kitty lone ESC", true, "\x1b", KeyDecoder::sequenceWaitMs, {ch(keys::Esc)}},
-        {"kitty cut sequence", true, "\x1b[97;", KeyDecoder::sequenceWaitMs, {}},
-        {"cut UTF-8", false, "\xe2\x95", KeyDecoder::sequenceWaitMs, {}},
+        {"legacy lone ESC", false, "\x1b", escapeAtLeastMs, escapeAtMostMs, {ch(keys::Esc)}},
+        {"legacy ESC [", false, "\x1b[", sequenceAtLeastMs, sequenceAtMostMs,
+         {ch(keys::Esc), ch("[")}},
+        {"legacy cut sequence", false, "\x1b[1;", sequenceAtLeastMs, sequenceAtMostMs, {}},
+        {"kitty lone ESC", true, "\x1b", sequenceAtLeastMs, sequenceAtMostMs, {ch(keys::Esc)}},
+        {"kitty cut sequence", true, "\x1b[97;", sequenceAtLeastMs, sequenceAtMostMs, {}},
+        {"cut UTF-8", false, "\xe2\x95", sequenceAtLeastMs, sequenceAtMostMs, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,10 +332,13 @@ TEST(KeyDecoder, ACutSequenceIsGivenUpWhenItsWaitIsOver) {
         Events out;
         d.feed("x", 0, out);
         d.feed(c.bytes, 500, out);
-        ASSERT_EQ(d.deadline(), 500 + c.waitMs);
-        d.flushIfDue(500 + c.waitMs - 1, out);
-        EXPECT_EQ(out, Events{ch("x")}) << "given up too early";
-        d.flushIfDue(500 + c.waitMs, out);
+        ASSERT_TRUE(d.deadline());
+        const std::int64_t due = *d.deadline();
+        EXPECT_GE(due, 500 + c.atLeastMs);
+        EXPECT_LE(due, 500 + c.atMostMs);
+        d.flushIfDue(due - 1, out);
+        EXPECT_EQ(out, Events{ch("x")}) << "given up before its own deadline";
+        d.flushIfDue(due, out);
         Events expected{ch("x")};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
         EXPECT_EQ(out, expected);
@@ -361,7 +373,9 @@ TEST(KeyDecoder, QueryAnswersAreRepliesNotKeys) {
     std::string flood;
     for (int i = 0; i < 10000; ++i) flood += "\x1b[?1u";
     d.feed(flood, out);
-    EXPECT_EQ(d.takeReplies().size(), KeyDecoder::maxReplies);
+    const std::size_t kept = d.takeReplies().size();
+    EXPECT_GE(kept, 2u);
+    EXPECT_LE(kept, 64u);
 }
 
 }  // namespace

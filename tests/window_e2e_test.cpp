@@ -14,21 +14,24 @@
 #include <fstream>
 #include <thread>
 
-#include "core/settings.hpp"
-#include "platform/window/psf_font.hpp"
-#include "platform/window/text_painter.hpp"
-#include "platform/window/window_layout.hpp"
 #include "support/desktop.hpp"
 #include "support/test_files.hpp"
+#include "support/vga_reference.hpp"
 #include "support/window_process.hpp"
 #include "support/xvfb.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
 
 using testing::Screenshot;
 using testing::TempDir;
+using testing::vgaPalette;
 using testing::Xvfb;
+
+// The colour scheme "Color" by its colour numbers.
+constexpr int textColour = 14, backColour = 1, borderColour = 1, statusForeColour = 0,
+              statusBackColour = 7, listColour = 7;
 
 constexpr int waitMs = 20000;  // generous: only a failing test waits this long
 
@@ -42,7 +45,7 @@ class WindowProgram : public ::testing::Test {
         other_.reset();
         manager_.reset();
         xvfb_ = std::make_unique<Xvfb>(screen);
-        if (!xvfb_->running()) GTEST_SKIP() << "Xvfb cannot start here";
+        VOXLINE_REQUIRE(xvfb_->running(), "Xvfb cannot start here");
         if (withDesktop_) {
             manager_ = std::make_unique<testing::WindowManager>(*xvfb_);
             ASSERT_TRUE(manager_->running()) << "openbox did not start";
@@ -54,7 +57,6 @@ class WindowProgram : public ::testing::Test {
             << "9\r\n2\r\n1\r\nL\r\n1\r\n0\r\n\r\n\r\nO\r\n1\r\n";
         std::ofstream(dir_.path() / "Word.dic", std::ios::binary) << "WINE\r\nwyne\r\n";
         std::ofstream(dir_.path() / "Macro.Lst", std::ios::binary) << "T\r\nthe\r\nthe\r\n";
-        applyColourScheme(1, colours_);
         start();
     }
     void start() {
@@ -73,18 +75,16 @@ class WindowProgram : public ::testing::Test {
 
     std::optional<int> waitForExit() { return program_->waitForExit(waitMs); }
 
-    // How many pixels of a cell differ from the glyph of code in the colours fg on bg.
+    // How many pixels of a cell differ from the VGA glyph of code in the colours fg on bg.
     int cellErrors(const Screenshot& s, int row, int column, std::uint8_t code, int fg, int bg) {
-        const int w = font_.width(), h = font_.height();
-        const window::WindowLayout l = window::layoutFor(s.width, s.height, w * 80, h * 25);
+        const testing::TextArea a = testing::textAreaIn(s.width, s.height);
         int wrong = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const int px = l.x + ((column - 1) * w + x) * l.scale;
-                const int py = l.y + ((row - 1) * h + y) * l.scale;
-                if (px < 0 || py < 0 || px >= s.width || py >= s.height) return w * h;
-                const bool ink = font_.pixel(glyphs_.glyph[code], x, y);
-                wrong += s.at(px, py) != window::vgaColour(ink ? fg : bg);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int px = a.x + ((column - 1) * 8 + x) * a.scale;
+                const int py = a.y + ((row - 1) * 16 + y) * a.scale;
+                if (px < 0 || py < 0 || px >= s.width || py >= s.height) return 8 * 16;
+                wrong += s.at(px, py) != vgaPalette[vga_.ink(code, x, y) ? fg : bg];
             }
         }
         return wrong;
@@ -92,7 +92,7 @@ class WindowProgram : public ::testing::Test {
 
     // Takes screenshots until row 1 begins with text, or the wait is over.
     std::optional<Screenshot> waitForRow1(const std::string& text) {
-        return waitForRow(1, text, colours_.textColour, colours_.backColour);
+        return waitForRow(1, text, textColour, backColour);
     }
 
     // Takes screenshots until the row begins with text in fg on bg, or the wait is over.
@@ -113,14 +113,13 @@ class WindowProgram : public ::testing::Test {
         return std::nullopt;
     }
 
-    // The talk screen is up once the border shows its colour.
+    // The talk screen is up once the border shows its colour and row 16 its double line.
     bool waitForTalkScreen() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         while (std::chrono::steady_clock::now() < end) {
             const auto s = testing::screenshot(*xvfb_, window_);
-            if (s && s->at(0, 0) == window::vgaColour(colours_.borderColour) &&
-                cellErrors(*s, 16, 1, 205, colours_.textColour, colours_.backColour) <
-                    font_.width() * font_.height())
+            if (s && s->at(0, 0) == vgaPalette[borderColour] &&
+                cellErrors(*s, 16, 1, 205, listColour, backColour) == 0)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -132,9 +131,7 @@ class WindowProgram : public ::testing::Test {
     std::unique_ptr<testing::WindowManager> manager_;
     std::unique_ptr<testing::OtherWindow> other_;
     TempDir dir_;
-    Colours colours_;
-    window::PsfFont font_ = window::loadConsoleFont();
-    window::Cp437Glyphs glyphs_ = window::mapCp437(font_);
+    testing::VgaFont vga_;
     std::unique_ptr<testing::WindowProcess> program_;
     std::string window_;
 };
@@ -148,11 +145,10 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
     ASSERT_TRUE(xdo("type --delay 60 'ab'"));
     const auto shot = waitForRow1("Hi AB");
     ASSERT_TRUE(shot) << "row 1 never showed \"Hi AB\"";
-    EXPECT_EQ(shot->at(0, 0), window::vgaColour(colours_.borderColour));
-    EXPECT_EQ(shot->at(shot->width - 1, shot->height - 1),
-              window::vgaColour(colours_.borderColour));
-    const window::WindowLayout l = window::layoutFor(shot->width, shot->height, 640, 400);
-    EXPECT_EQ(shot->at(l.x - 1, l.y - 1), window::vgaColour(colours_.borderColour));
+    EXPECT_EQ(shot->at(0, 0), vgaPalette[borderColour]);
+    EXPECT_EQ(shot->at(shot->width - 1, shot->height - 1), vgaPalette[borderColour]);
+    const testing::TextArea a = testing::textAreaIn(shot->width, shot->height);
+    EXPECT_EQ(shot->at(a.x - 1, a.y - 1), vgaPalette[borderColour]);
 
     ASSERT_TRUE(xdo("key Caps_Lock F10"));
     const auto status = waitForExit();
@@ -160,14 +156,19 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
+// Every signal whose default would end the program quietly, as the terminal front-end takes
+// them, the real-time ones included.
 TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                    SIGPWR, SIGRTMIN, SIGRTMAX}) {
         if (!program_) start();
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << strsignal(sig);
         std::filesystem::remove(dir_.path() / "Word.dic");
         ::kill(program_->pid(), sig);
-        ASSERT_TRUE(waitForExit()) << strsignal(sig) << " did not wake the program";
+        const std::optional<int> status = waitForExit();
+        ASSERT_TRUE(status) << strsignal(sig) << " did not wake the program";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << strsignal(sig);
         EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << strsignal(sig);
         program_.reset();
     }
@@ -179,15 +180,15 @@ TEST_F(WindowProgram, AltPressedAloneOpensTheMacroMenu) {
     ASSERT_TRUE(xdo("type --delay 60 't'"));
     ASSERT_TRUE(xdo("key Alt_L"));
     EXPECT_TRUE(
-        waitForRow(20, "Enter Macro = t", colours_.statusForeColour, colours_.statusBackColour))
+        waitForRow(20, "Enter Macro = t", statusForeColour, statusBackColour))
         << "the macro menu never came";
     ASSERT_TRUE(xdo("key Escape F10"));
     EXPECT_TRUE(waitForExit());
 }
 
 TEST_F(WindowProgram, AGermanKeyboardLayoutTypesItsOwnCharacters) {
-    if (!testing::runOnDisplay(*xvfb_, "setxkbmap -layout de"))
-        GTEST_SKIP() << "setxkbmap cannot switch the layout here";
+    VOXLINE_REQUIRE(testing::runOnDisplay(*xvfb_, "setxkbmap -layout de"),
+                    "setxkbmap cannot switch the layout here");
     ASSERT_TRUE(xdo("key Return"));
     ASSERT_TRUE(waitForTalkScreen());
     // z and y trade places on a German keyboard, and the double quote is Shift 2.
@@ -216,7 +217,7 @@ TEST_F(WindowProgram, AWindowResizedToOnePixelAndBackKeepsWorking) {
     ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 1400 900"));
     const auto shot = waitForRow1("Ok");
     ASSERT_TRUE(shot) << "row 1 never showed \"Ok\"";
-    EXPECT_EQ(window::layoutFor(shot->width, shot->height, 640, 400).scale, 2);
+    EXPECT_EQ(testing::textAreaIn(shot->width, shot->height).scale, 2);
     ASSERT_TRUE(xdo("key F10"));
     EXPECT_TRUE(waitForExit());
 }
@@ -345,7 +346,7 @@ TEST_F(DesktopProgram, ModifiersThatStartAShortcutFireNoTrap) {
     EXPECT_TRUE(waitForRow1("Hi tx")) << "a shortcut's modifier fired its trap";
     ASSERT_TRUE(xdo("key Alt_L"));
     EXPECT_TRUE(
-        waitForRow(20, "Enter Macro = tx", colours_.statusForeColour, colours_.statusBackColour))
+        waitForRow(20, "Enter Macro = tx", statusForeColour, statusBackColour))
         << "Alt tapped alone did not open the macro menu";
     ASSERT_TRUE(xdo("key Escape F10"));
     EXPECT_TRUE(waitForExit());
@@ -401,7 +402,7 @@ TEST_F(DesktopProgram, TheTextFillsTheWindowAndTheScreen) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         while (!box && std::chrono::steady_clock::now() < end) {
             const auto s = testing::screenshot(*xvfb_, window_);
-            const std::uint32_t border = window::vgaColour(colours_.borderColour);
+            const std::uint32_t border = vgaPalette[borderColour];
             // A frame drawn for this size has the border colour in its corners.
             if (s && s->width == c.w && s->height == c.h && s->at(0, 0) == border &&
                 s->at(c.w - 1, c.h - 1) == border) {

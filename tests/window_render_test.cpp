@@ -7,32 +7,37 @@
 #include "platform/text_screen.hpp"
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
+#include "support/vga_reference.hpp"
 
 namespace voxline::window {
 namespace {
 
+using testing::vgaPalette;
+using testing::VgaFont;
+
+// The painter with the VGA font; the expected pixels come from the VGA's own glyphs and colours.
 class Painter : public ::testing::Test {
   protected:
-    Painter() : font_(loadConsoleFont()), painter_(font_), glyphs_(mapCp437(font_)) {}
+    Painter() : painter_(PsfFont::load(VgaFont::path)) {}
 
-    // Checks every pixel of a cell against the glyph of code in the two colours.
+    // Checks every pixel of a cell against the glyph of code in the two colours; the cursor is
+    // the text mode's underline, the cell's two lowest pixel rows.
     void expectCell(int row, int column, std::uint8_t code, int fg, int bg, bool cursor = false) {
-        const int w = font_.width(), h = font_.height();
+        ASSERT_EQ(painter_.cellWidth(), 8);
+        ASSERT_EQ(painter_.cellHeight(), 16);
         int wrong = 0;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const bool ink = font_.pixel(glyphs_.glyph[code], x, y) ||
-                                 (cursor && y >= h - std::max(2, h / 8));
-                const std::uint32_t want = 0xFF000000u | vgaColour(ink ? fg : bg);
-                wrong += painter_.pixelAt((column - 1) * w + x, (row - 1) * h + y) != want;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const bool ink = vga_.ink(code, x, y) || (cursor && y >= 14);
+                const std::uint32_t want = 0xFF000000u | vgaPalette[ink ? fg : bg];
+                wrong += painter_.pixelAt((column - 1) * 8 + x, (row - 1) * 16 + y) != want;
             }
         }
         EXPECT_EQ(wrong, 0) << "cell " << row << "," << column << " code " << int(code);
     }
 
-    PsfFont font_;
+    VgaFont vga_;
     TextPainter painter_;
-    Cp437Glyphs glyphs_;
     TextScreen screen_;
 };
 
@@ -45,13 +50,25 @@ TEST_F(Painter, CellsShowTheirGlyphsInTheirColours) {
     screen_.write("\x01");
     screen_.showCursor(false);
     const DirtyRect d = painter_.paint(screen_, true);
-    EXPECT_EQ(d.w, painter_.width());
-    EXPECT_EQ(d.h, painter_.height());
+    EXPECT_EQ(d.w, 640);
+    EXPECT_EQ(d.h, 400);
     expectCell(1, 1, 'A', 14, 1);
     expectCell(1, 2, 205, 14, 1);
     expectCell(1, 3, 186, 14, 1);
     expectCell(25, 80, 1, 0, 7);
     expectCell(12, 40, ' ', 7, 0);  // a code 0 cell shows blank in its colours
+}
+
+// Each of the sixteen colours as text and as background, on a glyph with ink and blank pixels.
+TEST_F(Painter, EveryColourIsTheVgaColourOfItsNumber) {
+    screen_.showCursor(false);
+    for (int c = 0; c < 16; ++c) {
+        screen_.setColours(c, 15 - c);
+        screen_.locate(3, 1 + c);
+        screen_.write("\x01");
+    }
+    painter_.paint(screen_, true);
+    for (int c = 0; c < 16; ++c) expectCell(3, 1 + c, 1, c, 15 - c);
 }
 
 TEST_F(Painter, OnlyWhatChangedIsPaintedAgain) {
@@ -61,14 +78,14 @@ TEST_F(Painter, OnlyWhatChangedIsPaintedAgain) {
     screen_.locate(10, 20);
     screen_.write("xy");
     const DirtyRect d = painter_.paint(screen_, true);
-    EXPECT_EQ(d.x, 19 * painter_.cellWidth());
-    EXPECT_EQ(d.y, 9 * painter_.cellHeight());
-    EXPECT_EQ(d.w, 2 * painter_.cellWidth());
-    EXPECT_EQ(d.h, painter_.cellHeight());
+    EXPECT_EQ(d.x, 19 * 8);
+    EXPECT_EQ(d.y, 9 * 16);
+    EXPECT_EQ(d.w, 2 * 8);
+    EXPECT_EQ(d.h, 16);
     expectCell(10, 20, 'x', 7, 0);
     expectCell(10, 21, 'y', 7, 0);
     painter_.invalidate();
-    EXPECT_EQ(painter_.paint(screen_, true).w, painter_.width());
+    EXPECT_EQ(painter_.paint(screen_, true).w, 640);
 }
 
 TEST_F(Painter, TheCursorIsAnUnderlineThatBlinksAndFollows) {
@@ -84,7 +101,7 @@ TEST_F(Painter, TheCursorIsAnUnderlineThatBlinksAndFollows) {
     const DirtyRect d = painter_.paint(screen_, true);
     expectCell(5, 6, ' ', 7, 0, false);
     expectCell(7, 1, ' ', 7, 0, true);
-    EXPECT_EQ(d.y, 4 * painter_.cellHeight()) << "both the old and the new place are painted";
+    EXPECT_EQ(d.y, 4 * 16) << "both the old and the new place are painted";
     screen_.showCursor(false);
     painter_.paint(screen_, true);
     expectCell(7, 1, ' ', 7, 0, false);

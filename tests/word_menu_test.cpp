@@ -2,6 +2,8 @@
 // platform: keys in, rows of the screen, bytes sent and the word file written at F10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/headless.hpp"
 
 namespace voxline {
@@ -27,6 +29,12 @@ std::string wordLines(const ExceptionList& list) {
     std::vector<std::string> lines;
     for (const ExceptionWord& w : list) lines.insert(lines.end(), {w.word, w.phoneticSpelling});
     return crlfLines(lines);
+}
+
+// The stored tune: four notes of one clock tick each, 1000, 700, 500 and 400 Hz, in a row.
+bool playedStoredTune(const std::vector<testing::Tone>& tones) {
+    const std::vector<testing::Tone> tune = {{1000, 1}, {700, 1}, {500, 1}, {400, 1}};
+    return std::search(tones.begin(), tones.end(), tune.begin(), tune.end()) != tones.end();
 }
 
 TEST(WordMenu, ANewWordIsSpokenCorrectedCheckedAndStored) {
@@ -92,6 +100,14 @@ TEST(WordMenu, AStoredWordOffersChangeDeleteAndLeave) {
         h.type(c.keys).type("<f10>");
         ASSERT_EQ(h.run(), 0);
         EXPECT_EQ(h.file("Word.dic"), wordLines(c.saved));
+        // Delete plays the stored tune; leaving plays none.
+        const std::string keys = c.keys;
+        if (keys == "d") {
+            EXPECT_TRUE(playedStoredTune(h.speaker.tones));
+        }
+        if (keys == "l" || keys == "<esc>") {
+            EXPECT_EQ(h.speaker.count(1000), 0);
+        }
     }
 }
 
@@ -118,7 +134,7 @@ TEST(WordMenu, EscAtTheChoicePromptKeepsTheSentenceAndTheWord) {
         EXPECT_EQ(h.text(20), "");
         EXPECT_EQ(h.session.talk.talkLine, "good ");
         EXPECT_EQ(h.screen.cursorRow(), 1);
-        EXPECT_EQ(h.screen.cursorColumn(), 1);  // the position saved last: 1, 1 here
+        EXPECT_EQ(h.screen.cursorColumn(), 6);  // where TAB was pressed, after "Good "
     });
     h.type("<tab>");
     h.probe([&] { EXPECT_EQ(h.text(20), "Word = wine"); });
@@ -178,11 +194,115 @@ TEST(WordMenu, QuietModeShowsItsMessageAndTheKeyGoesToTheTalkScreen) {
     h.type("x");
     h.probe([&] {
         EXPECT_EQ(h.text(2), "");
-        EXPECT_EQ(h.text(1), "X");  // the key was typed at the saved position
+        EXPECT_EQ(h.text(1), "Ab x");  // the key goes on where the sentence ends
         EXPECT_EQ(h.text(16).substr(2, 19), " Instant Talk Keys ");
     });
     h.run();
     EXPECT_TRUE(h.link.sent.empty());
+}
+
+// Every way out that clears the talk text forgets the half-typed word with it: what is typed
+// next is heard as it is seen.
+TEST(WordMenu, LeavingAfreshForgetsTheHalfTypedWord) {
+    const char* ways[] = {
+        "one two thr<tab><esc>",                        // ESC at the word prompt
+        "one two thr<tab>wine<enter>l",                 // Leave
+        "one two thr<tab>vine<enter><esc>",             // ESC at the phonetic prompt
+        "one two thr<tab>vine<enter>vain<enter><esc>",  // ESC at the sound check
+        "one two thr<space>h<lalt><enter><f3><esc>",    // F3 from the macro menu's phrase
+        "one two 12<tab><esc>",                         // digits pending
+    };
+    for (const char* keys : ways) {
+        SCOPED_TRACE(keys);
+        WordRun h;
+        h.type(keys).type("x<enter>");
+        h.probe([&] {
+            EXPECT_EQ(h.text(1), "X");
+            EXPECT_EQ(h.text(2), "");
+            EXPECT_EQ(h.link.sent.back(), "x \r");
+        });
+        h.run();
+        EXPECT_TRUE(h.source.exhausted());
+    }
+}
+
+// The memo keeps what the screen shows and speaks that same text.
+TEST(WordMenu, TheMemoAfterTheMenuIsWhatIsShown) {
+    for (const char* clearing : {"one two <tab><esc>", "one two w<lctrl><esc>"}) {
+        SCOPED_TRACE(clearing);
+        WordRun h;
+        h.type(clearing).type("three <home><home>");
+        h.probe([&] { EXPECT_EQ(h.text(1), "three"); });
+        h.type("<enter>");
+        h.run();
+        EXPECT_TRUE(h.source.exhausted());
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{"three " + std::string(1, '\0') + " \r"});
+    }
+}
+
+// Quiet mode: the message comes and goes below the sentence, which stays as it was, and the
+// word goes on where it stopped; on the last talk row too, where the message lies over the
+// instant-talk rows.
+TEST(WordMenu, QuietModeKeepsTheSentenceAndTheCursor) {
+    struct Case {
+        std::string before;
+        int row;
+        std::string shown;
+        std::string heard;
+    };
+    std::string down;
+    for (int i = 0; i < 14; ++i) down += "<down>";
+    const Case cases[] = {
+        {"one two thr", 1, "One two thrx", "one two thrx \r"},
+        {down + "thr", 15, "Thrx", "thrx \r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        WordRun h("0");
+        std::vector<Cell> below;
+        h.type(c.before);
+        h.probe([&] {
+            for (int r = c.row + 1; r <= c.row + 2; ++r)
+                for (int col = 1; col <= 80; ++col) below.push_back(h.screen.cell(r, col));
+        });
+        h.type("<tab>");
+        h.probe([&] {
+            EXPECT_EQ(h.text(c.row + 1), " Word menu disabled - Quiet operation selected");
+            EXPECT_EQ(h.text(c.row), c.shown.substr(0, c.shown.size() - 1));
+        });
+        h.type("x");
+        h.probe([&] {
+            std::vector<Cell> now;
+            for (int r = c.row + 1; r <= c.row + 2; ++r)
+                for (int col = 1; col <= 80; ++col) now.push_back(h.screen.cell(r, col));
+            EXPECT_TRUE(now == below) << "the rows below the sentence are not as they were";
+            EXPECT_EQ(h.text(c.row), c.shown);
+        });
+        h.type("<enter>");
+        h.run();
+        EXPECT_TRUE(h.source.exhausted());
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{c.heard});
+    }
+}
+
+// ESC at the choice prompt puts the cursor back where TAB was pressed, after a visit to the
+// help too, so that typing goes on at the end of the sentence.
+TEST(WordMenu, EscAtTheChoicePromptReturnsWhereTabWasPressed) {
+    for (const char* menuKeys :
+         {"wine<enter><esc>", "<f1><esc>wine<enter><esc>", "wine<enter><f1><esc><enter><esc>"}) {
+        SCOPED_TRACE(menuKeys);
+        WordRun h;
+        h.type("we like wi<tab>").type(menuKeys);
+        h.probe([&] {
+            EXPECT_EQ(h.screen.cursorRow(), 1);
+            EXPECT_EQ(h.screen.cursorColumn(), 11);  // after the 10 characters of "We like wi"
+        });
+        h.type("ne<enter>");
+        h.probe([&] { EXPECT_EQ(h.text(1), "We like wine"); });
+        h.run();
+        EXPECT_TRUE(h.source.exhausted());
+        EXPECT_EQ(h.link.sent.back(), "we like wyne \r");
+    }
 }
 
 // The memo's own keys come with the memo; the state they leave is set here.
@@ -217,20 +337,52 @@ TEST(WordMenu, AFullListRefusesANewWordAndTheFileKeepsEveryEntry) {
             full.push_back({{'W', char('A' + i / 26), char('A' + i % 26)}, "p"});
         WordRun h;
         h.writeWords(full);
-        h.type("<tab>zed<enter>zd<enter>y");
+        // Said at ENTER on the new word, before its spelling is typed; the sentence stays.
+        h.type("so<space><tab>zed<enter>");
         h.probe([&] {
             const std::string want = "Word list full - it holds " + std::to_string(count) +
                                      " words" + (count > 500 ? ", more than 500" : "") +
                                      "  (Press any key)";
-            EXPECT_EQ(h.text(23), want);
+            EXPECT_EQ(h.text(21), want);
+            EXPECT_TRUE(h.link.sent.empty());
             EXPECT_EQ(h.speaker.beeps(), 1);
         });
-        h.type("<space><tab>waa<enter>cnew<enter>y<f10>");
+        h.type("<space>");  // the key that takes the message away
+        h.probe([&] {
+            EXPECT_EQ(h.text(1), "So");
+            EXPECT_EQ(h.text(21), "");
+        });
+        h.type("<tab>waa<enter>cnew<enter>y<f10>");
         ASSERT_EQ(h.run(), 0);
         full[0].phoneticSpelling = "new";
         EXPECT_EQ(h.words().size(), count);
         EXPECT_TRUE(h.file("Word.dic") == wordLines(full)) << "the saved file differs";
     }
+}
+
+// In the demonstration a long spelling is seen whole: the stored one with the choice below it,
+// and a new one at the check with its question below it.
+TEST(WordMenu, DemoModeShowsLongSpellingsWhole) {
+    const std::string spelling(70, 'p'), upper(70, 'P');
+    WordRun h;
+    h.writeWords({{"WINE", spelling}});
+    h.type("k<tab>wine<enter>");
+    h.probe([&] {
+        EXPECT_EQ(h.row(20) + h.text(21), "Word = wine < " + upper + " >");
+        EXPECT_EQ(h.text(22), "<C>hange - <D>elete - <L>eave");
+    });
+    h.type("c").type(spelling).type("<enter>");
+    h.probe([&] {
+        // Not room enough after the typed spelling: the check takes its rows.
+        EXPECT_EQ(h.text(21), " < " + upper + " >");
+        EXPECT_EQ(h.text(22), "Sound OK (y/n)?");
+        EXPECT_EQ(h.text(23), "");
+    });
+    h.type("y");
+    h.run({"/S"});
+    EXPECT_TRUE(h.source.exhausted());
+    EXPECT_TRUE(h.link.sent.empty());
+    EXPECT_EQ(h.words(), (ExceptionList{{"WINE", spelling}}));
 }
 
 TEST(WordMenu, TheHelpComesBackToTheMenuWithTheWordSoFar) {

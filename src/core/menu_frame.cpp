@@ -1,5 +1,7 @@
 #include "core/menu_frame.hpp"
 
+#include <algorithm>
+
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "core/text_case.hpp"
@@ -101,6 +103,34 @@ void eraseInField(TextScreen& scr, const TypedField& f) {
 void writeInRow(TextScreen& scr, std::string_view text) {
     const int room = TextScreen::columns - scr.cursorColumn() + 1;
     scr.write(text.substr(0, static_cast<std::size_t>(std::max(room, 0))));
+}
+
+int writeWithin(TextScreen& scr, std::string_view text, int lastRow) {
+    for (char c : text) {
+        if (scr.wrapPending()) {
+            if (scr.cursorRow() >= lastRow) break;
+            scr.locate(scr.cursorRow() + 1, 1);
+        }
+        scr.write(std::string_view(&c, 1));
+    }
+    return scr.cursorRow() + 1;
+}
+
+int showWhole(TextScreen& scr, std::string_view text, int fieldRow, int earliestRow, int lastRow) {
+    const int room = (TextScreen::columns - scr.cursorColumn() + 1) * !scr.wrapPending() +
+                     (lastRow - scr.cursorRow()) * TextScreen::columns;
+    if (static_cast<int>(text.size()) > room) {
+        // Over the typed text from its first row, and the rows above it only when it needs them.
+        const int rowsNeeded =
+            (static_cast<int>(text.size()) + TextScreen::columns - 1) / TextScreen::columns;
+        const int first = std::min(fieldRow, std::max(earliestRow, lastRow - rowsNeeded + 1));
+        for (int r = first; r <= lastRow; ++r) {
+            scr.locate(r, 1);
+            scr.write(std::string(TextScreen::columns, ' '));
+        }
+        scr.locate(first, 1);
+    }
+    return writeWithin(scr, text, lastRow);
 }
 
 std::string demoShown(std::string_view text) {

@@ -48,6 +48,14 @@ int fieldCapacity(const TypedField& f);
 
 // Writes as much of the text as fits between the cursor and column 80 of its row.
 void writeInRow(TextScreen& scr, std::string_view text);
+// Writes the text from the cursor on, row after row, up to column 80 of lastRow; what does not
+// fit by then is cut. The screen never scrolls. Returns the first row below the text.
+int writeWithin(TextScreen& scr, std::string_view text, int lastRow);
+// Shows a text that checks what was typed (the phrase or spelling in capitals) so that it is
+// seen whole: after the cursor when it fits there by lastRow, else in place of the typed text
+// from fieldRow on (the text holds it again), and over the rows above down to earliestRow only
+// when it needs them. Returns the first row below it, for the question that follows.
+int showWhole(TextScreen& scr, std::string_view text, int fieldRow, int earliestRow, int lastRow);
 // " < TEXT > " as the demonstration mode shows a text in place of sending it: in capitals,
 // trailing blanks removed.
 std::string demoShown(std::string_view text);

@@ -8,6 +8,7 @@
 #include "core/port_answers.hpp"
 #include "core/settings.hpp"
 #include "core/vocabulary_files.hpp"
+#include "platform/folder_lock.hpp"
 
 namespace voxline {
 
@@ -43,7 +44,7 @@ struct TalkState {
     int macroMenuUsed = 0;
 };
 
-// The macro menu's working state; joinNext and savedPrefill carry over from one visit to the next.
+// The macro menu's working state; savedPrefill carries over from one visit to the next.
 struct MacroMenuState {
     std::string entryKey;  // in capitals
     std::string entryPhrase;
@@ -77,9 +78,11 @@ struct MemoState {
     int memoSaveRequest = 0;
 };
 
-// The five parts of the port description shown on the configuration screen.
+// The five parts of the port description shown on the configuration screen: empty until a port
+// answer is given. The demonstration, which never has answers, shows blanks in their place.
 struct SettingsTexts {
-    std::string baud = "    ", port = " ", parity = " ", dataBits = " ", stopBits = " ";
+    std::string baud, port, parity, dataBits, stopBits;
+    static SettingsTexts demoBlanks() { return {"    ", " ", " ", " ", " "}; }
 };
 
 // The configuration screen's texts for the settings box. A text changes only when its setting
@@ -117,6 +120,8 @@ struct Session {
     // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
     // more are shown on the notice pages after the files are read.
     std::vector<std::string> startupNotices;
+    // This copy's claim on dataDir, held for the whole run.
+    FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues

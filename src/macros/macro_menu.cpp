@@ -1,6 +1,8 @@
 // The macro menu's entries, its key prompt, its choice prompt and its ways out.
 #include "macros/macro_menu.hpp"
 
+#include <algorithm>
+
 #include "core/insert_sorted.hpp"
 #include "core/key_reading.hpp"
 #include "core/stored_tune.hpp"
@@ -111,6 +113,13 @@ MenuStep keyEnter(Menu& menu, const std::string&) {
             return MenuStep::to(Prompt::Choice);
         }
     }
+    if (macros.size() >= macroCapacity) {
+        // A new key cannot be stored: said now, before the phrase is typed for nothing. The
+        // menu is left as after Leave.
+        showListFull(menu.s, "Macro", "macros", macros.size(), macroCapacity);
+        menu.s.talk.macroPrefill = m.savedPrefill;
+        return leaveToRecallList(menu);
+    }
     return MenuStep::to(Prompt::Phrase);
 }
 
@@ -200,20 +209,23 @@ MenuStep choiceRepeat(Menu& menu, const std::string&) {
 void announceFoundMacro(Menu& menu) {
     TextScreen& scr = menu.scr;
     const Macro& macro = foundMacro(menu);
+    // A text longer than its row goes on over the rows below, and the choice comes after it.
+    constexpr int lastTextRow = 22;
+    menu.choiceRow = 21;
     if (menu.vocal()) {
         if (!menu.s.demoMode) {
             sendUtterance(menu.s, macro.spokenForm);
         } else {
-            writeInRow(scr, demoShown(macro.spokenForm));
-            scr.lineEnd();
+            menu.choiceRow =
+                std::max(21, writeWithin(scr, demoShown(macro.spokenForm), lastTextRow));
         }
         return;
     }
     // Quiet: the phrase is shown over row 20, blanks to its end.
     scr.locate(20, 1);
     std::string shown = "Phrase = < " + toUpper(macro.phrase) + " >";
-    shown.resize(TextScreen::columns, ' ');
-    writeInRow(scr, shown);
+    if (shown.size() < TextScreen::columns) shown.resize(TextScreen::columns, ' ');
+    menu.choiceRow = std::max(21, writeWithin(scr, shown, lastTextRow));
 }
 
 }  // namespace
@@ -230,7 +242,7 @@ MenuStep runChoicePrompt(Menu& menu) {
     };
     TextScreen& scr = menu.scr;
     announceFoundMacro(menu);
-    scr.locate(21, 1);
+    scr.locate(menu.choiceRow, 1);
     scr.showCursor(false);
     scr.write("<C>hange - <D>elete - <L>eave");
     scr.lineEnd();

@@ -12,8 +12,13 @@ struct Menu {
     Session& s;
     MacroMenuState& m;
     TextScreen& scr;
+    int choiceRow = 21;  // below the announcement of an existing macro
     bool vocal() const { return s.settings.macroMenuMode == "1"; }
 };
+
+// The row the check's question goes on may be the last of the menu: the answer's echo ends the
+// line only where that does not scroll the menu.
+void echoAnswer(TextScreen& scr, const std::string& key);
 
 using MenuStep = Step<Prompt>;
 using Row = KeyRow<Menu, Prompt>;

@@ -5,7 +5,7 @@
 #include "core/stored_tune.hpp"
 #include "core/text_case.hpp"
 #include "macros/macro_menu_parts.hpp"
-#include "speech/number_words.hpp"
+#include "speech/digit_word.hpp"
 #include "speech/utterance.hpp"
 
 namespace voxline::macro_menu {
@@ -16,11 +16,36 @@ bool phraseFieldFull(const Menu& menu) {
     return fieldFull(menu.scr, phraseField);
 }
 
-// The digits typed in the word become the number in words, which replace the word.
+// The row below the phrase field, which the phrase prompt leaves free.
+constexpr int noteRow = 23;
+
+// A key refused because the phrase fills its field says why on the row below it, so that the
+// user does not go on typing into beeps.
+void refusePhraseKey(Menu& menu) {
+    refuseMenuKey(menu);
+    if (!phraseFieldFull(menu)) return;
+    TextScreen& scr = menu.scr;
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    std::string note =
+        "Phrase full - " + std::to_string(fieldCapacity(phraseField)) + " characters";
+    note.resize(TextScreen::columns, ' ');
+    scr.locate(noteRow, 1);
+    scr.write(note);
+    scr.locate(row, column);
+}
+
+// The note goes once the field has room again or the phrase is done.
+void clearPhraseNote(TextScreen& scr) {
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    scr.locate(noteRow, 1);
+    scr.write(std::string(TextScreen::columns, ' '));
+    scr.locate(row, column);
+}
+
+// The numbers of the word become number words, as on the talk screen; a word that mixes
+// letters and digits stays as typed.
 void takeNumberWords(Menu& menu) {
-    std::string part1, part2;
-    numberToWords(menu.s.talk.pendingDigits, part1, part2);
-    menu.m.typedWord = part1 + part2;
+    menu.m.typedWord = spokenDigitWord(menu.m.typedWord);
 }
 
 // A word the corrected-words list holds is spoken by its phonetic spelling. Only a word typed
@@ -53,11 +78,11 @@ MenuStep addToWord(Menu& menu, char c) {
     return MenuStep::nextPass();
 }
 
+// A digit is part of the word, in its place among the letters. The digits of the word typed on
+// the talk screen are not touched: they are that word's own.
 MenuStep phraseDigit(Menu& menu, const std::string& key) {
     echoInField(menu.scr, phraseField, key[0]);
-    menu.s.talk.pendingDigits += key;
-    waitKeyRelease(menu.s);
-    return MenuStep::nextPass();
+    return addToWord(menu, key[0]);
 }
 
 MenuStep phraseWordMenu(Menu&, const std::string&) {
@@ -81,19 +106,17 @@ MenuStep phraseQuit(Menu&, const std::string&) {
 MenuStep phraseJoin(Menu& menu, const std::string&) {
     stepInField(menu.scr, phraseField);
     menu.m.joinNext = 1;
+    takeNumberWords(menu);
     return addToWord(menu, '\0');
 }
 
 MenuStep phraseBackspace(Menu& menu, const std::string&) {
     MacroMenuState& m = menu.m;
     if (atFieldStart(menu.scr, phraseField)) return MenuStep::nextPass();
+    clearPhraseNote(menu.scr);
     eraseInField(menu.scr, phraseField);
     waitKeyRelease(menu.s);
-    std::string& digits = menu.s.talk.pendingDigits;
-    if (!digits.empty()) {
-        digits.pop_back();
-        while (!digits.empty() && digits.back() == ' ') digits.pop_back();
-    } else if (!m.typedWord.empty()) {
+    if (!m.typedWord.empty()) {
         m.typedWord.pop_back();
     } else {
         // Nothing of the current word is left: the built phrase loses its last character.
@@ -105,8 +128,9 @@ MenuStep phraseBackspace(Menu& menu, const std::string&) {
 
 MenuStep phraseEnter(Menu& menu, const std::string&) {
     tones::spaceClick(menu.s);
+    clearPhraseNote(menu.scr);
     menu.m.phraseComplete = 1;
-    if (!menu.s.talk.pendingDigits.empty()) takeNumberWords(menu);
+    takeNumberWords(menu);
     return completeWord(menu);
 }
 
@@ -120,14 +144,10 @@ MenuStep phraseSpace(Menu& menu, const std::string&) {
         scr.write("I");
         m.typedWord = "I";
     }
-    if (!menu.s.talk.pendingDigits.empty()) {
-        takeNumberWords(menu);
-        stepInField(scr, phraseField);
-        waitKeyRelease(menu.s);
-        return completeWord(menu);
-    }
+    takeNumberWords(menu);
     stepInField(scr, phraseField);
     if (!m.typedWord.empty()) waitKeyRelease(menu.s);
+    // SPACE always parts the words, after a number as well.
     m.joinNext = 0;
     return completeWord(menu);
 }
@@ -181,13 +201,17 @@ MenuStep runPhrasePrompt(Menu& menu) {
     scr.setWindow(21, 23);
     scr.clearWindow();
     scr.setWindow(19, 23);
-    s.io.keyboard.flushKeys();
+    // A key held at the prompt before (ENTER, C, n) must not run on into the phrase; the text
+    // typed ahead, as a paste or a bundled remote session brings it, is kept.
+    s.io.keyboard.dropRepeats();
     menu.m.entryPhrase.clear();
+    // Every phrase starts with its words apart; a join belongs to the phrase it was typed in.
+    menu.m.joinNext = 0;
     scr.locate(21, 1);
     scr.showCursor(true);
     for (const char* part : {"Enter", " Phrase", " or word = "}) scr.write(part);
     waitKeyRelease(s);
-    return runKeyLoop(s, menu, rows, refuseMenuKey);
+    return runKeyLoop(s, menu, rows, refusePhraseKey);
 }
 
 // ---- the check of the new phrase ----
@@ -195,8 +219,7 @@ MenuStep runPhrasePrompt(Menu& menu) {
 namespace {
 
 MenuStep checkNo(Menu& menu, const std::string& key) {
-    menu.scr.write(key);
-    menu.scr.lineEnd();
+    echoAnswer(menu.scr, key);
     menu.m.entrySpokenForm.clear();
     menu.m.typedWord.clear();
     menu.m.entryPhrase.clear();
@@ -224,8 +247,7 @@ MenuStep storeMacro(Menu& menu) {
 
 MenuStep checkYes(Menu& menu, const std::string& key) {
     MacroMenuState& m = menu.m;
-    menu.scr.write(key);
-    menu.scr.lineEnd();
+    echoAnswer(menu.scr, key);
     // The blank after the last word goes. Words joined by RIGHT ARROW have none, and their
     // last letter stays.
     if (!m.entryPhrase.empty() && m.entryPhrase.back() == ' ') m.entryPhrase.pop_back();
@@ -259,18 +281,24 @@ MenuStep runCheckPrompt(Menu& menu) {
     Session& s = menu.s;
     MacroMenuState& m = menu.m;
     TextScreen& scr = menu.scr;
+    // The text checked is shown whole within the menu, over the rows of the typed phrase when it
+    // does not fit after it, and the question goes below it.
+    constexpr int earliestRow = 20, lastTextRow = 22;
     if (menu.vocal()) {
         if (!s.demoMode) {
             sendUtterance(s, m.entrySpokenForm);
+            scr.lineEnd();
         } else {
-            scr.write(demoShown(m.entrySpokenForm));
+            scr.locate(showWhole(scr, demoShown(m.entrySpokenForm), phraseField.firstRow,
+                                 earliestRow, lastTextRow),
+                       1);
         }
         m.phraseComplete = 0;
-        scr.lineEnd();
         scr.write("Sound OK (y/n)? ");
     } else {
-        scr.write(demoShown(m.entryPhrase));
-        scr.lineEnd();
+        scr.locate(showWhole(scr, demoShown(m.entryPhrase), phraseField.firstRow, earliestRow,
+                             lastTextRow),
+                   1);
         scr.write("Entered correctly (y/n)? ");
         m.typedWord.clear();
         m.typedWordSpoken.clear();
@@ -278,6 +306,11 @@ MenuStep runCheckPrompt(Menu& menu) {
     }
     waitKeyRelease(s);
     return runKeyLoop(s, menu, rows, refuseMenuKey);
+}
+
+void echoAnswer(TextScreen& scr, const std::string& key) {
+    scr.write(key);
+    if (scr.cursorRow() < scr.windowBottom()) scr.lineEnd();
 }
 
 }  // namespace voxline::macro_menu

@@ -231,6 +231,12 @@ bool Keyboard::keyWaiting() {
     return !keys_.empty();
 }
 
+bool Keyboard::keyQueued(const std::string& key) {
+    takeAllWaiting();
+    return std::any_of(keys_.begin(), keys_.end(),
+                       [&key](const Queued& q) { return q.key == key; });
+}
+
 bool Keyboard::waitKeyOrTimeout(int ms) {
     const std::int64_t end = clock_.nowMs() + ms;
     while (keys_.empty()) {
@@ -261,8 +267,9 @@ void Keyboard::waitKeyRelease(bool typomaticOff) {
     if (typomaticOff) std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
 }
 
-void Keyboard::flushKeys() {
-    keys_.clear();
+void Keyboard::dropRepeats() {
+    takeAllWaiting();
+    std::erase_if(keys_, [](const Queued& q) { return q.repeat; });
     taken();
 }
 

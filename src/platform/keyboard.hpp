@@ -66,8 +66,12 @@ class Keyboard {
     // come, and nothing decides from silence that a key was let go, so a paste (which has no
     // release events) and a release the terminal never reported (focus lost) hold nothing up.
     void waitKeyRelease(bool typomaticOff);
-    void flushKeys();
+    // Drops the auto-repeats of a held key that are waiting, those the source has not handed over
+    // yet too, whatever the typomatic setting; every key typed ahead stays.
+    void dropRepeats();
     bool keyWaiting();
+    // Takes what the source has waiting and tells whether this key is among the queued keys.
+    bool keyQueued(const std::string& key);
     // True once for each overflow: keys were dropped because the queue was full. The overflow
     // lasts until the program has read every key that was waiting.
     bool takeOverflow();

@@ -1,5 +1,8 @@
 #include "talk/menu_openings.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "core/key_reading.hpp"
 #include "talk/talk_screen.hpp"
 
@@ -33,14 +36,54 @@ std::optional<Entry> openMacroMenuFromTalk(Session& s) {
     return Entry::OpenMacroMenu;
 }
 
+namespace {
+// Quiet mode: the message goes on the two rows below the cursor and takes them back afterwards,
+// so that the sentence stays as it was, the cursor where it was, and the word goes on.
+void showQuietMessage(Session& s) {
+    TextScreen& scr = s.io.screen;
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    const int first = std::min(row + 1, TextScreen::rows - 1);
+    std::array<std::array<Cell, TextScreen::columns>, 2> kept{};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c <= TextScreen::columns; ++c) kept[r][c - 1] = scr.cell(first + r, c);
+    scr.showCursor(false);
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    const char* lines[] = {" Word menu disabled - Quiet operation selected",
+                           "             (Press any key)"};
+    for (int r = 0; r < 2; ++r) {
+        std::string line = lines[r];
+        line.resize(TextScreen::columns, ' ');
+        scr.locate(first + r, 1);
+        scr.write(line);
+    }
+    waitKeyRelease(s);
+    s.io.keyboard.waitForKey();  // the key stays for the talk screen
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 1; c <= TextScreen::columns; ++c) {
+            const Cell& k = kept[r][c - 1];
+            scr.setColours(k.fg, k.bg);
+            scr.locate(first + r, c);
+            scr.write(std::string(1, static_cast<char>(k.ch)));
+        }
+    }
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+    scr.locate(row, column);
+    scr.showCursor(true);
+}
+}  // namespace
+
 std::optional<Entry> openWordMenuFromTalk(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
     // The talk screen's key table refuses TAB with a memo shown, after the macro menu and with
     // the recall list shown.
     if (s.settings.macroMenuMode == "0") {
+        if (t.wordListShown == 0) {
+            showQuietMessage(s);
+            return std::nullopt;
+        }
+        // Over the corrected-words list: the list goes with the message.
         scr.clearWindow();
-        const bool belowTalkArea = t.cursorRow >= 15;
         if (t.cursorRow <= 15) scr.locate(t.cursorRow + 1, 1);
         scr.showCursor(false);
         scr.write(" Word menu disabled - Quiet operation selected");
@@ -49,11 +92,11 @@ std::optional<Entry> openWordMenuFromTalk(Session& s) {
         waitKeyRelease(s);
         s.io.keyboard.waitForKey();  // the key stays for the talk screen
         scr.clearWindow();
-        // On the last talk row the message went into the instant-talk rows: they are drawn again.
-        if (t.wordListShown == 1 || belowTalkArea) return resumeTalkScreen(s);
-        return resumeTalkScreenBelowLists(s);
+        return resumeTalkScreen(s);
     }
-    t.cursorRow = t.cursorColumn = 1;
+    // ESC at the choice prompt comes back here, where TAB was pressed.
+    t.savedRow = t.cursorRow;
+    t.savedColumn = t.cursorColumn;
     scr.setColours(s.colours.textColour, s.colours.backColour);
     scr.setWindow(16, 24);
     scr.clearWindow();

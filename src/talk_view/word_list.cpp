@@ -2,6 +2,7 @@
 
 #include "core/key_reading.hpp"
 #include "core/menu_frame.hpp"
+#include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "talk_view/recall_list.hpp"
 
@@ -85,11 +86,9 @@ void clearTalkArea(Session& s) {
 void escapeWordList(Session& s) {
     TalkState& t = s.talk;
     t.helpContext = 0;
-    t.talkLine.clear();
     t.cursorRow = t.cursorColumn = 1;
-    t.lastMacroKey.clear();
     clearTalkArea(s);
-    t.currentWord.clear();
+    forgetLine(t);  // the memo keeps only what is shown from here on
 }
 
 }  // namespace voxline

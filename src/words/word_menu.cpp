@@ -1,10 +1,13 @@
 #include "words/word_menu.hpp"
 
+#include <algorithm>
+
 #include "core/insert_sorted.hpp"
 #include "core/key_reading.hpp"
 #include "core/key_table.hpp"
 #include "core/menu_frame.hpp"
 #include "core/stored_tune.hpp"
+#include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "speech/utterance.hpp"
 #include "talk_view/status_line.hpp"
@@ -20,6 +23,7 @@ struct Menu {
     Session& s;
     WordMenuState& m;
     TextScreen& scr;
+    int choiceRow = 21;  // below the announcement of a stored word
 };
 
 using MenuStep = Step<Prompt>;
@@ -37,14 +41,16 @@ bool always(const Menu&) {
     return true;
 }
 
-// Sends the text, or in the demonstration mode shows it at the cursor; then the line ends.
-void speakOrShow(Menu& menu, const std::string& text) {
+// Sends the text, or in the demonstration mode shows it at the cursor, over the rows up to
+// lastRow when it is longer than its row; then the line ends.
+void speakOrShow(Menu& menu, const std::string& text, int lastRow) {
     if (!menu.s.demoMode) {
         sendUtterance(menu.s, text);
         return;
     }
-    writeInRow(menu.scr, demoShown(text));
-    menu.scr.lineEnd();
+    const int next =
+        writeWithin(menu.scr, demoShown(text), std::max(lastRow, menu.scr.cursorRow()));
+    menu.scr.locate(next, 1);
 }
 
 MenuStep openMenuHelp(Menu& menu, const std::string&) {
@@ -54,12 +60,14 @@ MenuStep openMenuHelp(Menu& menu, const std::string&) {
 
 // ---- the ways out ----
 
-// W1, W2 and W4: the talk screen starts afresh, with the line emptied.
+// W1, W2 and W4: the talk screen starts afresh. The line goes with the text: both line texts,
+// and the word being typed with its digits, so that what is heard next and the memo are what
+// the screen shows.
 MenuStep leaveAfresh(Menu& menu) {
     Session& s = menu.s;
     TalkState& t = s.talk;
     menu.m.entryWord.clear();
-    t.talkLine.clear();
+    forgetLine(t);
     t.savedRow = t.savedColumn = 1;
     clearMenuWindow(s);
     clearTalkArea(s);
@@ -78,7 +86,8 @@ MenuStep leaveDone(Menu& menu) {
     return leaveAfresh(menu);
 }
 
-// W3: only the menu goes; the sentence and the word stay for the next visit.
+// W3: only the menu goes; the sentence and the word stay for the next visit, and the cursor goes
+// back to where the menu was opened.
 MenuStep leaveAtChoicePrompt(Menu& menu, const std::string&) {
     Session& s = menu.s;
     TalkState& t = s.talk;
@@ -101,12 +110,15 @@ MenuStep lookUpWord(Menu& menu) {
     for (std::size_t n = 0; n < words.size(); ++n) {
         if (words[n].word == menu.m.entryWord) {
             menu.m.foundIndex = static_cast<int>(n);
-            speakOrShow(menu, words[n].phoneticSpelling);
+            // The choice goes below the announcement.
+            speakOrShow(menu, words[n].phoneticSpelling, 22);
+            menu.choiceRow = std::max(21, menu.scr.cursorRow());
             return MenuStep::to(Prompt::Choice);
         }
     }
-    // The user hears how the synthesizer says the word as it is.
-    speakOrShow(menu, menu.m.entryWord);
+    // The user hears how the synthesizer says the word as it is. The phonetic prompt takes the
+    // rows below, so the word's own row is all it has.
+    speakOrShow(menu, menu.m.entryWord, 0);
     return MenuStep::to(Prompt::Phonetic);
 }
 
@@ -134,6 +146,17 @@ MenuStep wordEnter(Menu& menu, const std::string&) {
     if (menu.m.entryWord.empty()) {
         waitKeyRelease(menu.s);
         return MenuStep::nextPass();
+    }
+    const ExceptionList& words = menu.s.words;
+    const bool stored = std::any_of(words.begin(), words.end(), [&](const ExceptionWord& w) {
+        return w.word == menu.m.entryWord;
+    });
+    if (!stored && words.size() >= wordCapacity) {
+        // A new word cannot be stored: said now, before its spelling is typed for nothing. Only
+        // the menu goes; the sentence stays.
+        showListFull(menu.s, "Word", "words", words.size(), wordCapacity);
+        menu.m.entryWord.clear();
+        return leaveAtChoicePrompt(menu, "");
     }
     return lookUpWord(menu);
 }
@@ -207,22 +230,17 @@ MenuStep choiceRepeat(Menu& menu, const std::string&) {
     return MenuStep::nextPass();
 }
 
-MenuStep choiceHelp(Menu& menu, const std::string& key) {
-    menu.s.talk.cursorColumn = static_cast<int>(menu.m.entryWord.size()) + 8;
-    return openMenuHelp(menu, key);
-}
-
 MenuStep runChoicePrompt(Menu& menu) {
     static const std::vector<Row> rows = {
         {pattern::oneOf("Cc"), nullptr, choiceChange},
         {pattern::oneOf("Dd"), nullptr, choiceDelete},
         {pattern::oneOf("Ll"), nullptr, choiceLeave},
         {pattern::key(keys::Enter), nullptr, choiceRepeat},
-        {pattern::extended(scan::F1), nullptr, choiceHelp},
+        {pattern::extended(scan::F1), nullptr, openMenuHelp},
         {pattern::key(keys::Esc), nullptr, leaveAtChoicePrompt},
         {pattern::anyKey, nullptr, nullptr},  // ignored without a sound
     };
-    menu.scr.locate(21, 1);
+    menu.scr.locate(menu.choiceRow, 1);
     menu.scr.showCursor(false);
     menu.scr.write("<C>hange - <D>elete - <L>eave");
     menu.scr.lineEnd();
@@ -351,10 +369,13 @@ MenuStep runCheckPrompt(Menu& menu) {
     TextScreen& scr = menu.scr;
     if (!s.demoMode) {
         sendUtterance(s, menu.m.entryPhonetic);
+        scr.lineEnd();
     } else {
-        scr.write(demoShown(menu.m.entryPhonetic));
+        // Seen whole, over the rows of the typed spelling when it does not fit after it.
+        scr.locate(showWhole(scr, demoShown(menu.m.entryPhonetic), phoneticField.firstRow,
+                             phoneticField.firstRow, phoneticField.lastRow),
+                   1);
     }
-    scr.lineEnd();
     scr.write("Sound OK (y/n)? ");
     scr.locate(scr.cursorRow(), 17);
     waitKeyRelease(s);

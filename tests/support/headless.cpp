@@ -9,6 +9,10 @@
 #include "app/program.hpp"
 #include "platform/errors.hpp"
 
+#ifdef VOXLINE_HEADLESS_GTEST
+#include <gtest/gtest.h>
+#endif
+
 namespace voxline::testing {
 
 namespace {
@@ -77,6 +81,16 @@ void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     clock_.advance(left);
 }
 
+std::string ScriptKeySource::leftOver() const {
+    if (strokes_.empty()) return "nothing left";
+    const Stroke& s = strokes_.front();
+    std::string first = s.probe ? "a probe"
+                        : s.pauseMs > 0 ? "a pause of " + std::to_string(s.pauseMs) + " ms"
+                                        : "a key stroke of " + std::to_string(s.events.size()) +
+                                              " events";
+    return std::to_string(strokes_.size()) + " steps left, the first " + first;
+}
+
 int RecordingSpeaker::beeps() const {
     return count(0);
 }
@@ -110,6 +124,20 @@ Headless::Headless()
     : platform{screen, keyboard, clock, speaker, link, shell, dir.path()}, session(platform) {}
 
 std::optional<int> Headless::run(const std::vector<std::string>& args) {
+    std::optional<int> status = play(args);
+    if (!source.exhausted()) {
+        const std::string why = "the program ended (status " + std::to_string(status.value_or(-1)) +
+                                ") before its script was used up: " + source.leftOver();
+#ifdef VOXLINE_HEADLESS_GTEST
+        ADD_FAILURE() << why;
+#else
+        throw std::logic_error(why);
+#endif
+    }
+    return status;
+}
+
+std::optional<int> Headless::play(const std::vector<std::string>& args) {
     try {
         return runVoxline(session, args);
     } catch (const ScriptEnded&) {

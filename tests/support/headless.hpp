@@ -39,6 +39,8 @@ class ScriptKeySource : public KeySource {
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
     bool reportsReleases() const override { return releases; }
     bool exhausted() const { return strokes_.empty(); }
+    // What is left of the script, for a message: "3 steps left, the first a probe".
+    std::string leftOver() const;
     bool releases = true;  // false: a terminal that cannot report key releases
 
   private:
@@ -110,7 +112,11 @@ class Headless {
     }
     // Runs the program with the given arguments until it ends (returns its status) or waits
     // for a key the script does not have (returns nothing). The session stays for inspection.
+    // The test fails when the program ended before it reached every key and probe of the
+    // script: a probe that never ran has checked nothing.
     std::optional<int> run(const std::vector<std::string>& args = {});
+    // The same run without that check, for scripts that may end early by design (random play).
+    std::optional<int> play(const std::vector<std::string>& args = {});
 
     std::string row(int r) const { return screen.rowText(r); }
     // Row r without its trailing blanks.

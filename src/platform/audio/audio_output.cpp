@@ -1,7 +1,15 @@
 #include "platform/audio/audio_output.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace voxline::audio {
 
@@ -11,13 +19,20 @@ namespace {
 // enough that a loaded machine does not starve the device.
 constexpr Uint16 deviceBufferSamples = 512;
 
+std::atomic<bool> anyLeftBehind{false};
+
 }  // namespace
 
 AudioOutput::AudioOutput() : ring_(voiceCapacity) {}
 
+bool AudioOutput::deviceLeftBehind() {
+    return anyLeftBehind.load();
+}
+
 AudioOutput::~AudioOutput() {
     closeDevice();
-    if (systemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Quitting the sound system would wait for a device left behind.
+    if (systemUp_ && !leftBehind_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::string AudioOutput::open() {
@@ -64,6 +79,10 @@ std::string AudioOutput::reopen() {
         std::lock_guard<std::mutex> hold(lock_);
         tones_.clear();
     }
+    if (leftBehind_) {
+        failure_ = "the sound device did not close within 1 second";
+        return failure_;
+    }
     // A sound server that was restarted is only found again by a fresh start of the sound
     // system: its old connection stays dead.
     if (systemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -73,8 +92,29 @@ std::string AudioOutput::reopen() {
 
 void AudioOutput::closeDevice() {
     if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
+    const SDL_AudioDeviceID device = std::exchange(device_, 0);
+    // Paused, the device calls back no more, whatever becomes of its thread; the pause waits
+    // only for a callback under way, which holds our lock for a copy.
+    SDL_PauseAudioDevice(device, 1);
+    // The close waits for the device's thread, which a stalled driver can hold in a write for
+    // ever: it runs on a thread of its own, and is waited for closeBound at most.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);  // signals stay with the program's own threads
+    try {
+        std::thread([device, closed] {
+            SDL_CloseAudioDevice(device);
+            closed->set_value();
+        }).detach();
+    } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        leftBehind_ = anyLeftBehind = true;
+        return;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (done.wait_for(closeBound) != std::future_status::ready) leftBehind_ = anyLeftBehind = true;
 }
 
 void AudioOutput::playTone(int hz, std::int64_t samples) {

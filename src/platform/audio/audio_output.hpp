@@ -24,6 +24,15 @@ class AudioOutput {
     AudioOutput& operator=(const AudioOutput&) = delete;
     ~AudioOutput();
 
+    // The longest a close of the device may take; a device that does not let go in this time
+    // (a sound server or driver that stalls) is left behind until the process ends.
+    static constexpr std::chrono::seconds closeBound{1};
+
+    // True once a device of this process was left behind: its thread may hold the sound
+    // driver's files for ever, so the process must end without the exit handlers that would
+    // flush them.
+    static bool deviceLeftBehind();
+
     // Opens the device if it is not open. Returns the empty text on success, otherwise the
     // sound system's reason.
     std::string open();
@@ -56,6 +65,7 @@ class AudioOutput {
 
     SDL_AudioDeviceID device_ = 0;
     bool systemUp_ = false;
+    bool leftBehind_ = false;  // a device did not close in time; the sound system stays up
     std::string failure_;
 
     mutable std::mutex lock_;  // guards tones_ and the voice ring; held only for copies

@@ -72,6 +72,12 @@ class TerminalFrontEnd : public KeySource {
 
     // The desktop's lock keys, handed back when the program lets the keyboard go; taken now.
     void setDesktopLocks(std::unique_ptr<DesktopLocks> locks);
+    // While suspended: readable when a signal came.
+    int signalFd() const { return signals_.fd(); }
+    // While suspended: takes the signals that came and returns the first that asks the program
+    // to end, or 0. Job control and resizes are the suspended terminal's own business then; the
+    // size is read again at resume.
+    int takeStopSignal();
 
     int inputFd() const { return in_; }
     int outputFd() const { return out_; }

@@ -1,6 +1,5 @@
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 
-#include <espeak-ng/speak_lib.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -12,27 +11,17 @@ namespace voxline::voice {
 
 namespace {
 
-// espeak-ng hands its samples over in pieces of this many milliseconds: short, so that the
-// first piece of an utterance reaches the sound output soon after the text.
-constexpr int synthesisPieceMs = 10;
-
-// espeak-ng 1.51 cannot be terminated and started again in one process (the second
-// termination waits forever for its own helper thread), so it is started once and kept; one
-// voice at a time may use it. Without the option the library would end the whole program when
-// its data is missing.
-int engineRate() {
-    static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, synthesisPieceMs, nullptr,
-                                              espeakINITIALIZE_DONT_EXIT);
-    return rate;
-}
+// One built-in voice at a time may drive the engines, which keep global state.
 std::atomic<bool> engineTaken{false};
 
 }  // namespace
 
-EspeakVoice::EspeakVoice(audio::AudioOutput& output, VoiceSettings settings)
-    : output_(output), settings_(std::move(settings)) {}
+BuiltInVoice::BuiltInVoice(audio::AudioOutput& output, VoiceSettings settings)
+    : output_(output),
+      settings_(std::move(settings)),
+      engine_(makeSynthesisEngine(settings_.engine)) {}
 
-EspeakVoice::~EspeakVoice() {
+BuiltInVoice::~BuiltInVoice() {
     if (!worker_.joinable()) return;
     const auto deadline = std::chrono::steady_clock::now() + finishBound;
     waitUntilSpoken(finishBound);
@@ -49,11 +38,11 @@ EspeakVoice::~EspeakVoice() {
     worker_.join();
 }
 
-std::string EspeakVoice::start() {
+std::string BuiltInVoice::start() {
     if (startAnswer_) return *startAnswer_;
     std::promise<std::string> started;
     std::future<std::string> answer = started.get_future();
-    worker_ = std::thread(&EspeakVoice::run, this, std::move(started));
+    worker_ = std::thread(&BuiltInVoice::run, this, std::move(started));
     startAnswer_ = answer.get();
     if (!startAnswer_->empty()) {
         worker_.join();  // the worker has ended after a failed load
@@ -61,7 +50,7 @@ std::string EspeakVoice::start() {
     return *startAnswer_;
 }
 
-void EspeakVoice::run(std::promise<std::string> started) {
+void BuiltInVoice::run(std::promise<std::string> started) {
     // Signals are answered by the program's main thread.
     sigset_t all;
     sigfillset(&all);
@@ -87,14 +76,7 @@ void EspeakVoice::run(std::promise<std::string> started) {
         busy_ = true;
         hold.unlock();
         if (job.reply != nullptr) {
-            std::string result;
-            const void* at = job.text.c_str();
-            while (at != nullptr) {
-                const char* clause = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, 0);
-                if (clause == nullptr) break;
-                if (!result.empty() && *clause != '\0') result += ' ';
-                result += clause;
-            }
+            std::string result = engine_->phonemes(job.text);
             job.reply->set_value(std::move(result));
         } else {
             speak(job.text);
@@ -110,47 +92,26 @@ void EspeakVoice::run(std::promise<std::string> started) {
     jobs_.clear();
     queuedBytes_ = 0;
     hold.unlock();
-    espeak_SetSynthCallback(nullptr);
+    engine_->unload();
     engineTaken = false;
 }
 
-std::string EspeakVoice::load() {
-    const int rate = engineRate();
-    if (rate < 0) return "espeak-ng could not start: its data (espeak-ng-data) is missing";
-    if (rate != audio::sampleRate) {
-        return "espeak-ng speaks at " + std::to_string(rate) + " Hz, the sound output at " +
-               std::to_string(audio::sampleRate) + " Hz";
-    }
-    if (espeak_SetVoiceByName(settings_.voice.c_str()) != EE_OK) {
-        return "espeak-ng has no voice or language \"" + settings_.voice +
-               "\" (see espeak-ng --voices)";
-    }
-    espeak_SetParameter(espeakRATE, settings_.rate, 0);
-    espeak_SetParameter(espeakVOLUME, settings_.volume, 0);
-    espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) -> int {
-        return EspeakVoice::synthesised(samples, count, events);
-    });
-    return {};
+std::string BuiltInVoice::load() {
+    if (engine_ == nullptr) return voiceNameText(settings_) + " is not a voice inside the program";
+    return engine_->load(settings_);
 }
 
-void EspeakVoice::speak(const std::string& bytes) {
+void BuiltInVoice::speak(const std::string& bytes) {
     if (observer_) observer_(bytes);
-    const std::string text = spokenText(bytes);
     leadingSilence_ = true;
-    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                 this);
+    const SynthesisEngine::Sink sink = [this](const std::int16_t* samples, std::size_t n) {
+        return hand(samples, n);
+    };
+    engine_->speak(spokenText(bytes), sink);
 }
 
-int EspeakVoice::synthesised(short* samples, int count, void* events) {
-    auto* event = static_cast<espeak_EVENT*>(events);
-    if (event == nullptr || event->user_data == nullptr) return 0;
-    auto* self = static_cast<EspeakVoice*>(event->user_data);
-    if (samples == nullptr || count <= 0) return 0;
-    return self->hand(samples, static_cast<std::size_t>(count)) ? 0 : 1;
-}
-
-bool EspeakVoice::hand(const std::int16_t* samples, std::size_t n) {
-    // The silence espeak-ng puts before the first sound would only delay it.
+bool BuiltInVoice::hand(const std::int16_t* samples, std::size_t n) {
+    // The silence an engine puts before the first sound would only delay it.
     if (leadingSilence_) {
         std::size_t skip = 0;
         while (skip < n && samples[skip] == 0) ++skip;
@@ -172,7 +133,7 @@ bool EspeakVoice::hand(const std::int16_t* samples, std::size_t n) {
     return true;
 }
 
-bool EspeakVoice::say(std::string utterance) {
+bool BuiltInVoice::say(std::string utterance) {
     std::lock_guard<std::mutex> hold(lock_);
     if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
     const bool room =
@@ -184,7 +145,7 @@ bool EspeakVoice::say(std::string utterance) {
     return true;
 }
 
-std::size_t EspeakVoice::pending() const {
+std::size_t BuiltInVoice::pending() const {
     std::lock_guard<std::mutex> hold(lock_);
     std::size_t n = busy_ ? 1 : 0;
     for (const Job& j : jobs_)
@@ -192,12 +153,12 @@ std::size_t EspeakVoice::pending() const {
     return n;
 }
 
-bool EspeakVoice::waitUntilSpoken(std::chrono::milliseconds bound) const {
+bool BuiltInVoice::waitUntilSpoken(std::chrono::milliseconds bound) const {
     std::unique_lock<std::mutex> hold(lock_);
     return changed_.wait_for(hold, bound, [this] { return jobs_.empty() && !busy_; });
 }
 
-std::string EspeakVoice::phonemes(const std::string& utf8Text) {
+std::string BuiltInVoice::phonemes(const std::string& utf8Text) {
     std::promise<std::string> reply;
     std::future<std::string> answer = reply.get_future();
     {

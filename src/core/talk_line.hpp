@@ -1,0 +1,19 @@
+#pragma once
+// Forgetting the talk line, shared by every way that clears the talk text.
+#include "core/session.hpp"
+
+namespace voxline {
+
+// Forgets the line: both line texts, the word being typed and its digits, and the macro key
+// last tried; the next letter is a capital. Every way that clears the talk text calls it, so
+// that nothing the screen no longer shows is spoken or kept as the memo.
+inline void forgetLine(TalkState& t) {
+    t.currentWord.clear();
+    t.pendingDigits.clear();
+    t.talkLine.clear();
+    t.displayLine.clear();
+    t.lastMacroKey.clear();
+    t.capitaliseNext = 1;
+}
+
+}  // namespace voxline
