@@ -128,10 +128,9 @@ TEST_F(KeyboardTest, AKeyTypedBeforeATrapIsDispatchedFirst) {
 // However long it is held (a user slow to let go), a modifier alone fires once.
 TEST_F(KeyboardTest, RepeatsOfAHeldModifierDoNotFireAgain) {
     kb.armTrap(Trap::Alt, TrapHandler::OpenMacroMenu, true);
-    source.batches.push_back({press(ShiftKey::LeftAlt),
-                              KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
-                              KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
-                              release(ShiftKey::LeftAlt)});
+    source.batches.push_back(
+        {press(ShiftKey::LeftAlt), KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
+         KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat), release(ShiftKey::LeftAlt)});
     EXPECT_TRUE(kb.takeTrap());
     EXPECT_FALSE(kb.takeTrap());
 }
@@ -196,8 +195,8 @@ TEST_F(KeyboardTest, CapsLockFiresAsItGoesDownAndOnlyAlone) {
     kb.armTrap(Trap::RightShift, TrapHandler::OneShotShift, true);
     kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
     source.batches.push_back({press(ShiftKey::CapsLock)});
-    source.batches.push_back({press(ShiftKey::RightShift), release(ShiftKey::RightShift),
-                              release(ShiftKey::CapsLock)});
+    source.batches.push_back(
+        {press(ShiftKey::RightShift), release(ShiftKey::RightShift), release(ShiftKey::CapsLock)});
     source.batches.push_back({press(ShiftKey::RightShift), press(ShiftKey::CapsLock),
                               release(ShiftKey::CapsLock), release(ShiftKey::RightShift),
                               key("a", KeyAction::Press, modifier::Shift)});

@@ -72,8 +72,8 @@ TEST(Kitty, TheReleaseOfTheF10ThatEndedTheProgramNeverReachesTheShell) {
     };
     // Running once its terminal is in raw mode, and past its start-up queries.
     ASSERT_TRUE(waitUntil([&] { return !fileText(d / "pid").empty(); }));
-    const std::string tty = "/proc/" + fileText(d / "pid").substr(0, fileText(d / "pid").find('\n')) +
-                            "/fd/0";
+    const std::string tty =
+        "/proc/" + fileText(d / "pid").substr(0, fileText(d / "pid").find('\n')) + "/fd/0";
     EXPECT_TRUE(waitUntil([&] {
         const int fd = ::open(tty.c_str(), O_RDONLY | O_NOCTTY);
         termios t{};

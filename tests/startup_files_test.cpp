@@ -72,9 +72,11 @@ TEST(StartupFiles, InDemoModeTheRow25NoteStaysUntilAKeyIsTyped) {
 TEST(StartupFiles, EveryStartNoticeIsShownWholeWrappedAtBlanks) {
     Headless h;
     h.writeStandardFiles("1");
-    const std::string keys = "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
-    const std::string sound = "No sound device, tones are silent: ALSA: Couldn't open audio device: "
-                              "No such file or directory";
+    const std::string keys =
+        "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
+    const std::string sound =
+        "No sound device, tones are silent: ALSA: Couldn't open audio device: "
+        "No such file or directory";
     h.session.startupNotices = {keys, sound};
     std::string notice;
     h.type("x");  // ends the banner and stays queued

@@ -318,7 +318,11 @@ TEST(KeyDecoder, ACutSequenceIsGivenUpWhenItsWaitIsOver) {
     };
     const Case cases[] = {
         {"legacy lone ESC", false, "\x1b", escapeAtLeastMs, escapeAtMostMs, {ch(keys::Esc)}},
-        {"legacy ESC [", false, "\x1b[", sequenceAtLeastMs, sequenceAtMostMs,
+        {"legacy ESC [",
+         false,
+         "\x1b[",
+         sequenceAtLeastMs,
+         sequenceAtMostMs,
          {ch(keys::Esc), ch("[")}},
         {"legacy cut sequence", false, "\x1b[1;", sequenceAtLeastMs, sequenceAtMostMs, {}},
         {"kitty lone ESC", true, "\x1b", sequenceAtLeastMs, sequenceAtMostMs, {ch(keys::Esc)}},

@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "support/desktop.hpp"
+#include "support/required.hpp"
 #include "support/test_files.hpp"
 #include "support/vga_reference.hpp"
 #include "support/window_process.hpp"
 #include "support/xvfb.hpp"
-#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -65,8 +65,8 @@ class WindowProgram : public ::testing::Test {
         window_ = program_->window();
         ASSERT_FALSE(window_.empty()) << "no window appeared";
         // A window manager gives the focus to the window it maps; it is asked as a user would.
-        ASSERT_TRUE(xdo((withDesktop_ ? "windowactivate --sync " : "windowfocus --sync ") +
-                        window_));
+        ASSERT_TRUE(
+            xdo((withDesktop_ ? "windowactivate --sync " : "windowfocus --sync ") + window_));
     }
 
     bool xdo(const std::string& args) {
@@ -179,8 +179,7 @@ TEST_F(WindowProgram, AltPressedAloneOpensTheMacroMenu) {
     ASSERT_TRUE(waitForTalkScreen());
     ASSERT_TRUE(xdo("type --delay 60 't'"));
     ASSERT_TRUE(xdo("key Alt_L"));
-    EXPECT_TRUE(
-        waitForRow(20, "Enter Macro = t", statusForeColour, statusBackColour))
+    EXPECT_TRUE(waitForRow(20, "Enter Macro = t", statusForeColour, statusBackColour))
         << "the macro menu never came";
     ASSERT_TRUE(xdo("key Escape F10"));
     EXPECT_TRUE(waitForExit());
@@ -345,8 +344,7 @@ TEST_F(DesktopProgram, ModifiersThatStartAShortcutFireNoTrap) {
     ASSERT_TRUE(xdo("type --delay 60 'x'"));
     EXPECT_TRUE(waitForRow1("Hi tx")) << "a shortcut's modifier fired its trap";
     ASSERT_TRUE(xdo("key Alt_L"));
-    EXPECT_TRUE(
-        waitForRow(20, "Enter Macro = tx", statusForeColour, statusBackColour))
+    EXPECT_TRUE(waitForRow(20, "Enter Macro = tx", statusForeColour, statusBackColour))
         << "Alt tapped alone did not open the macro menu";
     ASSERT_TRUE(xdo("key Escape F10"));
     EXPECT_TRUE(waitForExit());
@@ -395,8 +393,8 @@ TEST_F(DesktopProgram, TheTextFillsTheWindowAndTheScreen) {
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << at;
         ASSERT_TRUE(xdo(c.fullScreen ? std::string("key F11")
-                                     : "windowsize --sync " + window_ + " " +
-                                           std::to_string(c.w) + " " + std::to_string(c.h)));
+                                     : "windowsize --sync " + window_ + " " + std::to_string(c.w) +
+                                           " " + std::to_string(c.h)));
         // Measured once the window has its size and the text area is drawn for it: centred.
         std::optional<TextBox> box;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);

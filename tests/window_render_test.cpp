@@ -12,8 +12,8 @@
 namespace voxline::window {
 namespace {
 
-using testing::vgaPalette;
 using testing::VgaFont;
+using testing::vgaPalette;
 
 // The painter with the VGA font; the expected pixels come from the VGA's own glyphs and colours.
 class Painter : public ::testing::Test {
@@ -118,12 +118,12 @@ TEST(WindowLayout, TheTextIsAsLargeAsFitsAndSharpAtWholeMultiples) {
     } cases[] = {
         {640, 400, 0, 0, true, 640, 400, 0, 0},
         {1280, 800, 0, 0, true, 1280, 800, 0, 0},
-        {1344, 864, 0, 0, true, 1280, 800, 32, 32},        // 2x fills 1280 of 1344
-        {1280, 1024, 0, 0, true, 1280, 800, 0, 112},       // the width binds: 2x fills it
-        {1366, 768, 0, 0, false, 1228, 768, 69, 0},        // 1x would fill 400 of 768
-        {1920, 1080, 0, 0, false, 1728, 1080, 96, 0},      // 2x would fill 800 of 1080
-        {1024, 768, 0, 0, false, 1024, 640, 0, 64},        // 1.6 times
-        {3 * 640, 2 * 400, 0, 0, true, 1280, 800, 320, 0},  // wide: bars at the sides
+        {1344, 864, 0, 0, true, 1280, 800, 32, 32},              // 2x fills 1280 of 1344
+        {1280, 1024, 0, 0, true, 1280, 800, 0, 112},             // the width binds: 2x fills it
+        {1366, 768, 0, 0, false, 1228, 768, 69, 0},              // 1x would fill 400 of 768
+        {1920, 1080, 0, 0, false, 1728, 1080, 96, 0},            // 2x would fill 800 of 1080
+        {1024, 768, 0, 0, false, 1024, 640, 0, 64},              // 1.6 times
+        {3 * 640, 2 * 400, 0, 0, true, 1280, 800, 320, 0},       // wide: bars at the sides
         {1, 1, 0, 0, true, fw, fh, (1 - fw) / 2, (1 - fh) / 2},  // shows the middle
         {0, 0, 0, 0, true, fw, fh, -fw / 2, -fh / 2},
         // A renderer that holds 2048 x 2048 at most: 3x is the most it is asked for.

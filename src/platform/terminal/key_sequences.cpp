@@ -234,7 +234,8 @@ std::optional<KeyEvent> csiKey(std::string_view params, char final) {
     const long mods = fieldAt(*f, 1, 0);
     const long event = fieldAt(*f, 1, 1);
     // Focus reports (mode 1004): the keyboard went to another window, or came back.
-    if ((final == 'I' || final == 'O') && params.empty()) return KeyEvent::focusChange(final == 'I');
+    if ((final == 'I' || final == 'O') && params.empty())
+        return KeyEvent::focusChange(final == 'I');
     if (final == 'u') {
         if (first == absent) return std::nullopt;
         return kittyKey(first, static_cast<int>(mods), static_cast<int>(event));

@@ -33,10 +33,9 @@ constexpr std::string_view focusReportsOff = "\x1b[?1004l";
 constexpr std::string_view resetCursorColour = "\x1b]112\x1b\\";
 
 // The sixteen text colours of the VGA, for the cursor colour.
-constexpr const char* vgaHex[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa",
-                                    "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
-                                    "#555555", "#5555ff", "#55ff55", "#55ffff",
-                                    "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+constexpr const char* vgaHex[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
 // Asked after the last bytes for the terminal: its answer comes after every key it sent
 // before it read them.
 constexpr std::string_view deviceAttributesQuery = "\x1b[c";
@@ -176,8 +175,8 @@ bool isSuspendKey(const KeyEvent& e) {
 void TerminalFrontEnd::noteEvents(std::vector<KeyEvent>& out, std::size_t from) {
     // Ctrl+Z suspends the program, as it does any program on a terminal; raw mode gives it
     // as a key, so the program stops itself.
-    const auto suspendKey = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(from),
-                                         out.end(), isSuspendKey);
+    const auto suspendKey =
+        std::find_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), isSuspendKey);
     if (suspendKey != out.end()) {
         out.erase(suspendKey);
         suspendAsked_ = true;
@@ -193,9 +192,8 @@ void TerminalFrontEnd::noteEvents(std::vector<KeyEvent>& out, std::size_t from) 
             }
             continue;
         }
-        const std::string name = e.isShiftKey
-                                     ? std::string(1, '\x01') + static_cast<char>(e.shiftKey)
-                                     : e.key;
+        const std::string name =
+            e.isShiftKey ? std::string(1, '\x01') + static_cast<char>(e.shiftKey) : e.key;
         if (e.action == KeyAction::Release)
             keysDown_.erase(name);
         else if (keysDown_.size() < maxKeysDown)

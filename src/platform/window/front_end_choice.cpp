@@ -6,8 +6,8 @@
 
 #include "platform/errors.hpp"
 #include "platform/window/window_shell.hpp"
-#include "platform/window/x_caps_lock.hpp"
 #include "platform/window/window_speaker.hpp"
+#include "platform/window/x_caps_lock.hpp"
 
 namespace voxline {
 

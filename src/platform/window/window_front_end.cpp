@@ -170,8 +170,8 @@ bool WindowFrontEnd::drawScaled(const WindowLayout& l) {
     const int w = painter_->width() * l.scale, h = painter_->height() * l.scale;
     if (!scaled_ || scaledW_ != w || scaledH_ != h) {
         if (scaled_) SDL_DestroyTexture(scaled_);
-        scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                    w, h);
+        scaled_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         scaledW_ = w;
         scaledH_ = h;
         if (!scaled_) return false;

@@ -13,8 +13,8 @@
 #include "platform/text_screen.hpp"
 #include "platform/window/sdl_key_translator.hpp"
 #include "platform/window/text_painter.hpp"
-#include "platform/window/x_caps_lock.hpp"
 #include "platform/window/window_layout.hpp"
+#include "platform/window/x_caps_lock.hpp"
 
 namespace voxline::window {
 
