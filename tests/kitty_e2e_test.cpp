@@ -15,6 +15,7 @@
 
 #include "support/required.hpp"
 #include "support/test_files.hpp"
+#include "support/window_process.hpp"
 #include "support/xvfb.hpp"
 
 namespace voxline {
@@ -59,6 +60,8 @@ TEST(Kitty, TheReleaseOfTheF10ThatEndedTheProgramNeverReachesTheShell) {
     const pid_t kitty = ::fork();
     if (kitty == 0) {
         ::setenv("DISPLAY", x.display().c_str(), 1);
+        // The X connection for the desktop's Caps Lock brings the desktop's libraries along.
+        ::setenv("ASAN_OPTIONS", testing::windowAsanOptions().c_str(), 1);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
