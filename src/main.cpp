@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
         else
             session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
-        session.startupNotice = frontEnd.notice;
+        session.startupNotices = frontEnd.notices;
         if (!noSound.empty())
-            session.startupNotice = "No sound device, tones are silent: " + noSound;
-        if (!voiceSettings.problem.empty()) session.startupNotice = voiceSettings.problem;
+            session.startupNotices.push_back("No sound device, tones are silent: " + noSound);
+        if (!voiceSettings.problem.empty()) session.startupNotices.push_back(voiceSettings.problem);
         status = runVoxline(session, args);
         message = session.exitMessage;
         frontEnd.restore();

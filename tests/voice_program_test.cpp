@@ -252,6 +252,10 @@ TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     PtyProcess p(withSound(dir, "no-such-driver"));
+    // The notes of the start: the keys this terminal cannot show, and the sound device.
+    ASSERT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    p.type("x");
     ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
         << p.screen().dump();
     EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
@@ -308,6 +312,9 @@ TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamedAndAVoiceThatIsMissingIsU
         PtyProcess p(o);
         EXPECT_TRUE(p.waitForText("VOXLINE_RATE must be 80 to 450, using 175", waitMs))
             << p.screen().dump();
+        ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         p.type("<f10>");
         EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     }

@@ -119,6 +119,9 @@ struct Session {
     ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
+    // more are shown on the notice pages after the files are read.
+    std::vector<std::string> startupNotices;
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.

@@ -273,6 +273,14 @@ Entry loadMacroList(Session& s) {
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
     startPrediction(s, report.problems);
+    // The notes of the start: one short note stands on row 25, more or longer ones are
+    // shown whole, wrapped at blanks, with the file notices.
+    if (s.startupNotices.size() == 1 && s.startupNotices[0].size() <= TextScreen::columns)
+        s.startupNotice = s.startupNotices[0];
+    else
+        report.problems.insert(report.problems.end(), s.startupNotices.begin(),
+                               s.startupNotices.end());
+    s.startupNotices.clear();
     showFileNotices(s, report.problems);
     return Entry::OpenSpeechLink;
 }

@@ -57,6 +57,9 @@ struct KeyEvent {
     std::string shifted;
     KeyAction action = KeyAction::Press;
     std::uint8_t modifiers = 0;
+    // The keyboard went to another window or came back: keys held meanwhile are unknown.
+    bool isFocusChange = false;
+    bool focusGained = false;
 
     static KeyEvent character(std::string k, KeyAction a = KeyAction::Press,
                               std::uint8_t mods = 0) {
@@ -71,6 +74,12 @@ struct KeyEvent {
         e.isShiftKey = true;
         e.shiftKey = s;
         e.action = a;
+        return e;
+    }
+    static KeyEvent focusChange(bool gained) {
+        KeyEvent e;
+        e.isFocusChange = true;
+        e.focusGained = gained;
         return e;
     }
     bool operator==(const KeyEvent&) const = default;

@@ -26,6 +26,9 @@ int sgrBackground(int pc) {
     return (pc < 8 ? 40 : 100) + ansiOf[pc & 7];
 }
 
+// Joins two words that must stay on one row ("60 x 24"); a blank once wrapped.
+constexpr char glue = '\x1f';
+
 std::vector<std::string> wrapWords(const std::string& text, int width) {
     std::vector<std::string> lines;
     std::string line;
@@ -49,15 +52,18 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
         }
     }
     if (!line.empty()) lines.push_back(line);
+    for (std::string& l : lines) std::replace(l.begin(), l.end(), glue, ' ');
     return lines;
 }
 
 }  // namespace
 
 std::string tooSmallMessage(int rows, int columns) {
-    return "VOXLINE needs a terminal of at least " + std::to_string(screenColumns) +
-           " columns and " + std::to_string(screenRows) + " rows. This one has " +
-           std::to_string(columns) + " x " + std::to_string(rows) + ". Please make it larger.";
+    const std::string g(1, glue);
+    return "VOXLINE needs a terminal of at least " + std::to_string(screenColumns) + g +
+           "columns and " + std::to_string(screenRows) + g + "rows. This one has " +
+           std::to_string(columns) + g + "x" + g + std::to_string(rows) +
+           ". Please make it larger.";
 }
 
 void TerminalRenderer::resize(int rows, int columns) {

@@ -5,6 +5,7 @@
 // VOXLINE_UI=terminal or VOXLINE_UI=window overrides the choice.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console/console_front_end.hpp"
 #include "platform/key_source.hpp"
@@ -24,8 +25,8 @@ struct FrontEnd {
     // speaker, the terminal's bell, or the window's flash of the border.
     std::unique_ptr<Speaker> bell;
     std::unique_ptr<Shell> shell;
-    // A note for the user when keys are missing; empty when every key can be seen.
-    std::string notice;
+    // Notes for the user at start-up: keys that cannot be seen, a window that could not open.
+    std::vector<std::string> notices;
 
     KeySource& keys();
     // Hands the console or the terminal back, or closes the window. Safe to call more than once.
