@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
@@ -147,6 +148,114 @@ TEST_F(TerminalProgram, ADumbTerminalGetsAMessageAndNoEscapeSequences) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     EXPECT_NE(p.output().find("TERM=dumb"), std::string::npos) << p.output();
     EXPECT_EQ(p.output().find('\x1b'), std::string::npos) << "escape sequences: " << p.output();
+}
+
+// A program that a shell of the test started, killed when the test is left, even half-way, so
+// that it cannot write in the test's folder afterwards.
+struct EndedAtLast {
+    std::filesystem::path pidFile;
+    ~EndedAtLast() {
+        std::ifstream in(pidFile);
+        pid_t pid = 0;
+        if (!(in >> pid) || pid <= 0 || ::kill(pid, SIGKILL) != 0) return;
+        // Gone, or a zombie, within a bounded wait.
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string self, name, state;
+            if (!(stat >> self >> name >> state) || state == "Z") return;
+            ::usleep(10000);
+        }
+    }
+};
+
+// Ctrl+Z from a job-control shell stops the program as it stops any terminal program: the shell
+// gets the terminal back as it was, and `fg` gives the program its screen again with nothing
+// typed into the talk line. Ctrl alone still shows the corrected-words list afterwards.
+TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
+    struct Case {
+        TerminalKind kind;
+        const char* ctrlZ;  // as the terminal sends it
+    };
+    // kitty reports Ctrl going down; it is let go once the shell has the terminal, where kitty
+    // reports it to no one.
+    for (const Case& c : {Case{TerminalKind::Legacy, "<c-z>"},
+                          Case{TerminalKind::Kitty, "<lctrl:down><c-z>"}}) {
+        const bool kitty = c.kind == TerminalKind::Kitty;
+        SCOPED_TRACE(kitty ? "kitty" : "legacy");
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        writeStandardFiles(dir_);
+        // dash leaves the terminal's modes alone when a job stops, so what the shell gets is
+        // what the program left.
+        PtyOptions o;
+        o.program = "/bin/dash";
+        o.args = {"-i"};
+        o.workDir = dir_;
+        o.terminal = c.kind;
+        o.env = {{"PS1", "shell> "}, {"ENV", ""}};
+        PtyProcess p(o);
+        const EndedAtLast program(dir_ / "voxline.pid");
+        ASSERT_TRUE(p.waitForText("shell> ", 10000)) << p.screen().dump();
+        p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) +
+                "\n");
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+        p.type("hi");
+        ASSERT_TRUE(p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); },
+                                10000))
+            << p.screen().dump();
+
+        p.type(c.ctrlZ);
+        ASSERT_TRUE(p.readUntil(
+            [&] {
+                const std::string s = p.screen().dump();
+                return !p.screen().alternateScreen() && s.find("Stopped") != std::string::npos &&
+                       s.find("shell> ") != std::string::npos;
+            },
+            10000))
+            << "Ctrl+Z did not stop the program:\n"
+            << p.screen().dump();
+        expectHandedBack(p);
+        EXPECT_FALSE(p.screen().focusReports());
+
+        p.write("fg\n");
+        ASSERT_TRUE(p.readUntil(
+            [&] {
+                return p.screen().alternateScreen() &&
+                       p.screen().screenRowText(16).find("Instant Talk Keys") != std::string::npos &&
+                       p.screen().screenRowText(1).starts_with("Hi ");
+            },
+            10000))
+            << "fg did not bring the screen back:\n"
+            << p.screen().dump();
+        EXPECT_EQ(p.screen().kittyFlags().size(), kitty ? 1u : 0u);
+        // A mark after anything the resume could have typed: the line is still "Hi" and "!".
+        p.type("!");
+        ASSERT_TRUE(p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi!"); },
+                                10000))
+            << p.screen().dump();
+        EXPECT_EQ(p.screen().screenRowText(1).find_last_not_of(' '), 2u)
+            << p.screen().screenRowText(1);
+        if (kitty) {
+            p.type("<esc>w<lctrl>");
+            EXPECT_TRUE(p.waitForText("wine            wyne", 10000)) << p.screen().dump();
+            p.type("<lctrl>");
+            ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+        }
+        p.type("<f10>");
+        ASSERT_TRUE(p.readUntil(
+            [&] {
+                return !p.screen().alternateScreen() &&
+                       p.screen().dump().find("shell> ") != std::string::npos;
+            },
+            10000))
+            << p.screen().dump();
+        p.write("exit\n");
+        const auto status = p.waitExit(10000);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
 }
 
 }  // namespace
