@@ -150,6 +150,17 @@ TEST_F(TerminalProgram, ADumbTerminalGetsAMessageAndNoEscapeSequences) {
     EXPECT_EQ(p.output().find('\x1b'), std::string::npos) << "escape sequences: " << p.output();
 }
 
+// A key held down while the terminal is busy and reads none of the program's output: until
+// the program has set the terminal's modes back, or for a moment when it waits for the key
+// to come up.
+void holdWhileTheProgramLeaves(const PtyProcess& p) {
+    termios t{};
+    for (int i = 0; i < 40; ++i) {
+        if (::tcgetattr(p.masterFd(), &t) == 0 && (t.c_lflag & ICANON)) return;
+        ::usleep(5000);
+    }
+}
+
 // A program that a shell of the test started, killed when the test is left, even half-way, so
 // that it cannot write in the test's folder afterwards.
 struct EndedAtLast {
@@ -174,12 +185,13 @@ struct EndedAtLast {
 TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
     struct Case {
         TerminalKind kind;
-        const char* ctrlZ;  // as the terminal sends it
+        const char* down;  // Ctrl+Z as the terminal sends it, then the key held
+        const char* up;    // sent when the key comes up
     };
-    // kitty reports Ctrl going down; it is let go once the shell has the terminal, where kitty
+    // kitty reports Z coming up while the program leaves; Ctrl is let go later, where kitty
     // reports it to no one.
-    for (const Case& c : {Case{TerminalKind::Legacy, "<c-z>"},
-                          Case{TerminalKind::Kitty, "<lctrl:down><c-z>"}}) {
+    for (const Case& c : {Case{TerminalKind::Legacy, "<c-z>", ""},
+                          Case{TerminalKind::Kitty, "<lctrl:down><c-z:down>", "<c-z:up>"}}) {
         const bool kitty = c.kind == TerminalKind::Kitty;
         SCOPED_TRACE(kitty ? "kitty" : "legacy");
         std::filesystem::remove_all(dir_);
@@ -206,7 +218,9 @@ TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
                                 10000))
             << p.screen().dump();
 
-        p.type(c.ctrlZ);
+        p.type(c.down);
+        holdWhileTheProgramLeaves(p);
+        p.type(c.up);
         ASSERT_TRUE(p.readUntil(
             [&] {
                 const std::string s = p.screen().dump();
@@ -256,6 +270,42 @@ TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     }
+}
+
+// kitty sends the release of the F10 that ended the program when the key comes up, even when
+// the program has already decided to end: as long as kitty has not read the program's last
+// bytes, the release is in the program's key protocol, and the shell after it must never read
+// it. Here the terminal is busy and reads nothing while the key is held; the key comes up once
+// the program has handed the terminal back, or after a moment when it has not.
+TEST_F(TerminalProgram, TheReleaseOfTheF10ThatEndedTheProgramNeverReachesTheShell) {
+    writeStandardFiles(dir_);
+    PtyOptions o = demo(TerminalKind::Kitty);
+    o.program = "/bin/sh";
+    o.args = {"-c",
+              "\"$0\" /S; echo $? > status; IFS= read -r line; printf %s \"$line\" > after.txt",
+              VOXLINE_BINARY};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+    std::filesystem::remove(dir_ / "Word.dic");
+    p.type("<f10:down>");
+    for (int i = 0; i < 2000 && !std::filesystem::exists(dir_ / "Word.dic"); ++i) ::usleep(5000);
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "Word.dic")) << "F10 did not end the program";
+    holdWhileTheProgramLeaves(p);
+    p.type("<f10:up>");
+    // The terminal reads again, and answers the program's last question.
+    auto appears = [&](const char* name) {
+        for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / name); ++i) p.readFor(20);
+        return std::filesystem::exists(dir_ / name);
+    };
+    ASSERT_TRUE(appears("status")) << p.screen().dump();
+    EXPECT_EQ(bytesOf(dir_ / "status"), "0\n");
+    p.write("ok\r");
+    ASSERT_TRUE(appears("after.txt"));
+    EXPECT_EQ(bytesOf(dir_ / "after.txt"), "ok") << "the shell got more than the line typed";
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_TRUE(p.screen().errors().empty()) << p.screen().errors().front();
 }
 
 }  // namespace
