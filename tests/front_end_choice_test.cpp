@@ -127,5 +127,29 @@ TEST(FrontEndChoice, AWindowAskedForWithoutADisplayIsRefusedClearly) {
         << p.screen().dump();
 }
 
+// The terminal it was started in keeps one line of the run, on one row of its 80 columns:
+// that the program runs in its own window, and how to run it in the terminal instead.
+TEST(FrontEndChoice, TheStartingTerminalSaysInOneLineThatTheProgramRunsInItsOwnWindow) {
+    Xvfb x;
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    TempDir dir;
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"DISPLAY", x.display()}, {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
+    // Read as it comes, so that the start-up question is answered at once, as a terminal does.
+    ASSERT_TRUE(p.waitForText("own window", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(windowShown(x));
+    // The end of the run is the mark: everything it wrote to the terminal has been read.
+    EXPECT_TRUE(endsWell(p, SIGTERM));
+    std::vector<std::string> rows;
+    for (int r = 1; r <= p.screen().rows(); ++r) {
+        std::string row = p.screen().rowText(r);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!row.empty()) rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 1u) << p.screen().dump();
+    EXPECT_NE(rows[0].find("own window"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("VOXLINE_UI=terminal"), std::string::npos) << rows[0];
+}
+
 }  // namespace
 }  // namespace voxline

@@ -18,8 +18,9 @@ namespace {
 constexpr const char* missingKeysNotice =
     "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
 
+// One row of an 80-column terminal.
 constexpr const char* ownWindowLine =
-    "VOXLINE runs in its own window. To run it in this terminal: VOXLINE_UI=terminal voxline\r\n";
+    "VOXLINE runs in its own window. For this terminal: VOXLINE_UI=terminal voxline\r\n";
 
 void useTerminal(FrontEnd& f) {
     f.bell = std::make_unique<terminal::TerminalSpeaker>(*f.terminal);
