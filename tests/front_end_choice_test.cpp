@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
@@ -149,6 +153,66 @@ TEST(FrontEndChoice, TheStartingTerminalSaysInOneLineThatTheProgramRunsInItsOwnW
     ASSERT_EQ(rows.size(), 1u) << p.screen().dump();
     EXPECT_NE(rows[0].find("own window"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("VOXLINE_UI=terminal"), std::string::npos) << rows[0];
+}
+
+// Empty folders over the console fonts' folders, as on a machine without console-data; for a
+// shell in a private mount namespace.
+constexpr const char* hideConsoleFonts =
+    "for d in /usr/share/consolefonts /usr/share/kbd/consolefonts; do"
+    " if [ -d \"$d\" ]; then mount -t tmpfs tmpfs \"$d\" || exit 99; fi; done; ";
+
+// unshare's arguments that run the shell command then there, with $0 the program.
+std::vector<std::string> withoutConsoleFonts(const std::string& then) {
+    return {"--mount", "--propagation", "private", "sh", "-c", hideConsoleFonts + then,
+            VOXLINE_BINARY};
+}
+
+bool consoleFontsCanBeHidden() {
+    std::string command = "unshare";
+    for (const std::string& a : withoutConsoleFonts("exit 0")) command += " '" + a + "'";
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Without the window's font the terminal says why and names the package that has it: as the
+// reason it runs in the terminal, or as the reason it cannot run when the window was asked for.
+TEST(FrontEndChoice, WithoutTheWindowsFontTheTerminalSaysWhyNamingConsoleData) {
+    Xvfb x;
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    if (!consoleFontsCanBeHidden()) GTEST_SKIP() << "this machine allows no mount namespace";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> env;
+        bool runs;  // in the terminal, with the notice; else it ends with the message
+    } cases[] = {
+        {"a desktop", {}, true},
+        {"VOXLINE_FONT naming a missing file", {{"VOXLINE_FONT", "/nonexistent/vga.psf"}}, true},
+        {"the window asked for", {{"VOXLINE_UI", "window"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto env = c.env;
+        env.emplace_back("DISPLAY", x.display());
+        env.emplace_back("ASAN_OPTIONS", testing::windowAsanOptions());
+        PtyOptions o = demo(dir, TerminalKind::Legacy, env);
+        o.program = "/usr/bin/unshare";
+        o.args = withoutConsoleFonts("exec \"$0\" /S");
+        PtyProcess p(o);
+        if (c.runs) {
+            ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+            p.type("x");
+            EXPECT_TRUE(p.waitForText("console-data", waitMs)) << p.screen().dump();
+            EXPECT_TRUE(p.waitForText("No window", waitMs)) << p.screen().dump();
+            EXPECT_FALSE(testing::runOnDisplay(x, "xdotool search --name '^VOXLINE$'"));
+            EXPECT_TRUE(endsWell(p, SIGTERM));
+        } else {
+            const auto status = p.waitExit(waitMs);
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+            EXPECT_NE(p.screen().dump().find("console-data"), std::string::npos)
+                << p.screen().dump();
+        }
+    }
 }
 
 }  // namespace
