@@ -163,8 +163,10 @@ constexpr const char* hideConsoleFonts =
 
 // unshare's arguments that run the shell command then there, with $0 the program.
 std::vector<std::string> withoutConsoleFonts(const std::string& then) {
-    return {"--mount", "--propagation", "private", "sh", "-c", hideConsoleFonts + then,
-            VOXLINE_BINARY};
+    std::vector<std::string> args = {"--mount", "--propagation", "private", "sh", "-c"};
+    args.push_back(hideConsoleFonts + then);
+    args.push_back(VOXLINE_BINARY);
+    return args;
 }
 
 bool consoleFontsCanBeHidden() {

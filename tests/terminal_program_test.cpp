@@ -214,8 +214,8 @@ TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
         p.type("x");
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
         p.type("hi");
-        ASSERT_TRUE(p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); },
-                                10000))
+        ASSERT_TRUE(
+            p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
             << p.screen().dump();
 
         p.type(c.down);
@@ -237,7 +237,8 @@ TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
         ASSERT_TRUE(p.readUntil(
             [&] {
                 return p.screen().alternateScreen() &&
-                       p.screen().screenRowText(16).find("Instant Talk Keys") != std::string::npos &&
+                       p.screen().screenRowText(16).find("Instant Talk Keys") !=
+                           std::string::npos &&
                        p.screen().screenRowText(1).starts_with("Hi ");
             },
             10000))
@@ -246,8 +247,8 @@ TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
         EXPECT_EQ(p.screen().kittyFlags().size(), kitty ? 1u : 0u);
         // A mark after anything the resume could have typed: the line is still "Hi" and "!".
         p.type("!");
-        ASSERT_TRUE(p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi!"); },
-                                10000))
+        ASSERT_TRUE(
+            p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi!"); }, 10000))
             << p.screen().dump();
         EXPECT_EQ(p.screen().screenRowText(1).find_last_not_of(' '), 2u)
             << p.screen().screenRowText(1);
