@@ -120,6 +120,11 @@ TEST(SpeechdDaemon, ALineTypedIsHeardAndADaemonKilledMidRunIsSynthesizerNotDetec
         },
         bound))
         << "the typed line never reached the daemon's sound output";
+    // The configuration screen names the voice beside its box.
+    p.type("<f1><f2>");
+    ASSERT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("speechd:espeak-ng", waitMs)) << p.screen().dump();
+    p.type("<esc>");
     daemon.kill();
     p.type("are you there<enter>");
     ASSERT_TRUE(p.waitForText("Synthesizer not detected", waitMs)) << p.screen().dump();
