@@ -24,6 +24,8 @@ class SpeechdDaemon {
     // Empty when the daemon answers on its socket; otherwise why it does not.
     const std::string& problem() const { return problem_; }
     std::string address() const { return "unix_socket:" + socket_.string(); }
+    // The file of raw samples that the daemon's sound output appends to.
+    const std::filesystem::path& soundFile() const { return sound_; }
     // Every sample the daemon's sound output was handed so far.
     std::vector<std::int16_t> samples() const;
     // The daemon is killed at once, as by a crash: no goodbye on its socket.
