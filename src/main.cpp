@@ -16,6 +16,7 @@
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"
+#include "platform/console/console_supervisor.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
@@ -30,6 +31,9 @@
 
 int main(int argc, char** argv) {
     using namespace voxline;
+    // On a virtual console a parent stays behind to give the keyboard back however the
+    // program ends; before anything else, since only the forking thread lives on in a child.
+    console::superviseConsole();
     std::vector<std::string> args(argv + 1, argv + argc);
     // The command line is answered before anything touches the terminal or a folder.
     const CommandLine commandLine = parseCommandLine(args);
@@ -77,8 +81,11 @@ int main(int argc, char** argv) {
         audio::AudioOutput sound;
         const std::string noSound = sound.open();
         // Without a sound device the front-end's own beep stands in: the terminal's bell, or
-        // the window's flash of the border.
-        audio::AudioSpeaker speaker(sound, *frontEnd.bell);
+        // the window's flash of the border. On the console its PC speaker plays the tones too.
+        audio::AudioSpeaker soundSpeaker(sound, *frontEnd.bell);
+        Speaker& speaker = !noSound.empty() && frontEnd.console
+                               ? *frontEnd.bell
+                               : static_cast<Speaker&>(soundSpeaker);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);

@@ -201,6 +201,69 @@ TEST_F(WindowProgram, AWindowResizedToOnePixelAndBackKeepsWorking) {
     EXPECT_TRUE(waitForExit());
 }
 
+// The cursor as a blank cell shows it: lit when the cell has ink in the text colour, all of it
+// in the lower half (the PC's cursor is an underline), unlit when the cell is all background.
+enum class CursorSeen { Lit, Unlit, Neither };
+
+// The README: "The cursor blinks for ten seconds after the last key and then stays lit, so that
+// an idle program uses no CPU". First the blink is seen in both phases, which proves that the
+// cell read is the cursor's; then, more than ten seconds after the last key, every screenshot
+// over several seconds (many blink periods of any PC-like rate) finds it lit.
+TEST_F(WindowProgram, TheIdleCursorStaysLitAfterTenSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto cursorAt = [&](const Screenshot& s, int row, int column) {
+        const testing::TextArea a = testing::textAreaIn(s.width, s.height);
+        int ink = 0, inkInUpperHalf = 0, other = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const std::uint32_t p = s.at(a.x + ((column - 1) * 8 + x) * a.scale,
+                                             a.y + ((row - 1) * 16 + y) * a.scale);
+                if (p == vgaPalette[textColour]) {
+                    ++ink;
+                    inkInUpperHalf += y < 8;
+                } else if (p != vgaPalette[backColour]) {
+                    ++other;
+                }
+            }
+        }
+        if (other > 0 || inkInUpperHalf > 0) return CursorSeen::Neither;
+        return ink > 0 ? CursorSeen::Lit : CursorSeen::Unlit;
+    };
+    const auto seenNow = [&] {
+        const auto s = testing::screenshot(xvfb_, window_);
+        return s ? cursorAt(*s, 1, 3) : CursorSeen::Neither;
+    };
+
+    ASSERT_TRUE(xdo("key Return"));
+    ASSERT_TRUE(waitForTalkScreen());
+    ASSERT_TRUE(xdo("type --delay 60 'hi'"));
+    ASSERT_TRUE(waitForRow1("Hi")) << "row 1 never showed \"Hi\"";
+    // Every key event was sent before now, so the program's idle time is at least the time
+    // since then.
+    const auto lastKey = Clock::now();
+
+    bool lit = false, unlit = false;
+    while (!(lit && unlit) && Clock::now() < lastKey + std::chrono::seconds(8)) {
+        const CursorSeen c = seenNow();
+        lit |= c == CursorSeen::Lit;
+        unlit |= c == CursorSeen::Unlit;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    ASSERT_TRUE(lit && unlit) << "the cursor at row 1, column 3 was not seen blinking: lit " << lit
+                              << ", unlit " << unlit;
+
+    std::this_thread::sleep_until(lastKey + std::chrono::seconds(11));
+    int shots = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(4); Clock::now() < end; ++shots) {
+        EXPECT_EQ(seenNow(), CursorSeen::Lit) << "screenshot " << shots << " after the idle time";
+        std::this_thread::sleep_for(std::chrono::milliseconds(170));
+    }
+    EXPECT_GE(shots, 2);
+
+    ASSERT_TRUE(xdo("key F10"));
+    EXPECT_TRUE(waitForExit());
+}
+
 TEST_F(WindowProgram, ADisplayThatGoesAwaySavesTheFiles) {
     ASSERT_TRUE(xdo("key Return"));
     ASSERT_TRUE(waitForTalkScreen());

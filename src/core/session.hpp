@@ -9,6 +9,8 @@
 #include "core/settings.hpp"
 #include "core/vocabulary_files.hpp"
 #include "platform/folder_lock.hpp"
+#include "predict/model_file.hpp"
+#include "predict/prediction.hpp"
 
 namespace voxline {
 
@@ -122,12 +124,15 @@ struct Session {
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
+    // Word prediction; off unless the user turned it on.
+    Prediction prediction;
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 
     std::filesystem::path settingsPath() const { return io.dataDir / "Voxline.cfg"; }
     std::filesystem::path wordPath() const { return io.dataDir / "Word.dic"; }
     std::filesystem::path macroPath() const { return io.dataDir / "Macro.Lst"; }
+    std::filesystem::path modelPath() const { return io.dataDir / modelFileName; }
 };
 
 }  // namespace voxline

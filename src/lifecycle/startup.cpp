@@ -247,6 +247,18 @@ Entry loadWordList(Session& s) {
     return Entry::LoadMacros;
 }
 
+namespace {
+// With prediction on, the user's words are read with the lists, and the general model opens in
+// the background while the start-up goes on.
+void startPrediction(Session& s, std::vector<std::string>& problems) {
+    Prediction& p = s.prediction;
+    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName)) return;
+    p.on = true;
+    p.modelLoaded = loadWordModel(s.modelPath(), p.model, problems);
+    if (!p.general) p.general = std::make_unique<GeneralModel>();
+}
+}  // namespace
+
 Entry loadMacroList(Session& s) {
     TextScreen& scr = s.io.screen;
     s.fileBeingLoaded = 1;
@@ -260,6 +272,7 @@ Entry loadMacroList(Session& s) {
         s, s.macros, [&] { return loadMacroFile(s.macroPath(), report); }, defaultMacroList(),
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
+    startPrediction(s, report.problems);
     showFileNotices(s, report.problems);
     return Entry::OpenSpeechLink;
 }

@@ -40,6 +40,9 @@ enum class ShiftKey : std::uint8_t {
 
 namespace modifier {
 constexpr std::uint8_t Shift = 1, Alt = 2, Ctrl = 4;
+// The program's own Num Lock is on: only a front-end that keeps the locks itself (the Linux
+// console) sets it, and with it on no trap fires.
+constexpr std::uint8_t NumLock = 8;
 }
 
 struct KeyEvent {
@@ -49,6 +52,9 @@ struct KeyEvent {
     // code. A terminal that reports modifiers gives the unshifted key and the modifier bits; one
     // that does not gives the character it already shifted, with no bits.
     std::string key;
+    // What the key gives with Shift in the user's layout, when the front-end knows it; empty:
+    // the US keyboard's shifted character.
+    std::string shifted;
     KeyAction action = KeyAction::Press;
     std::uint8_t modifiers = 0;
 

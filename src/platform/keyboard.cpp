@@ -114,7 +114,10 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
         case ShiftKey::NumLock:
             break;
     }
-    if (trap && !otherShiftKeyHeld(e.shiftKey)) {
+    // The console's Num Lock, which the program keeps itself there, stops every trap as on the
+    // PC; a terminal's locks cannot be cleared, so they are not reported and do not count.
+    const bool numLockOn = (e.modifiers & modifier::NumLock) != 0;
+    if (trap && !numLockOn && !otherShiftKeyHeld(e.shiftKey)) {
         const TrapState& t = traps_[index(*trap)];
         if (t.on && t.handler != TrapHandler::None) {
             if (trapQueue_.size() < maxQueuedTraps) {
@@ -147,7 +150,7 @@ std::string Keyboard::translate(const KeyEvent& e) const {
         return "";
     }
     if ((e.modifiers & modifier::Shift) && heldFree(ShiftKey::LeftShift, ShiftKey::RightShift))
-        return std::string(1, shiftedCharacter(k[0]));
+        return e.shifted.empty() ? std::string(1, shiftedCharacter(k[0])) : e.shifted;
     return k;
 }
 

@@ -32,7 +32,9 @@ std::int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-termios rawFrom(const termios& t) {
+}  // namespace
+
+termios rawModeFrom(const termios& t) {
     termios raw = t;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~OPOST;  // the renderer places every row itself
@@ -43,6 +45,8 @@ termios rawFrom(const termios& t) {
     raw.c_cc[VTIME] = 0;
     return raw;
 }
+
+namespace {
 
 [[noreturn]] void terminalGone() {
     throw TerminationRequested(SIGHUP);
@@ -91,7 +95,7 @@ void TerminalFrontEnd::start() {
     active_ = true;
     try {
         signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
-        const termios raw = rawFrom(saved_);
+        const termios raw = rawModeFrom(saved_);
         if (::tcsetattr(in_, TCSANOW, &raw) != 0)
             throw VoxlineError(std::string("cannot set the terminal's raw mode: ") +
                                std::strerror(errno));
@@ -198,7 +202,7 @@ void TerminalFrontEnd::continued(bool mayRender) {
     if (!active_ || suspended_) return;
     // Stopped by a signal that could not be caught, the terminal may have been set back by the
     // shell: raw mode again, and the whole screen drawn again.
-    const termios raw = rawFrom(saved_);
+    const termios raw = rawModeFrom(saved_);
     ::tcsetattr(in_, TCSADRAIN, &raw);
     redraw();
     if (mayRender) render();
@@ -281,7 +285,7 @@ void TerminalFrontEnd::writeAll(std::string_view bytes) {
 }
 
 void TerminalFrontEnd::enterProgramModes() {
-    const termios raw = rawFrom(saved_);
+    const termios raw = rawModeFrom(saved_);
     ::tcsetattr(in_, TCSADRAIN, &raw);
     std::string bytes(enterAlternateScreen);
     if (kitty_) bytes += pushKittyFlags;

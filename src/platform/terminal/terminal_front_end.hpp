@@ -20,7 +20,10 @@
 
 namespace voxline::terminal {
 
-class TerminalFrontEnd : public KeySource {
+// The termios settings of the program's raw mode, made from the terminal's own.
+termios rawModeFrom(const termios& t);
+
+class TerminalFrontEnd : public KeySource, public ShellTerminal {
   public:
     // How long an answer to the start-up queries may take before the terminal counts as dumb.
     static constexpr int queryTimeoutMs = 500;
@@ -54,20 +57,20 @@ class TerminalFrontEnd : public KeySource {
     // Writes bytes to the terminal as they are, such as the bell.
     void writeOutput(std::string_view bytes);
     // Hands the terminal back in its own modes (for a shell), and takes it again.
-    void suspend();
-    void resume();
+    void suspend() override;
+    void resume() override;
     // Puts the terminal back as it was found. Safe to call more than once.
     void restore();
 
     // While suspended: readable when a signal came.
-    int signalFd() const { return signals_.fd(); }
+    int signalFd() const override { return signals_.fd(); }
     // While suspended: takes the signals that came and returns the first that asks the program
     // to end, or 0. Job control and resizes are the suspended terminal's own business then; the
     // size is read again at resume.
-    int takeStopSignal();
+    int takeStopSignal() override;
 
-    int inputFd() const { return in_; }
-    int outputFd() const { return out_; }
+    int inputFd() const override { return in_; }
+    int outputFd() const override { return out_; }
 
   private:
     void start();

@@ -78,8 +78,25 @@ void TerminalRenderer::moveTo(std::string& out, int row, int column) {
     column_ = column;
 }
 
+void TerminalRenderer::setConsoleStyle(const ConsoleStyle& style) {
+    console_ = style;
+    invalidate();
+}
+
 void TerminalRenderer::setColours(std::string& out, int fg, int bg) {
     if (fg == fg_ && bg == bg_) return;
+    if (console_) {
+        // fg_ and bg_ keep the screen's pair: the drawn one follows from it.
+        const std::uint8_t pair = console_->colours[(fg & 15) | (bg & 15) << 4];
+        const int drawnFg = pair & 15, drawnBg = pair >> 4;
+        // Intensity, then the colours of the PC numbers as ANSI ones; the background dim.
+        out += drawnFg >= 8 ? "\x1b[1;" : "\x1b[22;";
+        out += std::to_string(30 + ansiOf[drawnFg & 7]) + ';' +
+               std::to_string(40 + ansiOf[drawnBg & 7]) + 'm';
+        fg_ = fg;
+        bg_ = bg;
+        return;
+    }
     out += "\x1b[";
     if (fg != fg_) out += std::to_string(sgrForeground(fg));
     if (fg != fg_ && bg != bg_) out += ';';
@@ -90,7 +107,7 @@ void TerminalRenderer::setColours(std::string& out, int fg, int bg) {
 }
 
 void TerminalRenderer::putGlyph(std::string& out, std::uint8_t ch) {
-    out += Cp437::utf8(ch);
+    out += Cp437::utf8(console_ ? console_->glyphs[ch] : ch);
     // At the right edge the terminal holds a pending wrap; where it stands then is its own affair.
     if (column_ >= columns_) {
         row_ = column_ = -1;

@@ -12,7 +12,6 @@
 
 #include "platform/child_process.hpp"
 #include "platform/errors.hpp"
-#include "platform/terminal/terminal_front_end.hpp"
 
 namespace voxline::terminal {
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/console/console_speaker.hpp"
+#include "platform/console/console_supervisor.hpp"
 #include "platform/errors.hpp"
 #include "platform/window/window_shell.hpp"
 #include "platform/window/window_speaker.hpp"
@@ -21,6 +23,12 @@ void useTerminal(FrontEnd& f) {
     if (!f.terminal->kittyKeyboard()) f.notice = missingKeysNotice;
 }
 
+void useConsole(FrontEnd& f, TextScreen& screen) {
+    f.console = std::make_unique<console::ConsoleFrontEnd>(screen);
+    f.bell = std::make_unique<console::ConsoleSpeaker>(f.console->outputFd());
+    f.shell = std::make_unique<terminal::TerminalShell>(*f.console);
+}
+
 void useWindow(FrontEnd& f, TextScreen& screen) {
     f.window = std::make_unique<window::WindowFrontEnd>(screen);
     f.bell = std::make_unique<window::WindowSpeaker>(*f.window);
@@ -30,11 +38,13 @@ void useWindow(FrontEnd& f, TextScreen& screen) {
 }  // namespace
 
 KeySource& FrontEnd::keys() {
+    if (console) return *console;
     if (window) return *window;
     return *terminal;
 }
 
 void FrontEnd::restore() {
+    if (console) console->restore();
     if (window) window->restore();
     if (terminal) terminal->restore();
 }
@@ -46,6 +56,17 @@ FrontEnd openFrontEnd(TextScreen& screen) {
     if (choice == "window") {
         useWindow(f, screen);
         return f;
+    }
+    if (console::consoleWanted()) {
+        // Forced, or the program's terminal is a virtual console: its keyboard cannot be
+        // had only where the console refuses it, and then the terminal's path serves.
+        try {
+            useConsole(f, screen);
+            return f;
+        } catch (const VoxlineError&) {
+            if (choice == "console") throw;
+            f = FrontEnd{};
+        }
     }
     if (choice == "terminal") {
         f.terminal = std::make_unique<terminal::TerminalFrontEnd>(screen);
