@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/best_effort_write.hpp"
 #include "platform/console/console_device.hpp"
 #include "platform/console/console_style.hpp"
 #include "platform/errors.hpp"
@@ -34,15 +35,6 @@ std::int64_t nowMs() {
 
 [[noreturn]] void consoleGone() {
     throw TerminationRequested(SIGHUP);
-}
-
-void writeBestEffort(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace

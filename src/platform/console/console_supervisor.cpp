@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/best_effort_write.hpp"
 #include "platform/console/console_device.hpp"
 #include "platform/ending_signals.hpp"
 
@@ -37,15 +38,6 @@ std::optional<int> controllingConsole() {
         return std::nullopt;
     }
     return fd;
-}
-
-void writeBestEffort(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 [[noreturn]] void supervise(pid_t pid, int fd, int mode, const termios& saved) {

@@ -110,6 +110,21 @@ void SpeechdSpeechLink::close() {
     unended_.clear();
 }
 
+bool SpeechdSpeechLink::settle(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, bound,
+                             [this] { return !lost_.empty() || busy_ || jobs_.empty(); });
+}
+
+void SpeechdSpeechLink::check() {
+    std::string why;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        why = lost_;
+    }
+    if (open_ && !why.empty()) fail(why);
+}
+
 void SpeechdSpeechLink::fail(const std::string& why) {
     close();
     throw DeviceTimeout(why);
@@ -153,6 +168,7 @@ void SpeechdSpeechLink::run() {
         if (!jobs_.empty() && lost_.empty()) {
             const std::string text = jobs_.front();
             busy_ = true;
+            changed_.notify_all();  // the line is taken up: settle() answers
             hold.unlock();
             const bool spoken = speakOne(text);
             hold.lock();
@@ -186,7 +202,12 @@ void SpeechdSpeechLink::run() {
             hold.unlock();
             const std::string answer = setUp();
             hold.lock();
-            if (!answer.empty()) lost_ = "speech-dispatcher went away: " + answer;
+            if (!answer.empty()) {
+                lost_ = "speech-dispatcher went away: " + answer;
+                // Lines sent meanwhile are reported with the loss, not kept.
+                jobs_.clear();
+                queuedBytes_ = 0;
+            }
             changed_.notify_all();
         }
     }

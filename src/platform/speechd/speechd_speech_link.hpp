@@ -48,6 +48,12 @@ class SpeechdSpeechLink : public SpeechLink {
     void send(std::string_view bytes) override;
     void close() override;
     bool isOpen() const override { return open_; }
+    std::string voiceName() const override { return open_ ? voice::voiceNameText(settings_) : ""; }
+    // True once the worker has taken up the last line, or has found the service gone (check
+    // then throws): a line sent while the service was dying is reported, not dropped. Lines
+    // queued behind one being spoken count as taken, so typing never waits for speech.
+    bool settle(std::chrono::milliseconds bound) override;
+    void check() override;
 
     // Utterances queued or being spoken.
     std::size_t pending() const;

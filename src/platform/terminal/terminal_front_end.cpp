@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/best_effort_write.hpp"
 #include "platform/errors.hpp"
 
 namespace voxline::terminal {
@@ -63,16 +64,6 @@ namespace {
 
 [[noreturn]] void terminalGone() {
     throw TerminationRequested(SIGHUP);
-}
-
-// For the way out: a terminal that is gone cannot be told anything more.
-void writeBestEffort(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace

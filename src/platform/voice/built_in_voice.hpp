@@ -46,6 +46,7 @@ class BuiltInVoice {
     bool say(std::string utterance);
     // Utterances queued or being spoken.
     std::size_t pending() const;
+    const VoiceSettings& settings() const { return settings_; }
     // Waits until every queued utterance is synthesised and its samples handed on to the sound
     // output, or the time is up; true when everything was.
     bool waitUntilSpoken(std::chrono::milliseconds bound) const;

@@ -31,6 +31,7 @@ class VoiceSpeechLink : public SpeechLink {
     // What is queued is still spoken.
     void close() override;
     bool isOpen() const override { return open_; }
+    std::string voiceName() const override { return open_ ? voiceNameText(voice_.settings()) : ""; }
 
   private:
     [[noreturn]] void fail(const std::string& why);
