@@ -148,9 +148,14 @@ TEST(Kitty, TheDesktopsCapsLockIsLeftAsItWasFound) {
     auto capsLockBecomes = [&](bool on) {
         return waitUntil([&] { return testing::capsLockOn(x) == on; });
     };
-    const auto id = testing::runOnDisplay(x, "timeout 20 xdotool search --sync --class kitty");
-    ASSERT_TRUE(id && !id->empty());
-    const std::string window = id->substr(0, id->find('\n'));
+    // Polled: a search that meets a window going away as it looks fails.
+    std::string window;
+    ASSERT_TRUE(waitUntil([&] {
+        window =
+            testing::runOnDisplay(x, "xdotool search --onlyvisible --class kitty").value_or("");
+        window = window.substr(0, window.find('\n'));
+        return !window.empty();
+    })) << "no kitty window";
     ASSERT_TRUE(kitty.waitForText("DEMONSTRATION OPTION")) << kitty.text();
     ASSERT_EQ(testing::capsLockOn(x), false);
     ASSERT_TRUE(xdo("windowactivate --sync " + window));
