@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
         FrontEnd frontEnd = openFrontEnd(screen);
         SystemClock clock;
         Keyboard keyboard(frontEnd.keys(), clock);
-        // One sound device for the voice and the tones, opened now and kept open.
+        // One sound device for the voice and the tones, set up in the background while the
+        // first screens are drawn.
         audio::AudioOutput sound;
-        const std::string noSound = sound.open();
+        sound.start();
         // Without a sound device the front-end's own beep stands in: the terminal's bell, or
         // the window's flash of the border.
         audio::AudioSpeaker speaker(sound, *frontEnd.bell);
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
         else
             session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
         session.startupNotice = frontEnd.notice;
-        if (!noSound.empty())
-            session.startupNotice = "No sound device, tones are silent: " + noSound;
+        session.lateNotice = [&sound]() -> std::string {
+            const std::string noSound = sound.open();
+            return noSound.empty() ? "" : "No sound device, tones are silent: " + noSound;
+        };
         if (!voiceSettings.problem.empty()) session.startupNotice = voiceSettings.problem;
         status = runVoxline(session, args);
         message = session.exitMessage;

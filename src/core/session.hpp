@@ -1,6 +1,7 @@
 #pragma once
 // All state of one program run, in plain records. Passed by reference; there are no globals.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ struct Session {
     ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
+    // Asked once when the talk screen first comes up, for a note found while the screens were
+    // drawn (the sound device is set up meanwhile); empty when there is none.
+    std::function<std::string()> lateNotice;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
