@@ -169,6 +169,30 @@ TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
     EXPECT_GT(loud, audio::sampleRate / 3);
 }
 
+TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
+    DiskAudio disk;
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    const auto spokenAndPlayed = [&] {
+        return voice.pending() == 0 && output.voiceQueued() == 0;
+    };
+    // The same line twice: on the device as it was just set up, then after a silence long
+    // enough for the device to be let go. The disk driver begins its file anew at each opening.
+    link.send("good morning\r");
+    ASSERT_TRUE(eventually(spokenAndPlayed));
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    const std::vector<std::int16_t> first = testing::sounding(disk.samples());
+    ASSERT_GT(first.size(), static_cast<std::size_t>(audio::sampleRate / 4));
+    link.send("good morning\r");
+    ASSERT_TRUE(eventually(spokenAndPlayed));
+    ASSERT_TRUE(eventually([&] { return output.releases() == 2; }));
+    const std::vector<std::int16_t> second = testing::sounding(disk.samples());
+    // espeak-ng's second utterance of a line differs from its first by a few samples; a start
+    // cut off at the reopening would lose a whole device period, 128 samples (5.8 ms).
+    EXPECT_GT(second.size() + 32, first.size())
+        << "the line after the silence is shorter than the same line before it";
+}
+
 TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach) {
     BuiltIn b;
     auto& [heard, output, voice, link] = b;
