@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/program.hpp"
+#include "core/command_line.hpp"
+#include "core/data_folder.hpp"
 #include "core/session.hpp"
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
@@ -27,6 +29,26 @@
 int main(int argc, char** argv) {
     using namespace voxline;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The command line is answered before anything touches the terminal or a folder.
+    const CommandLine commandLine = parseCommandLine(args);
+    switch (commandLine.action) {
+        case CommandLine::Action::Help:
+            std::fputs(usageText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::Version:
+            std::fputs(versionText().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::Refuse:
+            std::fprintf(stderr, "voxline: %s\n", commandLine.problem.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    const DataFolder dataFolder = chooseDataFolder(commandLine);
+    if (!dataFolder.problem.empty()) {
+        std::fprintf(stderr, "voxline: %s\n", dataFolder.problem.c_str());
+        return commandLine.folder == FolderChoice::Given ? 2 : 1;
+    }
     // A file-size limit must make a save fail with a message, not kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // A reader at the far end of the link that goes away must fail that write with EPIPE, which
@@ -54,7 +76,7 @@ int main(int argc, char** argv) {
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
         SerialSpeechLink serialLink;
         PortSpeechLink link(serialLink, voiceLink);
-        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, "."};
+        Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, dataFolder.path};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
@@ -74,5 +96,8 @@ int main(int argc, char** argv) {
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";
     }
     if (!message.empty()) quietStderr.write(message.c_str());
+    // A sound device that would not close keeps its driver's thread and files: the exit
+    // handlers would wait for them for ever. Everything of ours is saved and said by now.
+    if (audio::AudioOutput::deviceLeftBehind()) std::_Exit(status);
     return status;
 }

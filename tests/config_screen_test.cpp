@@ -198,6 +198,47 @@ TEST(ConfigurationScreen, FeedbackChangesFromTheNextKey) {
               (std::vector<int>{0, 1}));
 }
 
+TEST(ConfigurationScreen, AfterAMissingPortTheClicksFollowTheFeedbackShown) {
+    // The missing port leads to this screen before the talk screen was ever entered; the way
+    // back through the help then keeps the clicks the box names.
+    for (const char* feedback : {"1", "2"}) {
+        Config h({"9", feedback, "1", "L", "3", "0", "", "", "O", "1"});
+        h.link.unavailable = true;
+        std::string shown;
+        int before = -1;
+        h.type("k").probe([&] { shown = h.text(16); });
+        h.type("<f1><esc>").probe([&] { before = h.speaker.count(600); });
+        h.type("ab");
+        h.run();
+        const bool beep = std::string(feedback) == "2";
+        EXPECT_NE(shown.find(beep ? "Beep" : "Silent"), std::string::npos) << shown;
+        EXPECT_EQ(h.speaker.count(600) - before, beep ? 2 : 0) << feedback;
+        EXPECT_EQ(h.text(1), "Ab") << feedback;
+        EXPECT_TRUE(h.source.exhausted()) << feedback;
+    }
+}
+
+TEST(ConfigurationScreen, WithNoPortEverOpenedThePortTextsAreEmpty) {
+    // Only the answers given so far are shown: none after a missing port that the settings
+    // named, the port alone after the first-run question; the blanks are the demonstration's.
+    const struct {
+        const char* portConfirmed;
+        const char* keys;
+        const char* port;
+    } cases[] = {{"1", "k", ",,,,"}, {"0", "2<pause:3s>k", "2,,,,"}};
+    for (const auto& c : cases) {
+        Config h({"9", "2", "1", "L", "3", "0", "", "", "O", c.portConfirmed});
+        h.link.unavailable = true;
+        std::vector<std::string> rows;
+        h.type(c.keys).probe([&] { rows = h.lower(); });
+        h.run();
+        ConfigValues want;
+        want.port = c.port;
+        expectRows(rows, configRows(want), c.keys);
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+    }
+}
+
 TEST(ConfigurationScreen, KeysWithoutMeaningRingAndChangeNothing) {
     for (const char* key : {"<f4>", "<f8>", "<f9>", "<f10>", "<up>", "<down>", "<left>", "<right>",
                             "x", "1", "<home>", "<del>", "<ins>", "<tab>", "<space>"}) {
@@ -287,7 +328,7 @@ TEST(ConfigurationScreen, TheShellRunsOnACleanScreenAndComesBackToAWholeOne) {
     });
     h.type("<f10>");
     ASSERT_EQ(h.run(), 0);
-    EXPECT_EQ(h.shell.headings, std::vector<std::string>{"Type EXIT to return"});
+    EXPECT_EQ(h.shell.headings, std::vector<std::string>{"Type exit to return"});
     expectRows(rows, configRows({}), "after the shell");
     EXPECT_EQ(talk, "");
     EXPECT_EQ(std::pair(row, column), std::pair(1, 6));  // where it was
@@ -306,7 +347,7 @@ TEST(ConfigurationScreen, AShellThatCannotStartSaysWhyAndComesBack) {
     h.type("k").probe([&] { rows = h.lower(); });
     h.type("<esc><f10>");
     ASSERT_EQ(h.run(), 0);
-    EXPECT_EQ(heading, "Type EXIT to return");
+    EXPECT_EQ(heading, "Type exit to return");
     EXPECT_EQ(reason, h.shell.problem);
     EXPECT_EQ(press, "Press any key to continue");
     expectRows(rows, configRows({}), "after the failed shell");

@@ -249,6 +249,34 @@ TEST(Help, EscResumesTypingWhereTheCursorWas) {
     EXPECT_EQ(h.link.sent, std::vector<std::string>{"hellox \r"});
 }
 
+TEST(Help, FromTheRecallListTheTalkScreenComesBackWhole) {
+    // Straight back with ESC, or by way of the configuration screen: the talk status line, the
+    // separator and the instant-talk keys are there again, and the word goes on being typed.
+    const std::string statusLine =
+        "<Esc>-Clr <Shift>-ViewMac <Alt>-Mac <Ctrl>-ViewWrd <Tab>-Wrd <F1>-Hlp <F10>-Quit";
+    for (const char* way : {"<esc>", "<f2><esc>"}) {
+        Help h;
+        h.writeFile("Macro.Lst",
+                    testing::crlfLines({"T", "the", "the", "F2", "good morning", "good morning"}));
+        std::vector<std::string> rows;
+        h.type("go<space>t<lshift><f1>").type(way).probe([&] {
+            for (int r = 1; r <= 25; ++r) rows.push_back(h.text(r));
+        });
+        h.type("<enter><f2>");
+        h.run();
+        ASSERT_EQ(rows.size(), 25u) << way;
+        EXPECT_EQ(rows[0], "Go t") << way;
+        for (int r = 2; r <= 15; ++r) EXPECT_EQ(rows[r - 1], "") << way << " row " << r;
+        EXPECT_EQ(rows[15].find(" Instant Talk Keys "), 2u) << way;
+        EXPECT_EQ(rows[16], "f2 - good morning") << way;
+        EXPECT_EQ(rows[24], statusLine) << way;
+        EXPECT_EQ(h.link.sent, (std::vector<std::string>{"go the \r", "good morning\r"})) << way;
+        EXPECT_EQ(h.speaker.beeps(), 0) << way;
+        EXPECT_EQ(h.text(1), "Go the") << way;
+        EXPECT_TRUE(h.source.exhausted()) << way;
+    }
+}
+
 TEST(Help, F2FromAnyPageLeadsToTheConfigurationAndItsEscToTheTalkScreen) {
     for (const PageCase& c : pageCases) {
         Help h;

@@ -172,9 +172,9 @@ TEST_F(LineFileTest, ReadFailuresAreTyped) {
     try {
         readLineFile(dir / "sub");
         ADD_FAILURE() << "no error for a directory";
-    } catch (const FileReadError& e) {
+    } catch (const NotAFile& e) {
         EXPECT_EQ(e.path, (dir / "sub").string());
-        EXPECT_EQ(e.reason, "Is a directory");
+        EXPECT_EQ(e.reason, "it is a folder, not a file");
     }
     try {
         readLineFile("/proc/self/mem");  // its first page is not mapped
@@ -446,9 +446,37 @@ TEST_F(LineFileTest, AFileBeyondTheBoundIsNotReadAndCanBeMovedAsideWhole) {
     EXPECT_THROW(moveAside(dir / "big"), FileWriteError);
 }
 
+// The file is read through a window of 64 kB: line ends on its edge, a CR LF split by it, and
+// lines longer than it come out as the lines that were written.
+TEST_F(LineFileTest, LinesReadOneByOneAreTheLinesOfTheFileAcrossEveryPieceItIsReadIn) {
+    const std::size_t window = 65536;
+    const std::string a(window - 1, 'a'), b(3 * window + 7, 'b'), c(window, 'c');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"CR LF split by the edge", a + "\r\n" + "x\r\n", {a, "x"}},
+        {"CR at the edge, then a line", a + "\r" + "y", {a, "y"}},
+        {"a line longer than the window", "s\n" + b + "\r\n" + "t", {"s", b, "t"}},
+        {"a line that fills the window, no end", c, {c}},
+        {"empty lines on both sides of the edge", a + "\n\n\r\r\n", {a, "", "", ""}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        put(dir / "f", k.bytes);
+        std::vector<std::string> got;
+        readLines(dir / "f", [&](std::string&& line) { got.push_back(std::move(line)); });
+        EXPECT_EQ(got.size(), k.lines.size());
+        EXPECT_TRUE(got == k.lines);
+    }
+}
+
 TEST_F(LineFileTest, AStopRequestIsAnsweredDuringEveryLoad) {
     std::string lines;
-    for (int i = 0; i < 200000; ++i) lines += "x\r\n";
+    // As many records as a load accepts: whole words and whole macros.
+    for (std::size_t i = 0; i < maxRecordsRead / 3 * 6; ++i) lines += "x\r\n";
     put(dir / "f", lines);
     const std::vector<std::pair<const char*, std::function<void()>>> loads = {
         {"readLineFile", [&] { readLineFile(dir / "f"); }},

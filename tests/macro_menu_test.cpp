@@ -95,6 +95,12 @@ TEST(MacroMenu, PhrasesGiveTheirSpokenForms) {
         {"ab1<bs>c", "abc", "abc", "abc"},               // a digit erased leaves the word
         {"go<right>on", "go on", "go" + nul + "on", "go" + nul + "on"},  // joined words
         {"hi<space><space>there", "hi  there", "hi  there", "hi  there"},
+        // Words with digits, as the talk screen speaks them (12 is " twelve ", 45 "4t5").
+        {"mp3 b12 a4", "mp3 b12 a4", "mp3 b12 a4", "mp3 b12 a4"},
+        {"covid19 2nd x1y2", "covid19 2nd x1y2", "covid19 2nd x1y2", "covid19 2nd x1y2"},
+        {"12x<bs> 45.", "12 45.", " twelve  4t5.", " twelve  4t5."},
+        {"007 3.5", "007 3.5", "007 3.5", "007 3.5"},
+        {"2<right>cats", "2 cats", "2" + nul + "cats", "2" + nul + "cats"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phraseKeys);
@@ -468,14 +474,45 @@ TEST(MacroMenu, LongTextsWrapWithinTheMenu) {
     }
 }
 
-TEST(MacroMenu, JoinNextCarriesOverToTheNextVisit) {
+// RIGHT ARROW joins words within its phrase only: a SPACE, after a number too, ends the join,
+// and the next visit starts with its words apart.
+TEST(MacroMenu, AJoinEndsAtASpaceAndWithItsPhrase) {
     MenuRun h;
     h.type("q<lalt><enter>a<right>b<enter>y<space>");
-    h.type("r<lalt><enter>12<space>ab<enter>y");
+    h.type("r<lalt><enter>2 cats<enter>y<space>");
+    h.type("s<lalt><enter>3 4 dogs<enter>y<space>");
+    h.type("u<lalt><enter>a<right>12 ab<enter>");
+    h.probe([&] { EXPECT_EQ(h.text(21), "Enter Phrase or word = a 12 ab"); });
+    h.type("y");
     h.run();
+    EXPECT_TRUE(h.source.exhausted());
+    ASSERT_EQ(h.macros().size(), 5u);
     EXPECT_EQ(h.macros()[0], (Macro{"Q", "a" + nul + "b", "a" + nul + "b"}));
-    // The join goes on into the next visit: a number ended by SPACE leaves it on.
-    EXPECT_EQ(h.macros()[1], (Macro{"R", " twelve ab", " twelve ab"}));
+    EXPECT_EQ(h.macros()[1], (Macro{"R", "2 cats", "2 cats"}));
+    EXPECT_EQ(h.macros()[2], (Macro{"S", "3 4 dogs", "3 4 dogs"}));
+    EXPECT_EQ(h.macros()[4], (Macro{"U", "a" + nul + " twelve  ab", "a" + nul + " twelve  ab"}));
+}
+
+// The phrase starts with no digits: those typed on the talk screen before Alt stay with the
+// talk word, which goes on after the menu.
+TEST(MacroMenu, DigitsTypedBeforeAltStayWithTheTalkWord) {
+    for (const char* mode : {"1", "0"}) {
+        SCOPED_TRACE(mode);
+        MenuRun h(mode);
+        h.type("room<space>x12<lalt><enter>hello there<enter>");
+        h.probe([&] { EXPECT_EQ(h.row(21).substr(0, 34), "Enter Phrase or word = hello there"); });
+        h.type("y<space>and<space>12<lalt><enter>hi 34<space><esc><enter><f10>");
+        ASSERT_EQ(h.run(), 0);
+        EXPECT_TRUE(h.source.exhausted());
+        EXPECT_EQ(h.macroFile(),
+                  macroLines({{"T", "the", "the"}, {"X12", "hello there", "hello there"}}));
+        // The check speaks the phrase (Vocal only); the talk word x12 is the new macro, and the
+        // 12 of a phrase left by ESC is still a number.
+        std::vector<std::string> want = {"room hello there and  twelve  \r"};
+        if (std::string(mode) == "1") want.insert(want.begin(), "hello there \r");
+        EXPECT_EQ(h.link.sent, want);
+        EXPECT_EQ(h.text(1), "Room hello there and 12");
+    }
 }
 
 TEST(MacroMenu, TheHelpComesBackToTheMenuWithTheKeySoFar) {

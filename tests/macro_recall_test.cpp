@@ -209,6 +209,32 @@ TEST(MacroRecall, DigitsTypedWhileTheListIsShownAreSpokenAsTyped) {
     EXPECT_EQ(h.go("x<space>1<lshift>2<space>5<enter>"), "x 12 5 \r");
 }
 
+TEST(MacroRecall, AShiftedMarkEndingAMacroWhileTheListIsShownWritesThePhraseInPlace) {
+    // The phrase stands where the abbreviation was, whichever mark ends it, also as the first
+    // word of the line; the list goes and the listener hears what the screen shows.
+    const struct {
+        const char* keys;
+        const char* row1;
+        std::string sent;
+    } cases[] = {
+        {"hello h<lshift>ay<rshift>/ok<enter>", "Hello how are you? Ok",
+         "hello how are you? ok \r"},
+        {"hello h<lshift>ay<rshift>1ok<enter>", "Hello how are you! Ok",
+         "hello how are you! ok \r"},
+        {"hello h<lshift>ay.ok<enter>", "Hello how are you. Ok", "hello how are you. ok \r"},
+        {"h<lshift>ay<rshift>/ok<enter>", "How are you? Ok", "how are you? ok \r"},
+    };
+    for (const auto& c : cases) {
+        Macros h({{"HAY", "how are you", "how are you"}});
+        EXPECT_EQ(h.go(c.keys), c.sent) << c.keys;
+        EXPECT_EQ(h.text(1), c.row1) << c.keys;
+        EXPECT_EQ(h.text(2), "") << c.keys;
+        EXPECT_TRUE(h.instantListShown()) << c.keys;
+        EXPECT_EQ(h.text(24).substr(60, 18), " <HOME>-Save memo ") << c.keys;
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+    }
+}
+
 TEST(MacroExpansion, ThePhraseReplacesTheAbbreviationOnItsRow) {
     struct Case {
         const char* keys;

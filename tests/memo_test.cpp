@@ -273,5 +273,34 @@ TEST(Memo, RefusedWhileTheRecallListIsShown) {
     EXPECT_EQ(h.bar(), savedBar);
 }
 
+TEST(Memo, DelWhileTheRecallListIsShownBringsBackTheWholeLowerArea) {
+    // With no memo DEL clears the line; the recall list goes with it, and the instant-talk keys
+    // work again at once.
+    Memo h;
+    h.writeFile("Macro.Lst", crlfLines({"T", "the", "the", "F2", "good morning", "good morning"}));
+    std::string listRow;
+    std::vector<std::string> rows;
+    h.type("go<space>t<lshift>").probe([&] { listRow = h.text(2); });
+    h.type("<del>").probe([&] {
+        for (int r = 1; r <= 24; ++r) rows.push_back(h.row(r));
+    });
+    h.type("<f2>x<enter>");
+    h.run();
+    EXPECT_EQ(listRow, "   t      the");
+    ASSERT_EQ(rows.size(), 24u);
+    for (int r = 1; r <= 15; ++r) EXPECT_EQ(rows[r - 1], std::string(80, ' ')) << r;
+    EXPECT_EQ(rows[15].substr(2, 19), " Instant Talk Keys ");
+    EXPECT_EQ(rows[15].substr(61, 17), " VOXLINE Ver 2.0 ");
+    EXPECT_EQ(rows[16].substr(0, 17), "f2 - good morning");
+    for (int r = 18; r <= 23; ++r) EXPECT_EQ(rows[r - 1], std::string(80, ' ')) << r;
+    EXPECT_EQ(rows[23], saveBar);
+    // F2 speaks at once, and the next line is typed and spoken as usual.
+    EXPECT_EQ(h.link.sent, (std::vector<std::string>{"good morning\r", "x \r"}));
+    EXPECT_EQ(h.speaker.beeps(), 0);
+    EXPECT_EQ(h.session.talk.macroListShown, 0);
+    EXPECT_EQ(h.text(1), "X");
+    EXPECT_TRUE(h.source.exhausted());
+}
+
 }  // namespace
 }  // namespace voxline

@@ -1,13 +1,17 @@
 // The real voxline program on a pseudo-terminal, with the test as its terminal.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 
 #include "support/headless.hpp"
+#include "support/largest_files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
@@ -286,6 +290,37 @@ TEST(Program, ASynthesizerThatStopsAnsweringLeadsBackToThePortQuestion) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+// A synthesizer that takes nothing at all: a pseudo-terminal whose far end is held open and
+// never read. A line far larger than the terminal's buffer then stalls at once.
+TEST(Program, F10EndsTheProgramPromptlyWhileALongLineStallsOnTheSerialPort) {
+    int far = -1, near = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&far, &near, name, nullptr, nullptr), 0);
+    ::close(near);  // the program opens the device by its name
+    TempDir dir;
+    standardFiles(dir.path());
+    std::string phrase;
+    while (phrase.size() < 100'000) phrase += "talking ";
+    testing::put(dir.path() / "Macro.Lst", crlfLines({"T", "the", "the", "BIG", phrase, phrase}));
+    PtyProcess p(talking(dir, name));
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+
+    p.type("big<enter>");
+    p.type("<f10>");
+    const auto f10 = std::chrono::steady_clock::now();
+    const std::optional<int> status = p.waitExit(2000);
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - f10)
+                            .count();
+    EXPECT_TRUE(exitedWith(status, 0)) << "F10 not answered within 2 s\n" << p.screen().dump();
+    EXPECT_LT(tookMs, 2000);
+    EXPECT_EQ(readFile(dir.path() / "Voxline.cfg"),
+              crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+    EXPECT_TRUE(readFile(dir.path() / "Macro.Lst") ==
+                crlfLines({"T", "the", "the", "BIG", phrase, phrase}));
+    ::close(far);
+}
+
 TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
     TempDir dir;
     standardFiles(dir.path());
@@ -300,6 +335,49 @@ TEST(Program, ASettingsFileOfTenMegabytesOfBlankLinesReachesTheTalkScreen) {
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", 3 * waitMs)) << p.screen().dump();
     p.signal(SIGTERM);
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// Two clicks on the desktop entry: the second copy names the folder and the first copy's
+// process, and ends without touching the files, which the first copy then saves as usual.
+TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFiles) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess first(demo(dir));
+    ASSERT_TRUE(first.waitForText("DEMONSTRATION OPTION", waitMs));
+    first.type("x");
+    ASSERT_TRUE(first.waitForText("Instant Talk Keys", waitMs)) << first.screen().dump();
+    const std::string before = readFile(dir.path() / "Word.dic");
+
+    PtyProcess second(demo(dir));
+    ASSERT_TRUE(second.waitForText("Press any key to end", waitMs)) << second.screen().dump();
+    second.type("k");
+    EXPECT_TRUE(exitedWith(second.waitExit(waitMs), 1));
+    const std::string said = "VOXLINE is already running in the folder " +
+                             std::filesystem::canonical(dir.path()).string() + ", as process " +
+                             std::to_string(first.pid()) + " (voxline).";
+    EXPECT_NE(second.output().find(said), std::string::npos) << second.output();
+    EXPECT_EQ(readFile(dir.path() / "Word.dic"), before);
+
+    first.type("<f10>");
+    EXPECT_TRUE(exitedWith(first.waitExit(waitMs), 0));
+}
+
+// Files at the largest the program accepts, in the shapes that cost the most memory: from the
+// start through F10 the program's peak stays a small multiple of the files. A Word.dic and a
+// Macro.Lst of nothing but line ends once took 1.5 GB. The figure itself is in scripts/bench.
+TEST(Program, TheLargestAcceptedFilesKeepThePeakMemorySmall) {
+    for (testing::LargestShape shape : testing::largestShapes()) {
+        SCOPED_TRACE(testing::shapeName(shape));
+        TempDir dir;
+        testing::writeLargestFiles(dir.path(), shape);
+        std::string failure;
+        const std::optional<long> peakKb = testing::peakMemoryOfARun(dir.path(), failure);
+        ASSERT_TRUE(peakKb) << failure;
+        // AddressSanitizer's own memory would count too. Three files of 16 MiB: 48 MiB.
+        if (!addressSanitizer) {
+            EXPECT_LT(*peakKb, 2 * 3 * 16 * 1024);
+        }
+    }
 }
 
 TEST(Program, AMissingPortSaysSoWithTheSystemsReason) {

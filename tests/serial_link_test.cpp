@@ -46,6 +46,15 @@ long long millisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// What the program does for one utterance: the link takes it at once and writes it in the
+// background, and the program then waits for the link's verdict on the line.
+void speak(SpeechLink& link, std::string_view bytes) {
+    link.send(bytes);
+    while (!link.settle(20ms)) {
+    }
+    link.check();
+}
+
 // A 100-byte utterance ending with the carriage return, as the talk line sends it.
 const std::string kFiller = std::string(99, 'x') + "\r";
 
@@ -214,14 +223,14 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     for (; sent < 2000 && failedSendMs < 0; ++sent) {
         const Clock::time_point start = Clock::now();
         try {
-            link.send(kFiller);
+            speak(link, kFiller);
             if (millisecondsSince(start) > slowestMs) {
                 slowestMs = millisecondsSince(start);
                 slowest = sent;
             }
         } catch (const DeviceTimeout& e) {
             failedSendMs = millisecondsSince(start);
-            EXPECT_NE(std::string(e.what()).find("bytes within"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(" took "), std::string::npos) << e.what();
         }
     }
     ASSERT_GE(failedSendMs, 0) << "the stalled line took " << sent << " utterances";
@@ -234,6 +243,35 @@ TEST_F(SerialLinkTest, AStalledFarEndEndsInDeviceTimeoutWithinTheDeadline) {
     const Clock::time_point start = Clock::now();
     link.close();
     EXPECT_LT(millisecondsSince(start), 1000) << "closing waited for the stalled line to drain";
+}
+
+// 100 kB take 104 s on the wire at 9600 baud: none of that time may be spent by the caller
+// when the line takes nothing. The line is given up a second after it last took a byte, and a
+// close meanwhile waits no longer than that.
+TEST_F(SerialLinkTest, ALongUtteranceOnAStalledLineNeverHoldsTheCaller) {
+    const std::string line = std::string(100'000, 'x') + "\r";
+    pair->stop();
+    for (const bool closeEarly : {false, true}) {
+        SCOPED_TRACE(closeEarly ? "closed while stalled" : "judged");
+        link.open(portSettingByNumber(9));
+        Clock::time_point start = Clock::now();
+        link.send(line);
+        EXPECT_LT(millisecondsSince(start), 500) << "send waited for the line";
+        if (closeEarly) {
+            start = Clock::now();
+            link.close();
+            EXPECT_LT(millisecondsSince(start), 2000);
+            EXPECT_FALSE(link.isOpen());
+            continue;
+        }
+        while (!link.settle(20ms)) {
+        }
+        const long long judgedMs = millisecondsSince(start);
+        EXPECT_GE(judgedMs, 1000);
+        EXPECT_LT(judgedMs, 3000);
+        EXPECT_THROW(link.check(), DeviceTimeout);
+        EXPECT_FALSE(link.isOpen()) << "a timed-out link is closed";
+    }
 }
 
 TEST_F(SerialLinkTest, CloseOnAStalledLineReturnsPromptly) {
@@ -252,7 +290,7 @@ TEST_F(SerialLinkTest, AVanishingDeviceEndsInDeviceTimeoutAtOnce) {
     pair->kill();
     // The send ends because the device is gone, not at its deadline.
     try {
-        link.send("anyone there?\r");
+        speak(link, "anyone there?\r");
         ADD_FAILURE() << "sent to a device that is gone";
     } catch (const DeviceTimeout& e) {
         EXPECT_NE(std::string(e.what()).find("went away"), std::string::npos) << e.what();
@@ -272,7 +310,7 @@ TEST_F(SerialLinkTest, ADeviceVanishingWhileASendWaitsEndsTheWaitEarly) {
     });
     const Clock::time_point start = Clock::now();
     try {
-        link.send(kFiller);
+        speak(link, kFiller);
         ADD_FAILURE() << "sent to a device that is gone";
     } catch (const DeviceTimeout& e) {
         EXPECT_NE(std::string(e.what()).find("went away"), std::string::npos) << e.what();

@@ -2,9 +2,13 @@
 // the way back to a whole screen, also when the shell cannot start or is killed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
@@ -79,7 +83,7 @@ TEST(Shell, RunsInTheTerminalsOwnModesAndTheScreenComesBackAfterAResize) {
     toShell(p);
     ASSERT_TRUE(p.waitForText("shell-is-here", waitMs)) << p.screen().dump();
     EXPECT_FALSE(p.screen().alternateScreen());
-    EXPECT_EQ(p.screen().rowText(1).substr(0, 19), "Type EXIT to return") << p.screen().dump();
+    EXPECT_EQ(p.screen().rowText(1).substr(0, 19), "Type exit to return") << p.screen().dump();
     p.resize(30, 100);  // while the shell runs
     p.write("go\r");
     // The shell ends at once, and the program may have its own screen back before a look.
@@ -97,11 +101,41 @@ TEST(Shell, AnEmptyShellVariableRunsTheSystemShell) {
     TempDir dir;
     PtyProcess p(demoWithShell(dir, ""));
     toShell(p);
-    ASSERT_TRUE(p.waitForText("Type EXIT to return", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("Type exit to return", waitMs)) << p.screen().dump();
     p.write("echo from-sh-$((6*7))\r");
     ASSERT_TRUE(p.waitForText("from-sh-42", waitMs)) << p.screen().dump();
     p.write("exit\r");
     expectWholeConfiguration(p);
+}
+
+TEST(Shell, TheWordTheHeadingNamesLeavesEveryCommonShell) {
+    // sh (dash here), bash and zsh as they are installed, each in a home of its own with no
+    // start-up files of a user (an empty .zshrc, so that zsh asks no first-run questions).
+    for (const char* name : {"sh", "bash", "zsh"}) {
+        SCOPED_TRACE(name);
+        std::string shell;
+        for (const char* dir : {"/bin/", "/usr/bin/"})
+            if (shell.empty() && ::access((std::string(dir) + name).c_str(), X_OK) == 0)
+                shell = std::string(dir) + name;
+        ASSERT_FALSE(shell.empty()) << name << " is not installed; scripts/setup --tests installs it";
+        TempDir dir;
+        std::ofstream(dir.path() / ".zshrc");
+        PtyOptions o = demoWithShell(dir, shell);
+        o.env.emplace_back("HOME", dir.path().string());
+        PtyProcess p(o);
+        toShell(p);
+        ASSERT_TRUE(p.waitForText(" to return", waitMs)) << p.screen().dump();
+        const std::string heading = p.screen().rowText(1);
+        ASSERT_EQ(heading.rfind("Type ", 0), 0u) << heading;
+        const std::size_t end = heading.find(" to return");
+        ASSERT_NE(end, std::string::npos) << heading;
+        const std::string word = heading.substr(5, end - 5);
+        // The word as the screen shows it, once the shell is ready for it.
+        p.write("echo ready-$((6*7))\r");
+        ASSERT_TRUE(p.waitForText("ready-42", waitMs)) << p.screen().dump();
+        p.write(word + "\r");
+        expectWholeConfiguration(p);
+    }
 }
 
 TEST(Shell, AShellThatCannotStartOrIsKilledIsReportedAndTheScreenComesBack) {
@@ -134,6 +168,66 @@ TEST(Shell, AShellThatCannotStartOrIsKilledIsReportedAndTheScreenComesBack) {
         EXPECT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
         p.type("k");
         expectWholeConfiguration(p);
+    }
+}
+
+// True once the process has ended: no longer there, or a zombie nobody has reaped yet.
+bool ended(const std::string& pidText) {
+    std::ifstream in("/proc/" + pidText + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), {});
+    const auto close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.substr(close + 2, 1) == "Z");
+}
+
+// Reads the program's output in short steps until the condition holds or the wait is over.
+bool eventually(PtyProcess& p, const std::function<bool()>& done) {
+    for (int waited = 0; !done(); waited += 50) {
+        if (waited >= waitMs) return false;
+        p.readFor(50);
+    }
+    return true;
+}
+
+std::string firstLine(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// An interactive bash ignores SIGTERM. A signal that ends the program ends the shell as a
+// hang-up of the terminal would, with the job it runs in the foreground, and the program then
+// saves and ends as for any stop request, on either keyboard protocol.
+TEST(Shell, AStopSignalDuringTheShellEndsItAndTheProgramSavesAndEnds) {
+    for (const TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
+        for (const int sig : {SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) +
+                         (kind == TerminalKind::Kitty ? ", kitty" : ", legacy"));
+            TempDir dir;
+            PtyOptions o = demoWithShell(dir, "/bin/bash");
+            o.terminal = kind;
+            o.env.emplace_back("HOME", dir.path().string());  // no .bashrc of the user's
+            PtyProcess p(o);
+            toShell(p);
+            ASSERT_TRUE(p.waitForText("Type exit to return", waitMs)) << p.screen().dump();
+            const auto shellPid = dir.path() / "shell.pid", jobPid = dir.path() / "job.pid";
+            p.write("echo $$ > shell.pid; (echo $BASHPID > job.pid; exec sleep 600)\r");
+            ASSERT_TRUE(eventually(p, [&] { return !firstLine(jobPid).empty(); }))
+                << p.screen().dump();
+            const std::string shell = firstLine(shellPid), job = firstLine(jobPid);
+
+            p.signal(sig);
+            const auto status = p.waitExit(waitMs);
+            ASSERT_TRUE(status.has_value()) << "the program did not end\n" << p.screen().dump();
+            EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+            EXPECT_EQ(testing::bytesOf(dir.path() / "Voxline.cfg"),
+                      testing::crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+            EXPECT_TRUE(ended(shell)) << "bash " << shell << " still runs";
+            EXPECT_TRUE(eventually(p, [&] { return ended(job); }))
+                << "the job " << job << " still runs";
+            p.readFor(100);
+            EXPECT_FALSE(p.screen().alternateScreen());
+        }
     }
 }
 

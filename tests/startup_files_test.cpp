@@ -1,11 +1,16 @@
 // The start-up and the end of a run with files in trouble: notices that must be seen, files that
 // are refused, a stop during a load, and saves that the folder refuses.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "lifecycle/startup.hpp"
@@ -147,6 +152,77 @@ TEST(StartupFiles, ALinkToAnotherUsersFileIsNeitherReadNorWrittenAndTheListIsRes
     EXPECT_NE(h.session.exitMessage.find("Nothing is lost"), std::string::npos);
 }
 
+// Something that is not a file under a file's name: nothing is read from it or written to it,
+// the default content serves, and the second F10 saves that file in the rescue folder.
+TEST(StartupFiles, AFolderPipeSocketOrCircularLinkInAFilesPlaceIsRefusedAndRescued) {
+    struct Case {
+        const char* file;
+        const char* reason;
+        fs::file_type kind;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"Word.dic", "it is a folder, not a file", fs::file_type::directory,
+         [](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"Word.dic", "it is a named pipe (FIFO), not a file", fs::file_type::fifo,
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"Word.dic", "it is a socket, not a file", fs::file_type::socket,
+         [](const fs::path& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             std::strncpy(addr.sun_path, p.c_str(), sizeof addr.sun_path - 1);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             ::close(fd);
+         }},
+        {"Word.dic", "it is a link that leads round in a circle, never to a file",
+         fs::file_type::symlink, [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+        {"Voxline.cfg", "it is a folder, not a file", fs::file_type::directory,
+         [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.reason);
+        Headless h;
+        h.writeStandardFiles("1");
+        h.writeFile("Word.dic", crlfLines({"CAT", "kat"}));
+        const fs::path place = h.dir.path() / c.file;
+        fs::remove(place);
+        c.make(place);
+        testing::TempDir rescue;
+        h.session.rescueDir = rescue.path() / "voxline-rescue";
+
+        std::string notice, failure;
+        // The notice's rows read as one text: they were broken at blanks.
+        h.probe([&] {
+             notice = screenText(h);
+             std::replace(notice.begin(), notice.end(), '\n', ' ');
+         }).type("k");
+        // Default settings ask for the port first.
+        if (std::string(c.file) == "Voxline.cfg") h.type("1<pause:3s>");
+        h.type("cat<enter><f10>");
+        h.probe([&] { failure = screenText(h); }).type("k<f10>");
+        ASSERT_EQ(h.run(), 0) << h.session.exitMessage;
+        EXPECT_TRUE(h.source.exhausted());
+        EXPECT_NE(notice.find(std::string(c.file) + " is not read: " + c.reason +
+                              ". Nothing is read from it or written to it."),
+                  std::string::npos)
+            << notice;
+        EXPECT_NE(failure.find("F10 again"), std::string::npos) << failure;
+        EXPECT_EQ(fs::symlink_status(place).type(), c.kind);
+        const std::vector<fs::path> saved = entriesOf(h.session.rescueDir);
+        ASSERT_EQ(saved.size(), 1u);
+        if (std::string(c.file) == "Word.dic") {
+            // The default list: the word CAT of the refused file is not known.
+            EXPECT_EQ(h.link.sent, std::vector<std::string>{"cat \r"});
+            EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
+        } else {
+            EXPECT_EQ(h.link.sent, std::vector<std::string>{"kat \r"});
+            EXPECT_EQ(testing::bytesOf(saved[0] / "Voxline.cfg").substr(0, 9),
+                      crlfLines({"9", "2", "1"}));
+        }
+    }
+}
+
 TEST(StartupFiles, TheUsersOwnLinkIsReadAndWrittenThroughAndStaysALink) {
     Headless h;
     h.writeStandardFiles("1");
@@ -177,6 +253,30 @@ TEST(StartupFiles, AFileBeyondTheBoundIsMovedAsideWholeAndTheDefaultsServe) {
     EXPECT_EQ(h.link.sent, std::vector<std::string>{"wyne \r"});
     EXPECT_EQ(fs::file_size(h.dir.path() / "Word.dic.bak"), maxFileBytes + 10);
     EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
+}
+
+// Records beyond the 10,000 a load reads: the file is kept whole aside, as one beyond 16 MiB.
+TEST(StartupFiles, AFileOfMoreRecordsThanALoadReadsIsMovedAsideWholeAndTheDefaultsServe) {
+    Headless h;
+    h.writeStandardFiles("1");
+    std::string macros;
+    for (int i = 0; i < 10001; ++i) macros += "\r\n\r\n\r\n";  // empty macros, cheap on disk
+    h.writeFile("Macro.Lst", macros);
+    std::string notice;
+    h.probe([&] {
+         notice = screenText(h);
+         std::replace(notice.begin(), notice.end(), '\n', ' ');
+     }).type("k");
+    h.type("t<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_TRUE(h.source.exhausted());
+    EXPECT_NE(notice.find("Macro.Lst is not read: it holds more than the 10000 macros the "
+                          "program reads. It is kept whole as Macro.Lst.bak."),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"the \r"});
+    EXPECT_EQ(h.file("Macro.Lst.bak"), macros);
+    EXPECT_EQ(h.file("Macro.Lst"), crlfLines({"T", "the", "the"}));
 }
 
 TEST(StartupFiles, AStopRequestedDuringALoadEndsTheRunAndLeavesTheListsAlone) {
@@ -282,6 +382,7 @@ struct RescueRun {
     int status = -1;
     std::vector<std::string> rescued;
     std::size_t rescueFolders = 0;
+    bool rescueBase = false;  // the folder of rescues is there
     std::string message;
 };
 
@@ -289,8 +390,9 @@ RescueRun stopWithALimit(rlim_t limit) {
     Headless h;
     h.writeStandardFiles("1");
     h.writeFile("Macro.Lst", crlfLines({"T", "the", "the", "LONG", std::string(3000, 'l'), "l"}));
-    testing::TempDir rescue;
-    h.session.rescueDir = rescue.path();
+    testing::TempDir home;
+    const fs::path rescue = home.path() / "voxline-rescue";
+    h.session.rescueDir = rescue;
     // The data folder is named as "." from inside it: messages must still name it in full.
     const fs::path before = fs::current_path();
     fs::current_path(h.dir.path());
@@ -308,7 +410,9 @@ RescueRun stopWithALimit(rlim_t limit) {
     full.reset();
     fs::current_path(before);
     r.message = h.session.exitMessage;
-    for (const fs::path& d : entriesOf(rescue.path())) {
+    // No empty folder is left: not even the folder of rescues.
+    r.rescueBase = fs::exists(rescue);
+    for (const fs::path& d : r.rescueBase ? entriesOf(rescue) : std::vector<fs::path>{}) {
         ++r.rescueFolders;
         for (const fs::path& f : entriesOf(d)) r.rescued.push_back(f.filename().string());
     }
@@ -331,6 +435,7 @@ TEST(StartupFiles, ARescueFolderThatTookNoFileIsRemoved) {
     const RescueRun r = stopWithALimit(4);
     EXPECT_EQ(r.status, 1) << r.message;
     EXPECT_EQ(r.rescueFolders, 0u) << r.message;
+    EXPECT_FALSE(r.rescueBase) << r.message;
     EXPECT_NE(r.message.find("Word.dic, Macro.Lst and Voxline.cfg were saved nowhere"),
               std::string::npos)
         << r.message;

@@ -21,10 +21,13 @@ const std::string statusLine =
     "<Esc>-Clr <Shift>-ViewMac <Alt>-Mac <Ctrl>-ViewWrd <Tab>-Wrd <F1>-Hlp <F10>-Quit";
 
 TEST(Startup, DemoSwitchAnywhereInAnyCase) {
+    // "/S" is a whole argument: inside a path such as /srv/x it is not the switch.
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{"/S"}, true},   {{"/s"}, true},   {{"one", "/S", "two"}, true},
-        {{"x/sy"}, true}, {{"  /s"}, true}, {{"S"}, false},
-        {{"-s"}, false},  {{}, false},      {{"/", "S"}, false},
+        {{"/S"}, true},          {{"/s"}, true},    {{"one", "/S", "two"}, true},
+        {{"x/sy"}, false},       {{"  /s "}, true}, {{"S"}, false},
+        {{"-s"}, false},         {{}, false},       {{"/", "S"}, false},
+        {{"/srv/x"}, false},     {{"/Srv"}, false}, {{"--demo"}, true},
+        {{"a", "--demo"}, true}, {{"/S/"}, false},
     };
     for (const auto& [args, demo] : cases) {
         std::string shown;
@@ -214,14 +217,16 @@ TEST(Startup, AnUnhandledErrorSavesWhatWasLoadedAndSaysOnlyThat) {
     Headless h;
     h.writeStandardFiles("1");
     std::filesystem::remove(h.dir.path() / "Word.dic");
-    std::filesystem::create_directory(h.dir.path() / "Word.dic");  // exists, cannot be read
+    // Exists, and reading it fails: the first page of the process's memory is not mapped.
+    std::filesystem::create_symlink("/proc/self/mem", h.dir.path() / "Word.dic");
     const std::string macros = h.file("Macro.Lst");
     struct stat before {};
     ASSERT_EQ(::stat((h.dir.path() / "Macro.Lst").c_str(), &before), 0);
     ASSERT_EQ(h.run(), 1);
     const std::string& m = h.session.exitMessage;
-    EXPECT_NE(m.find("cannot read " + (h.dir.path() / "Word.dic").string() + ": Is a directory"),
-              std::string::npos)
+    EXPECT_NE(
+        m.find("cannot read " + (h.dir.path() / "Word.dic").string() + ": Input/output error"),
+        std::string::npos)
         << m;
     EXPECT_EQ(m.find("lists were saved"), std::string::npos) << m;
     EXPECT_NE(m.find("Saved in " + h.dir.path().string() + ": Voxline.cfg.\n"), std::string::npos)
@@ -229,7 +234,7 @@ TEST(Startup, AnUnhandledErrorSavesWhatWasLoadedAndSaysOnlyThat) {
     EXPECT_NE(m.find("Word.dic and Macro.Lst were not written and are as they were"),
               std::string::npos)
         << m;
-    EXPECT_TRUE(std::filesystem::is_directory(h.dir.path() / "Word.dic"));
+    EXPECT_TRUE(std::filesystem::is_symlink(h.dir.path() / "Word.dic"));
     // The macro file was never read, so it is the very file that was there: not rewritten.
     struct stat after {};
     ASSERT_EQ(::stat((h.dir.path() / "Macro.Lst").c_str(), &after), 0);

@@ -61,29 +61,78 @@ TEST(TalkLineEditor, ADroppedWordTakesItsDigitsWithIt) {
     EXPECT_EQ(h.text(2), "Hello");
 }
 
-TEST(TalkLineEditor, AWordWithAnythingAfterItsDigitsIsSentAsTyped) {
-    const Case cases[] = {
-        {"2nd<enter>", "2nd \r"},
-        {"1<s-=>1<enter>", "1+1 \r"},
-        {"12<s-=><enter>", "12+ \r"},
-        {"3rd.<enter>", "3rd. " + nul + " \r"},
-        {"f2<space><enter>", "f2 " + nul + " \r"},
-        // Digits that end the word are still rewritten, whatever came before them.
-        {"12<enter>", " twelve  \r"},
-        {"12.<enter>", " twelve . " + nul + " \r"},
-        {"no12<enter>", " twelve  \r"},
-        {"1a<bs>2<enter>", " twelve  \r"},
-        // A number that begins with 0 is read as typed.
-        {"0<enter>", "0 \r"},
-        {"i<space>have<space>0.<enter>", "I have 0. " + nul + " \r"},
-        {"007<enter>", "007 \r"},
-        {"01234567890<enter>", "01234567890 \r"},
-        {"10<enter>", " ten  \r"},
+// How a word with digits is heard, next to how it is shown. The number words are those of the
+// number table: 12 " twelve ", 30 "thirty ", 10 " ten ", 45 "4t5", 1000 "1 thousand ",
+// 2005 "2 thousand  and 5".
+TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
+    struct Heard {
+        const char* keys;
+        const char* shown;  // row 1
+        std::string sent;
     };
-    for (const Case& c : cases) expectSent(c);
+    const Heard cases[] = {
+        // A sign only shown parts two numbers; one blank stands between their words.
+        {"12<s-;>30<enter>", "12:30", " twelve " + std::string(" ") + "thirty " + " \r"},
+        {"at<space>10<s-;>05<space>am<enter>", "At 10:05 am", "at  ten  05 am \r"},
+        {"3<s-8>4<enter>", "3*4", "3 4 \r"},
+        {"7<s-9>12<s-0><enter>", "7(12)", "7  twelve  \r"},
+        {"12<s-;><bs>30<enter>", "1230", "1 thousand 2 hundred  and thirty  \r"},
+        {"12<s-2><enter>", "12@", " twelve  \r"},
+        // Letters and digits: the whole word as typed.
+        {"mp3<enter>", "Mp3", "mp3 \r"},
+        {"b12<enter>", "B12", "b12 \r"},
+        {"covid19<enter>", "Covid19", "covid19 \r"},
+        {"a4<enter>", "A4", "a4 \r"},
+        {"the<space>2nd<enter>", "The 2nd", "the 2nd \r"},
+        {"x1y2<enter>", "X1y2", "x1y2 \r"},
+        {"no12<enter>", "No12", "no12 \r"},
+        {"the<space>3rd.<enter>", "The 3rd.", "the 3rd. " + nul + " \r"},
+        {"f2<space><enter>", "F2", "f2 " + nul + " \r"},
+        // Thousands parted by commas are one number; other commas and signs stay as typed.
+        {"1,000<enter>", "1,000", "1 thousand  \r"},
+        {"2,005<enter>", "2,005", "2 thousand  and 5 \r"},
+        {"1,5<enter>", "1,5", "1,5 \r"},
+        {"1,000,000,000<enter>", "1,000,000,000", "1,000,000,000 \r"},  // ten digits
+        {"1-2<enter>", "1-2", "1-2 \r"},
+        {"1<s-=>1<enter>", "1+1", "1+1 \r"},
+        {"12<s-=><enter>", "12+", "12+ \r"},
+        // Digits alone.
+        {"12<enter>", "12", " twelve  \r"},
+        {"12.<enter>", "12.", " twelve . " + nul + " \r"},
+        {"45.<enter>", "45.", "4t5. " + nul + " \r"},
+        {"10<enter>", "10", " ten  \r"},
+        {"1a<bs>2<enter>", "12", " twelve  \r"},
+        // A number that begins with 0 is a code, read as typed: the synthesizer says each digit.
+        {"0<enter>", "0", "0 \r"},
+        {"i<space>have<space>0.<enter>", "I have 0.", "I have 0. " + nul + " \r"},
+        {"007<enter>", "007", "007 \r"},
+        {"01234567890<enter>", "01234567890", "01234567890 \r"},
+    };
+    for (const Heard& c : cases) {
+        Typed h(c.keys);
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+        EXPECT_EQ(h.text(1), c.shown) << c.keys;
+        ASSERT_EQ(h.link.sent.size(), 1u) << c.keys;
+        EXPECT_EQ(h.link.sent[0], c.sent) << c.keys;
+    }
 
     Typed h("on<space>2nd<space>1<s-=>1<space>");
     EXPECT_EQ(h.text(1), "On 2nd 1+1");
+}
+
+// A word of letters and digits is looked up whole: a macro AD1 expands, a corrected word B12
+// is found, also as a plural.
+TEST(TalkLineEditor, AMixedWordFindsItsMacroAndItsCorrectedWord) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.writeFile("Macro.Lst", testing::crlfLines({"AD1", "address one", "address one"}));
+    h.writeFile("Word.dic", testing::crlfLines({"B12", "bee twelve"}));
+    h.type("ad1<space>b12<space>b12s<enter>");
+    h.run();
+    EXPECT_TRUE(h.source.exhausted());
+    EXPECT_EQ(h.text(1), "Address one b12 b12s");
+    EXPECT_EQ(h.link.sent, (std::vector<std::string>{"address one bee twelve bee twelves \r"}));
+    EXPECT_EQ(h.speaker.count(2500), 3);  // the expansion on its row and two recognised words
 }
 
 TEST(TalkLineEditor, KeysArrivingTogetherAfterASentenceMarkExpandInPlace) {

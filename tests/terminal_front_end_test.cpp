@@ -492,7 +492,7 @@ TEST(TerminalFrontEnd, ShellRunsWithTheTerminalHandedBack) {
     TextScreen screen;
     TerminalFrontEnd fe(screen, term.slave(), term.slave());
     TerminalShell shell(fe);
-    EXPECT_EQ(shell.run("Type EXIT to return"), "");
+    EXPECT_EQ(shell.run("Type exit to return"), "");
     if (oldShell)
         ::setenv("SHELL", saved.c_str(), 1);
     else

@@ -1,7 +1,10 @@
 // The real program with the built-in voice and the sound card, on a pseudo-terminal, with
 // SDL's disk driver writing what the sound device is handed to a file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -112,12 +115,45 @@ TEST(VoiceProgram, TheExitMessageStillReachesTheTerminal) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     std::filesystem::remove(dir.path() / "Word.dic");
-    std::filesystem::create_directory(dir.path() / "Word.dic");  // exists, cannot be read
+    // Exists, and reading it fails: the first page of the process's memory is not mapped.
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / "Word.dic");
     PtyProcess p(withSound(dir, "disk"));
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 1));
     EXPECT_NE(p.screen().dump().find("VOXLINE stopped because of an error"), std::string::npos)
         << p.screen().dump();
     EXPECT_EQ(p.screen().dump().find("CRITICAL"), std::string::npos) << p.screen().dump();
+}
+
+// A sound device that stops taking samples: SDL's disk driver writing into a FIFO that is held
+// open and never read. After F10 the lines still queued get their five seconds, the device is
+// given a second to close, and the program ends.
+TEST(VoiceProgram, AStalledSoundDeviceStillLetsTheProgramEndAfterF10) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    const std::string fifo = (dir.path() / "sound.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PtyOptions o = withSound(dir, "disk");
+    o.env.push_back({"SDL_DISKAUDIOFILE", fifo});
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("hello there<enter>");
+    p.readFor(2000);  // the FIFO's 64 KiB hold less than two seconds of sound
+    p.type("<f10>");
+    const auto f10 = std::chrono::steady_clock::now();
+    const std::optional<int> status = p.waitExit(waitMs);
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - f10)
+                            .count();
+    EXPECT_TRUE(exitedWith(status, 0)) << "the program did not end\n" << p.screen().dump();
+    // Five seconds for the queued speech, one for the close, and room for a loaded machine.
+    EXPECT_LT(tookMs, 8000);
+    EXPECT_EQ(testing::bytesOf(dir.path() / "Voxline.cfg"),
+              testing::crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+    p.readFor(100);
+    EXPECT_FALSE(p.screen().alternateScreen());
+    ::close(reader);
 }
 
 TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {

@@ -135,14 +135,19 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
+// Every signal whose default would end the program quietly, as the terminal front-end takes
+// them, the real-time ones included.
 TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                    SIGPWR, SIGRTMIN, SIGRTMAX}) {
         if (!program_) start();
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << strsignal(sig);
         std::filesystem::remove(dir_.path() / "Word.dic");
         ::kill(program_->pid(), sig);
-        ASSERT_TRUE(waitForExit()) << strsignal(sig) << " did not wake the program";
+        const std::optional<int> status = waitForExit();
+        ASSERT_TRUE(status) << strsignal(sig) << " did not wake the program";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << strsignal(sig);
         EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << strsignal(sig);
         program_.reset();
     }

@@ -46,25 +46,25 @@ TEST_F(WindowShellTest, TheShellRunsInTheTerminalEmulatorUnderItsHeading) {
              script("term", "[ \"$1\" = -e ] || exit 3\nshift\nexec \"$@\" > " + out).c_str(), 1);
     ::setenv("SHELL", script("shell", "echo the shell ran").c_str(), 1);
     WindowShell shell(nullptr);
-    EXPECT_EQ(shell.run("Type EXIT to return"), "");
-    EXPECT_EQ(testing::bytesOf(out), "Type EXIT to return\n\nthe shell ran\n");
+    EXPECT_EQ(shell.run("Type exit to return"), "");
+    EXPECT_EQ(testing::bytesOf(out), "Type exit to return\n\nthe shell ran\n");
 }
 
 TEST_F(WindowShellTest, NoTerminalEmulatorIsSaidClearly) {
     WindowShell shell(nullptr);
     ::setenv("TERMINAL", (dir_.path() / "no-such-terminal").c_str(), 1);
-    EXPECT_EQ(shell.run("Type EXIT to return"),
+    EXPECT_EQ(shell.run("Type exit to return"),
               "No terminal emulator found for the shell: install one, or set TERMINAL");
     ::unsetenv("TERMINAL");
     ::setenv("PATH", dir_.path().c_str(), 1);  // no x-terminal-emulator on it
-    EXPECT_EQ(shell.run("Type EXIT to return"),
+    EXPECT_EQ(shell.run("Type exit to return"),
               "No terminal emulator found for the shell: install one, or set TERMINAL");
 }
 
 TEST_F(WindowShellTest, ATerminalEmulatorEndedByASignalIsReported) {
     ::setenv("TERMINAL", script("term", "kill -KILL $$").c_str(), 1);
     WindowShell shell(nullptr);
-    const std::string problem = shell.run("Type EXIT to return");
+    const std::string problem = shell.run("Type exit to return");
     EXPECT_NE(problem.find("ended by signal 9"), std::string::npos) << problem;
 }
 

@@ -39,9 +39,9 @@ Outcome redraw() {
     return Entry::RefreshConfigurationScreen;
 }
 
-Outcome setFeedback(Session& s, const char* value, int beepFlag) {
+Outcome setFeedback(Session& s, const char* value) {
     s.settings.feedback = value;
-    s.beepFlag = beepFlag;
+    deriveBeepFlag(s);
     return redraw();
 }
 
@@ -102,8 +102,8 @@ struct KeyRow {
 };
 
 const KeyRow keyTable[] = {
-    {{"S", "s"}, nullptr, nullptr, [](Session& s) { return setFeedback(s, "1", 0); }},
-    {{"B", "b"}, nullptr, nullptr, [](Session& s) { return setFeedback(s, "2", 1); }},
+    {{"S", "s"}, nullptr, nullptr, [](Session& s) { return setFeedback(s, "1"); }},
+    {{"B", "b"}, nullptr, nullptr, [](Session& s) { return setFeedback(s, "2"); }},
     {{"Q", "q"},
      nullptr,
      nullptr,

@@ -10,7 +10,8 @@ Entry shellToDos(Session& s) {
     scr.setBorder(0);
     scr.setWindow(1, TextScreen::rows);
     scr.clearWindow();
-    const char* heading = "Type EXIT to return";
+    // The word every shell knows in small letters: sh, bash and zsh have no "EXIT".
+    const char* heading = "Type exit to return";
     scr.locate(1, 1);
     scr.write(heading);
     const std::string problem = s.io.shell.run(heading);

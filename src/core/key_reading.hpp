@@ -20,6 +20,14 @@ inline void recognitionTone(Session& s) {
 }
 }  // namespace tones
 
+// The key clicks follow the feedback setting: "1" Silent, "2" Beep; any other value leaves them
+// as they were. Called wherever the settings are read or changed, so that every screen clicks
+// as the configuration box says, whichever screen comes first.
+inline void deriveBeepFlag(Session& s) {
+    if (s.settings.feedback == "1") s.beepFlag = 0;
+    if (s.settings.feedback == "2") s.beepFlag = 1;
+}
+
 // One key without waiting ("" when none), with the click when a key was read.
 std::string pollKey(Session& s);
 // Waits for one key and takes it, with the click.

@@ -9,6 +9,7 @@
 #include "core/port_answers.hpp"
 #include "core/settings.hpp"
 #include "core/vocabulary_files.hpp"
+#include "platform/folder_lock.hpp"
 
 namespace voxline {
 
@@ -44,7 +45,7 @@ struct TalkState {
     int macroMenuUsed = 0;
 };
 
-// The macro menu's working state; joinNext and savedPrefill carry over from one visit to the next.
+// The macro menu's working state; savedPrefill carries over from one visit to the next.
 struct MacroMenuState {
     std::string entryKey;  // in capitals
     std::string entryPhrase;
@@ -78,9 +79,11 @@ struct MemoState {
     int memoSaveRequest = 0;
 };
 
-// The five parts of the port description shown on the configuration screen.
+// The five parts of the port description shown on the configuration screen: empty until a port
+// answer is given. The demonstration, which never has answers, shows blanks in their place.
 struct SettingsTexts {
-    std::string baud = "    ", port = " ", parity = " ", dataBits = " ", stopBits = " ";
+    std::string baud, port, parity, dataBits, stopBits;
+    static SettingsTexts demoBlanks() { return {"    ", " ", " ", " ", " "}; }
 };
 
 // The configuration screen's texts for the settings box. A text changes only when its setting
@@ -118,6 +121,8 @@ struct Session {
     // Asked once when the talk screen first comes up, for a note found while the screens were
     // drawn (the sound device is set up meanwhile); empty when there is none.
     std::function<std::string()> lateNotice;
+    // This copy's claim on dataDir, held for the whole run.
+    FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "platform/errors.hpp"
@@ -162,7 +163,7 @@ std::string defaultWords(const Field& f) {
 }
 
 // Puts one read value into the record; an illegal one keeps the default and is reported.
-void assignValue(const Field& f, const std::string& raw, const std::string& fileName, Settings& s,
+void assignValue(const Field& f, std::string& raw, const std::string& fileName, Settings& s,
                  SettingsReport& report) {
     bool legal = true;
     if (f.kind == ItemKind::Integer) {
@@ -173,12 +174,12 @@ void assignValue(const Field& f, const std::string& raw, const std::string& file
         legal = f.isLegalText(raw);
         if (legal) s.*f.text = raw;
     } else {
-        s.*f.text = raw;
+        s.*f.text = std::move(raw);
     }
     if (!legal) {
-        report.problems.push_back(fileName + " gives the " + f.name + " as " + quoted(raw) +
-                                  ", not " + f.legalWords + "; it is set to " + defaultWords(f) +
-                                  ".");
+        report.problems.push_back(fileName + " gives the " + f.name + " as " +
+                                  voxline::quoted(raw) + ", not " + f.legalWords +
+                                  "; it is set to " + defaultWords(f) + ".");
     }
 }
 
@@ -209,11 +210,16 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
         }
     }
     std::vector<std::string> complete, partial;
-    if (anyComplete) complete.assign(lastComplete.begin(), lastComplete.end());
-    if (partialCount > 0) partial.assign(group.begin(), group.begin() + partialCount);
+    // Moved, not copied: a memo may be as long as the file.
+    if (anyComplete)
+        complete.assign(std::make_move_iterator(lastComplete.begin()),
+                        std::make_move_iterator(lastComplete.end()));
+    if (partialCount > 0)
+        partial.assign(std::make_move_iterator(group.begin()),
+                       std::make_move_iterator(group.begin() + partialCount));
 
     Settings s;
-    const std::vector<std::string>& used = complete.empty() ? partial : complete;
+    std::vector<std::string>& used = complete.empty() ? partial : complete;
     if (complete.empty() && partial.empty()) {
         report.problems.push_back(fileName + " holds no values; every value takes its default.");
     } else if (complete.empty()) {
@@ -241,12 +247,17 @@ Settings readSettings(const std::filesystem::path& path, SettingsReport& report)
 }
 
 void writeSettings(const std::filesystem::path& path, const Settings& settings) {
-    std::vector<std::string> lines;
-    for (const Field& f : fields()) {
-        lines.push_back(f.kind == ItemKind::Integer ? integerItem(settings.*f.number)
-                                                    : settings.*f.text);
+    // The memos are written from the record itself, never copied.
+    std::array<std::string, valueCount> integers;
+    for (std::size_t i = 0; i < valueCount; ++i) {
+        if (fields()[i].kind == ItemKind::Integer)
+            integers[i] = integerItem(settings.*fields()[i].number);
     }
-    writeLineFile(path, lines);
+    writeLines(path, valueCount, [&](std::size_t i) -> std::string_view {
+        const Field& f = fields()[i];
+        return f.kind == ItemKind::Integer ? std::string_view(integers[i])
+                                           : std::string_view(settings.*f.text);
+    });
 }
 
 void writeDefaultSettings(const std::filesystem::path& path) {

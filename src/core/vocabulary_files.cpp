@@ -1,9 +1,10 @@
 // Word.dic and Macro.Lst: records of two and three whole lines.
 #include "core/vocabulary_files.hpp"
 
+#include <array>
+
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
-#include "platform/stop_request.hpp"
 
 namespace voxline {
 
@@ -13,57 +14,62 @@ namespace {
 struct RecordKind {
     std::size_t linesPerRecord;
     const char* single;  // "word"
+    const char* plural;  // "words"
 };
 
-// Lines between two looks at a pending stop request; a multiple of two and of three.
-constexpr std::size_t recordsBetweenStopChecks = 6 * 1024;
+constexpr RecordKind wordRecords{2, "word", "words"};
+constexpr RecordKind macroRecords{3, "macro", "macros"};
 
-constexpr RecordKind wordRecords{2, "word"};
-constexpr RecordKind macroRecords{3, "macro"};
-
-// Reads the file's lines and reports what does not fit the record structure. Every complete
-// record is loaded; a partial one at the end is left out, and the file as it was is kept.
-std::vector<std::string> readRecords(const std::filesystem::path& path, const RecordKind& kind,
-                                     LoadReport& report) {
-    const std::string bytes = readFileBytes(path);
-    std::vector<std::string> lines = splitLines(bytes);
-    const std::string fileName = path.filename().string();
-    const std::size_t records = lines.size() / kind.linesPerRecord;
-    const std::size_t leftOver = lines.size() % kind.linesPerRecord;
-
+// Reads the file line by line and hands each complete record to add, as its fields. Every
+// complete record is loaded; a partial one at the end is reported and left out, and the file as
+// it was is kept. A file of more records than the program reads is refused whole as too large:
+// even empty records cost memory, so a file of nothing but line ends would otherwise take far
+// more than itself.
+template <std::size_t N, class Add>
+void readRecords(const std::filesystem::path& path, const RecordKind& kind, LoadReport& report,
+                 Add add) {
+    std::array<std::string, N> fields;
+    std::size_t filled = 0, records = 0;
+    readLines(path, [&](std::string&& line) {
+        if (filled == 0 && records == maxRecordsRead) {
+            throw FileTooLarge(path.string(), "it holds more than the " +
+                                                  std::to_string(maxRecordsRead) + " " +
+                                                  kind.plural + " the program reads");
+        }
+        fields[filled++] = std::move(line);
+        if (filled < N) return;
+        add(fields);
+        filled = 0;
+        ++records;
+    });
     // A list larger than its capacity keeps every entry, and the save writes them all; the
     // menus tell the user when they refuse an addition to it.
-    if (leftOver != 0) {
+    if (filled != 0) {
+        const std::string fileName = path.filename().string();
         report.problems.push_back(fileName + " ends with an unfinished " + kind.single + " (" +
-                                  std::to_string(leftOver) + " of its " +
-                                  std::to_string(kind.linesPerRecord) + " lines); it is left out.");
-        report.problems.push_back(keepBackupCopy(path, bytes));
-        lines.resize(records * kind.linesPerRecord);
+                                  std::to_string(filled) + " of its " + std::to_string(N) +
+                                  " lines); it is left out.");
+        report.problems.push_back(keepBackupCopy(path));
     }
-    return lines;
 }
 
 }  // namespace
 
 ExceptionList loadWordFile(const std::filesystem::path& path, LoadReport& report) {
-    std::vector<std::string> lines = readRecords(path, wordRecords, report);
     ExceptionList words;
-    words.reserve(lines.size() / 2);
-    for (std::size_t i = 0; i < lines.size(); i += 2) {
-        if (i % recordsBetweenStopChecks == 0) answerStopRequest();
-        words.push_back({std::move(lines[i]), std::move(lines[i + 1])});
-    }
+    readRecords<2>(path, wordRecords, report, [&](std::array<std::string, 2>& f) {
+        words.push_back({std::move(f[0]), std::move(f[1])});
+    });
+    words.shrink_to_fit();
     return words;
 }
 
 MacroList loadMacroFile(const std::filesystem::path& path, LoadReport& report) {
-    std::vector<std::string> lines = readRecords(path, macroRecords, report);
     MacroList macros;
-    macros.reserve(lines.size() / 3);
-    for (std::size_t i = 0; i < lines.size(); i += 3) {
-        if (i % recordsBetweenStopChecks == 0) answerStopRequest();
-        macros.push_back({std::move(lines[i]), std::move(lines[i + 1]), std::move(lines[i + 2])});
-    }
+    readRecords<3>(path, macroRecords, report, [&](std::array<std::string, 3>& f) {
+        macros.push_back({std::move(f[0]), std::move(f[1]), std::move(f[2])});
+    });
+    macros.shrink_to_fit();
     return macros;
 }
 
@@ -84,24 +90,18 @@ void writeDefaultMacroFile(const std::filesystem::path& path) {
 }
 
 void saveWordFile(const std::filesystem::path& path, const ExceptionList& words) {
-    std::vector<std::string> lines;
-    lines.reserve(words.size() * 2);
-    for (const ExceptionWord& w : words) {
-        lines.push_back(w.word);
-        lines.push_back(w.phoneticSpelling);
-    }
-    writeLineFile(path, lines);
+    // Written from the list itself: a save never holds a second copy of it.
+    writeLines(path, words.size() * 2, [&](std::size_t i) -> std::string_view {
+        const ExceptionWord& w = words[i / 2];
+        return i % 2 == 0 ? w.word : w.phoneticSpelling;
+    });
 }
 
 void saveMacroFile(const std::filesystem::path& path, const MacroList& macros) {
-    std::vector<std::string> lines;
-    lines.reserve(macros.size() * 3);
-    for (const Macro& m : macros) {
-        lines.push_back(m.macroKey);
-        lines.push_back(m.phrase);
-        lines.push_back(m.spokenForm);
-    }
-    writeLineFile(path, lines);
+    writeLines(path, macros.size() * 3, [&](std::size_t i) -> std::string_view {
+        const Macro& m = macros[i / 3];
+        return i % 3 == 0 ? m.macroKey : i % 3 == 1 ? m.phrase : m.spokenForm;
+    });
 }
 
 }  // namespace voxline

@@ -24,6 +24,9 @@ using ExceptionList = std::vector<ExceptionWord>;
 using MacroList = std::vector<Macro>;
 constexpr std::size_t wordCapacity = 500;
 constexpr std::size_t macroCapacity = 1000;
+// The most records a load accepts from one file: ten times the larger capacity. A file of more
+// is refused as too large, which bounds the memory that a file of empty records can take.
+constexpr std::size_t maxRecordsRead = 10000;
 
 // What a load found wrong with a file, in words for the user; empty when the file was sound.
 struct LoadReport {
@@ -32,7 +35,7 @@ struct LoadReport {
 
 // Load every complete record in file order. A trailing partial record is reported and left out,
 // and the file as it was is kept beside it so that nothing in it is lost at the next save.
-// Throw FileNotFound when the file is missing.
+// Throw FileNotFound when the file is missing, and FileTooLarge beyond maxRecordsRead records.
 ExceptionList loadWordFile(const std::filesystem::path& path, LoadReport& report);
 MacroList loadMacroFile(const std::filesystem::path& path, LoadReport& report);
 

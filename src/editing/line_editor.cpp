@@ -6,7 +6,7 @@
 #include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "editing/finish_word.hpp"
-#include "speech/number_words.hpp"
+#include "speech/digit_word.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {
@@ -15,28 +15,19 @@ namespace {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
-
-// True when the word is a number at its end: nothing but digits from its first digit on.
-bool endsInItsNumber(const std::string& word) {
-    const auto first = std::find_if(word.begin(), word.end(), isDigit);
-    return std::all_of(first, word.end(), isDigit);
-}
 }  // namespace
 
 void convertPendingDigits(Session& s) {
     TalkState& t = s.talk;
     if (t.macroListShown != 0 || t.pendingDigits.empty()) return;
-    if (!t.currentWord.empty() && (t.currentWord[0] == 'f' || t.currentWord[0] == 'F')) return;
-    // "2nd" or "1+1" is spoken as typed: the digits are not a number of their own. So is a
-    // number that begins with 0: "0" says zero, and "007" or a telephone number is read digit
-    // by digit.
-    if (!endsInItsNumber(t.currentWord) || t.pendingDigits[0] == '0') {
-        t.pendingDigits.clear();
-        return;
-    }
-    std::string part1, part2;
-    numberToWords(t.pendingDigits, part1, part2);
-    t.currentWord = part1 + part2;
+    // A word of digits alone is read from its digits, which also hold where a sign that is only
+    // shown ("12:30") parted two numbers. Any other word is read as it stands.
+    std::string digits = t.pendingDigits;
+    std::erase(digits, groupBreak);
+    const bool digitsAlone =
+        std::all_of(t.currentWord.begin(), t.currentWord.end(), isDigit) && digits == t.currentWord;
+    t.currentWord = spokenDigitWord(digitsAlone ? t.pendingDigits : t.currentWord);
+    t.pendingDigits.clear();
     t.lineHasText = 1;
 }
 
@@ -165,7 +156,10 @@ void backspaceKey(Session& s) {
         const char last = t.currentWord.back();
         if (toUpper(std::string(1, erased)) == toUpper(std::string(1, last))) {
             t.currentWord.pop_back();
-            if (last >= '0' && last <= '9' && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+            if (isDigit(last) && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
+        } else if (!t.pendingDigits.empty() && t.pendingDigits.back() == groupBreak) {
+            // The sign parted two numbers; without it they are one again.
+            t.pendingDigits.pop_back();
         }
         waitKeyRelease(s);
         return;

@@ -5,6 +5,7 @@
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "help/help_pages.hpp"
+#include "talk_view/recall_list.hpp"
 #include "talk_view/status_line.hpp"
 
 namespace voxline {
@@ -104,7 +105,12 @@ Entry showHelp(Session& s) {
     scr.write("-Index          <F2>-Configuration      HELP MENU       ");
     scr.setWindow(15, 23);
     t.firstCapital = 0;
-    if (helpPageLoop(s) != helpExitReturn) return Entry::EnterConfigurationScreen;
+    const bool toConfiguration = helpPageLoop(s) != helpExitReturn;
+    // The help covered the rows the recall list hangs in, and the talk screen it leads back to
+    // draws the instant-talk list and its status line only where no list is shown: the list goes,
+    // the word being typed stays. The macro menu shows its list again on its own way out.
+    if (toConfiguration || (t.helpContext != 1 && t.helpContext != 4)) dropRecallList(s);
+    if (toConfiguration) return Entry::EnterConfigurationScreen;
 
     scr.setColours(s.colours.textColour, s.colours.backColour);
     scr.setWindow(15, 23);

@@ -95,6 +95,7 @@ Entry createMissingFile(Session& s) {
         default:
             s.settings = Settings{};
             s.settingsLoaded = true;
+            deriveBeepFlag(s);
             return Entry::PortQuestion;
     }
 }

@@ -1,11 +1,13 @@
 #include "lifecycle/save_and_quit.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 
 #include "core/key_reading.hpp"
+#include "lifecycle/rescue_folders.hpp"
 #include "platform/errors.hpp"
 
 namespace voxline {
@@ -65,36 +67,19 @@ std::vector<std::string> saveInPlace(Session& s, const std::vector<SavedFile>& f
     return failed;
 }
 
-// A new folder under base, named for the moment, so that no earlier rescue is overwritten.
-fs::path newRescueFolder(const fs::path& base) {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    fs::create_directories(base);
-    fs::path dir = base / stamp;
-    // create_directory is false when the name exists: the next name is tried, up to a bound.
-    for (int n = 2; !fs::create_directory(dir); ++n) {
-        if (n > 1000)
-            throw FileWriteError(base.string(), "a thousand rescue folders are in the way");
-        dir = base / (std::string(stamp) + "-" + std::to_string(n));
-    }
-    return dir;
-}
-
 // Writes every file into a new rescue folder. Returns the names saved there; a folder that
 // took none is removed again.
 std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files) {
     std::vector<std::string> rescued;
-    fs::path dir;
+    RescueFolder folder;
     try {
-        dir = newRescueFolder(s.rescueDir);
+        folder = newRescueFolder(s.rescueDir);
     } catch (const std::exception& e) {
         s.exitMessage += "The rescue folder could not be made in " + absoluteName(s.rescueDir) +
                          ": " + e.what() + "\n";
         return rescued;
     }
+    const fs::path& dir = folder.path;
     for (const SavedFile& f : files) {
         try {
             f.write(dir / f.name);
@@ -104,8 +89,12 @@ std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files)
                              absoluteName(dir) + " either: " + e.reason + "\n";
         }
     }
-    std::error_code ec;
-    if (rescued.empty()) fs::remove(dir, ec);  // only an empty folder is removed
+    if (rescued.empty()) {
+        // No empty folder is left behind: neither the new one nor, when it was the only one,
+        // the folder of rescues.
+        ::rmdir(dir.c_str());
+        ::rmdir(s.rescueDir.c_str());
+    }
     if (!rescued.empty()) {
         s.exitMessage += "Saved in the rescue folder " + absoluteName(dir) + ": " +
                          joined(rescued) + ". Copy them back into " + dataFolderName(s) + ".\n";

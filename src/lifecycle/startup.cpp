@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/command_line.hpp"
 #include "core/key_reading.hpp"
 #include "core/settings_texts.hpp"
+#include "lifecycle/data_folder.hpp"
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
@@ -13,16 +15,12 @@
 namespace voxline {
 
 bool commandLineSelectsDemo(const std::vector<std::string>& args) {
-    std::string line;
-    for (const std::string& a : args) line += a + " ";
-    std::transform(line.begin(), line.end(), line.begin(), [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    return line.find("/S") != std::string::npos;
+    return parseCommandLine(args).demo;
 }
 
 Entry startProgram(Session& s, const std::vector<std::string>& args) {
     s.io.keyboard.clearShiftState();
+    if (!claimDataFolder(s)) return Entry::Exit;
     s.demoMode = commandLineSelectsDemo(args);
     if (s.demoMode) {
         TextScreen& scr = s.io.screen;
@@ -43,8 +41,7 @@ Entry startProgram(Session& s, const std::vector<std::string>& args) {
         // The key stays queued; the talk loop drops the first key it reads.
         s.io.keyboard.waitForKey();
     }
-    // A save cut short (the process killed) leaves its temporary file behind.
-    removeStaleTemporaries(s.io.dataDir);
+    cleanDataFolder(s);
     return Entry::LoadSettings;
 }
 
@@ -94,7 +91,8 @@ std::vector<std::vector<std::string>> noticePages(const std::vector<std::string>
 }
 }  // namespace
 
-void showFileNotices(Session& s, const std::vector<std::string>& problems) {
+void showFileNotices(Session& s, const std::vector<std::string>& problems,
+                     const std::string& lastPrompt) {
     if (problems.empty()) return;
     TextScreen& scr = s.io.screen;
     scr.setWindow(1, TextScreen::rows);
@@ -111,8 +109,8 @@ void showFileNotices(Session& s, const std::vector<std::string>& problems) {
             scr.write("More follows (page " + std::to_string(n + 1) + " of " +
                       std::to_string(pages.size()) + ") - press any key");
         } else {
-            scr.locate(promptRow, 27);
-            scr.write("Press any key to continue");
+            scr.locate(promptRow, static_cast<int>(TextScreen::columns - lastPrompt.size()) / 2);
+            scr.write(lastPrompt);
         }
         // A key typed before the notice came up must not dismiss it unseen.
         waitNewKey(s);
@@ -125,7 +123,7 @@ namespace {
 std::string refusalNotice(Session& s, const FileReadError& e, const std::string& fallback) {
     const std::filesystem::path p(e.path);
     const std::string name = p.filename().string();
-    if (dynamic_cast<const ForeignLink*>(&e)) {
+    if (dynamic_cast<const RefusedFile*>(&e)) {
         return name + " is not read: " + e.reason + ". Nothing is read from it or written to it. " +
                fallback + "; when the program ends they are saved in the rescue folder " +
                s.rescueDir.string() + ".";
@@ -142,15 +140,16 @@ std::string refusalNotice(Session& s, const FileReadError& e, const std::string&
            kept.filename().string() + ". " + fallback + ".";
 }
 
-// Runs a load. A file the platform refuses to read (too large, or a link into another user's
-// file) leaves the fallback in its place and is reported; other errors go on to the routing.
+// Runs a load. A file the platform refuses to read (too large, a link into another user's
+// file, or something that is not a file at all) leaves the fallback in its place and is reported;
+// other errors go on to the routing.
 template <class T, class Load>
 void loadOrRefuse(Session& s, T& into, Load load, T fallback, const std::string& instead,
                   std::vector<std::string>& problems) {
     try {
         into = load();
     } catch (const FileReadError& e) {
-        if (!dynamic_cast<const FileTooLarge*>(&e) && !dynamic_cast<const ForeignLink*>(&e)) throw;
+        if (!dynamic_cast<const FileTooLarge*>(&e) && !dynamic_cast<const RefusedFile*>(&e)) throw;
         into = std::move(fallback);
         problems.push_back(refusalNotice(s, e, instead));
     }
@@ -165,6 +164,7 @@ Entry loadSettingsFile(Session& s) {
         s, s.settings, [&] { return readSettings(s.settingsPath(), report); }, Settings{},
         "Every setting takes its default", report.problems);
     s.settingsLoaded = true;
+    deriveBeepFlag(s);
     if (!s.settings.memoSpokenText.empty()) s.settings.memoStored = 1;
     showFileNotices(s, report.problems);
     return Entry::PortQuestion;
@@ -223,9 +223,12 @@ Entry askPortQuestion(Session& s) {
 }
 
 namespace {
+// Only a name that is not there at all is created; a link that leads nowhere or round in a
+// circle goes on to the load, which judges it.
 void requireFile(const std::filesystem::path& p) {
     std::error_code ec;
-    if (!std::filesystem::exists(p, ec)) throw FileNotFound(p.string());
+    if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec)))
+        throw FileNotFound(p.string());
 }
 }  // namespace
 
@@ -262,7 +265,7 @@ Entry loadMacroList(Session& s) {
 }
 
 Entry finishStartup(Session& s) {
-    if (s.demoMode) s.settingsTexts = SettingsTexts{};
+    if (s.demoMode) s.settingsTexts = SettingsTexts::demoBlanks();
     makeSettingsTexts(s);
     TextScreen& scr = s.io.screen;
     scr.clearScreen();

@@ -8,7 +8,7 @@
 
 namespace voxline {
 
-// True when the command line holds "/S", in any case and anywhere.
+// True when an argument is "/S", in either case, or --demo, anywhere on the command line.
 bool commandLineSelectsDemo(const std::vector<std::string>& args);
 
 Entry startProgram(Session& s, const std::vector<std::string>& args);  // mode and banner
@@ -18,7 +18,9 @@ Entry loadWordList(Session& s);                                        // restar
 Entry loadMacroList(Session& s);                                       // restart point M
 Entry finishStartup(Session& s);
 
-// Shows what a load found wrong with a file and waits for a key.
-void showFileNotices(Session& s, const std::vector<std::string>& problems);
+// Shows what a load found wrong with a file and waits for a key; the last page ends with
+// lastPrompt.
+void showFileNotices(Session& s, const std::vector<std::string>& problems,
+                     const std::string& lastPrompt = "Press any key to continue");
 
 }  // namespace voxline

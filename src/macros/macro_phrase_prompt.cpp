@@ -5,7 +5,7 @@
 #include "core/stored_tune.hpp"
 #include "core/text_case.hpp"
 #include "macros/macro_menu_parts.hpp"
-#include "speech/number_words.hpp"
+#include "speech/digit_word.hpp"
 #include "speech/utterance.hpp"
 
 namespace voxline::macro_menu {
@@ -42,11 +42,10 @@ void clearPhraseNote(TextScreen& scr) {
     scr.locate(row, column);
 }
 
-// The digits typed in the word become the number in words, which replace the word.
+// The numbers of the word become number words, as on the talk screen; a word that mixes
+// letters and digits stays as typed.
 void takeNumberWords(Menu& menu) {
-    std::string part1, part2;
-    numberToWords(menu.s.talk.pendingDigits, part1, part2);
-    menu.m.typedWord = part1 + part2;
+    menu.m.typedWord = spokenDigitWord(menu.m.typedWord);
 }
 
 // A word the corrected-words list holds is spoken by its phonetic spelling. Only a word typed
@@ -79,11 +78,11 @@ MenuStep addToWord(Menu& menu, char c) {
     return MenuStep::nextPass();
 }
 
+// A digit is part of the word, in its place among the letters. The digits of the word typed on
+// the talk screen are not touched: they are that word's own.
 MenuStep phraseDigit(Menu& menu, const std::string& key) {
     echoInField(menu.scr, phraseField, key[0]);
-    menu.s.talk.pendingDigits += key;
-    waitKeyRelease(menu.s);
-    return MenuStep::nextPass();
+    return addToWord(menu, key[0]);
 }
 
 MenuStep phraseWordMenu(Menu&, const std::string&) {
@@ -107,6 +106,7 @@ MenuStep phraseQuit(Menu&, const std::string&) {
 MenuStep phraseJoin(Menu& menu, const std::string&) {
     stepInField(menu.scr, phraseField);
     menu.m.joinNext = 1;
+    takeNumberWords(menu);
     return addToWord(menu, '\0');
 }
 
@@ -116,11 +116,7 @@ MenuStep phraseBackspace(Menu& menu, const std::string&) {
     clearPhraseNote(menu.scr);
     eraseInField(menu.scr, phraseField);
     waitKeyRelease(menu.s);
-    std::string& digits = menu.s.talk.pendingDigits;
-    if (!digits.empty()) {
-        digits.pop_back();
-        while (!digits.empty() && digits.back() == ' ') digits.pop_back();
-    } else if (!m.typedWord.empty()) {
+    if (!m.typedWord.empty()) {
         m.typedWord.pop_back();
     } else {
         // Nothing of the current word is left: the built phrase loses its last character.
@@ -134,7 +130,7 @@ MenuStep phraseEnter(Menu& menu, const std::string&) {
     tones::spaceClick(menu.s);
     clearPhraseNote(menu.scr);
     menu.m.phraseComplete = 1;
-    if (!menu.s.talk.pendingDigits.empty()) takeNumberWords(menu);
+    takeNumberWords(menu);
     return completeWord(menu);
 }
 
@@ -148,14 +144,10 @@ MenuStep phraseSpace(Menu& menu, const std::string&) {
         scr.write("I");
         m.typedWord = "I";
     }
-    if (!menu.s.talk.pendingDigits.empty()) {
-        takeNumberWords(menu);
-        stepInField(scr, phraseField);
-        waitKeyRelease(menu.s);
-        return completeWord(menu);
-    }
+    takeNumberWords(menu);
     stepInField(scr, phraseField);
     if (!m.typedWord.empty()) waitKeyRelease(menu.s);
+    // SPACE always parts the words, after a number as well.
     m.joinNext = 0;
     return completeWord(menu);
 }
@@ -213,6 +205,8 @@ MenuStep runPhrasePrompt(Menu& menu) {
     // typed ahead, as a paste or a bundled remote session brings it, is kept.
     s.io.keyboard.dropRepeats();
     menu.m.entryPhrase.clear();
+    // Every phrase starts with its words apart; a join belongs to the phrase it was typed in.
+    menu.m.joinNext = 0;
     scr.locate(21, 1);
     scr.showCursor(true);
     for (const char* part : {"Enter", " Phrase", " or word = "}) scr.write(part);

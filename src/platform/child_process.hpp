@@ -1,6 +1,8 @@
 #pragma once
 // What every child the program starts for the user (a shell, a terminal emulator) needs: the
 // user's shell, signals as a fresh program has them, and the reason of a failed exec sent back.
+#include <sys/types.h>
+
 #include <string>
 
 namespace voxline {
@@ -18,5 +20,14 @@ void resetSignalsForChild();
 
 // In the parent: the errno the child sent, or 0 when its exec succeeded.
 int execError(int errorFd);
+
+// Sleeps until the child ends, and reaps it (true, its wait status in status), or until
+// wakeFd is readable (false, the child still runs).
+bool waitChildOrReadable(pid_t pid, int wakeFd, int& status);
+
+// Ends the child as a hang-up of its terminal would: SIGHUP and SIGCONT to its process group
+// and to the terminal's foreground group, then SIGKILL to both if it still runs a second
+// later. Reaps it and returns its wait status.
+int hangUpChild(pid_t pid, int terminalFd);
 
 }  // namespace voxline

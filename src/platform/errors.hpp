@@ -42,10 +42,22 @@ struct FileTooLarge : FileReadError {
     FileTooLarge(std::string p, std::string r) : FileReadError(std::move(p), std::move(r)) {}
 };
 
+// A name the program neither reads nor replaces: what stands there is not to be taken as its
+// file. The start-up goes on with the default content in memory.
+struct RefusedFile : FileReadError {
+    RefusedFile(std::string p, std::string r) : FileReadError(std::move(p), std::move(r)) {}
+};
+
 // The file's name is a symbolic link that the program does not follow: the link or the file it
 // leads to belongs to another user. Nothing was read through it.
-struct ForeignLink : FileReadError {
-    ForeignLink(std::string p, std::string r) : FileReadError(std::move(p), std::move(r)) {}
+struct ForeignLink : RefusedFile {
+    ForeignLink(std::string p, std::string r) : RefusedFile(std::move(p), std::move(r)) {}
+};
+
+// Something other than a file stands under the file's name: a folder, a named pipe, a socket,
+// a block device, or a link that leads round in a circle.
+struct NotAFile : RefusedFile {
+    NotAFile(std::string p, std::string r) : RefusedFile(std::move(p), std::move(r)) {}
 };
 
 // A file could not be written; the old file on disk is untouched.

@@ -203,6 +203,12 @@ bool Keyboard::keyWaiting() {
     return !keys_.empty();
 }
 
+bool Keyboard::keyQueued(const std::string& key) {
+    takeAllWaiting();
+    return std::any_of(keys_.begin(), keys_.end(),
+                       [&key](const Queued& q) { return q.key == key; });
+}
+
 bool Keyboard::waitKeyOrTimeout(int ms) {
     const std::int64_t end = clock_.nowMs() + ms;
     while (keys_.empty()) {

@@ -70,6 +70,8 @@ class Keyboard {
     // yet too, whatever the typomatic setting; every key typed ahead stays.
     void dropRepeats();
     bool keyWaiting();
+    // Takes what the source has waiting and tells whether this key is among the queued keys.
+    bool keyQueued(const std::string& key);
     // True once for each overflow: keys were dropped because the queue was full. The overflow
     // lasts until the program has read every key that was waiting.
     bool takeOverflow();

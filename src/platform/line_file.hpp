@@ -3,7 +3,9 @@
 // writing ends every line with CR LF and replaces the old file atomically.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace voxline {
@@ -27,16 +29,30 @@ FileOperations& realFileOperations();
 
 // Throws FileNotFound when the file is missing, FileTooLarge beyond maxFileBytes, ForeignLink for
 // a symbolic link that the link's or the file's owner forbids following (both must be the user
-// running the program), FileReadError when it cannot be read, and TerminationRequested when a
-// stop was requested while a large file is read.
+// running the program), NotAFile for a folder, named pipe, socket or block device in the file's
+// place or a link that leads round in a circle, FileReadError when it cannot be read, and
+// TerminationRequested when a stop was requested while a large file is read.
 std::vector<std::string> readLineFile(const std::filesystem::path& path);
 
 // Writes to a temporary file in the same directory, flushes it to disk and renames it over the
 // old file, so that a failed write never leaves a half-written file. A symbolic link is written
-// through to its file and stays a link, when readFileBytes would follow it. Throws
-// FileWriteError.
+// through to its file and stays a link, when readFileBytes would follow it. A named pipe,
+// socket or block device in the file's place, or a link round in a circle, is not replaced.
+// Throws FileWriteError.
 void writeLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
                    FileOperations& ops = realFileOperations());
+
+// Gives each line of the file to onLine in order, cut as readLineFile cuts them, without a copy
+// of the whole file: each line is read into a string of its own size. The same errors as
+// readLineFile, and whatever onLine throws.
+void readLines(const std::filesystem::path& path,
+               const std::function<void(std::string&& line)>& onLine);
+
+// Writes count lines, the i-th given by lineAt(i), like writeLineFile, without putting the whole
+// file together in memory. A line that holds a line end is refused before anything is written.
+void writeLines(const std::filesystem::path& path, std::size_t count,
+                const std::function<std::string_view(std::size_t)>& lineAt,
+                FileOperations& ops = realFileOperations());
 
 // The whole file as bytes; the same errors as readLineFile.
 std::string readFileBytes(const std::filesystem::path& path);
@@ -52,6 +68,8 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes,
 // when an older, different copy is there). Returns one sentence for the user that says where
 // the copy is, or why none could be kept.
 std::string keepBackupCopy(const std::filesystem::path& path, const std::string& bytes);
+// The same with the file as it is on disk now, copied piece by piece.
+std::string keepBackupCopy(const std::filesystem::path& path);
 
 // Renames the file to the first free backup name, which is returned; nothing is copied, so a
 // file of any size is kept whole. Throws FileWriteError.

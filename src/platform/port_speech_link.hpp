@@ -12,6 +12,12 @@ class PortSpeechLink : public SpeechLink {
     void send(std::string_view bytes) override;
     void close() override;
     bool isOpen() const override { return active_ != nullptr && active_->isOpen(); }
+    bool settle(std::chrono::milliseconds bound) override {
+        return active_ == nullptr || active_->settle(bound);
+    }
+    void check() override {
+        if (active_ != nullptr) active_->check();
+    }
     // True while the built-in voice is the open link.
     bool voiceOpen() const { return active_ == &voice_ && voice_.isOpen(); }
 

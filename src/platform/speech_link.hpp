@@ -1,5 +1,6 @@
 #pragma once
 // The one output connection to the speech synthesizer.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ class SpeechLink {
     virtual void send(std::string_view bytes) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // A link that hands its bytes on in the background waits here up to `bound` for its
+    // verdict on the last utterance: true once it was taken or the line was given up (check
+    // then throws), false while the line may still be stalled.
+    virtual bool settle(std::chrono::milliseconds /*bound*/) { return true; }
+    // Throws the DeviceTimeout of a line given up after send returned; the link is closed.
+    virtual void check() {}
 };
 
 }  // namespace voxline

@@ -85,6 +85,9 @@ void deleteMemo(Session& s) {
     t.cursorRow = t.cursorColumn = 1;
     t.savedRow = t.savedColumn = 1;
     s.memo.memoShown = 0;
+    // A recall list goes with the word it was shown for, so that the talk screen's entry draws
+    // the instant-talk list over its rows again.
+    t.macroListShown = 0;
     clearTextArea(s);
 }
 

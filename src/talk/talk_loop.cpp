@@ -5,6 +5,7 @@
 #include "core/key_traps.hpp"
 #include "core/text_case.hpp"
 #include "editing/line_editor.hpp"
+#include "speech/digit_word.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/instant_talk_keys.hpp"
@@ -49,11 +50,20 @@ void sentenceEnd(Session& s, const std::string& mark) {
     t.speakNow = 0;
     if (t.macroListShown == 0 && s.shift.capitalsOn == 1) stepOverBlank(scr);
     if (t.macroListShown == 1) {
-        // The list rows go at once; the memo bar on row 24 stays.
-        clearListRowsBelow(s, scr.cursorRow());
-        scr.setWindow(std::min(scr.cursorRow(), 15), 15);
+        // The list rows go at once; the memo bar on row 24 stays. Clearing them moves the
+        // cursor into the cleared rows, so it goes back to the mark, where the word is expanded.
+        const int row = scr.cursorRow(), column = scr.cursorColumn();
+        const bool wrap = scr.wrapPending();
+        clearListRowsBelow(s, row);
+        scr.setWindow(std::min(row, 15), 15);
         scr.setColours(s.colours.textColour, s.colours.backColour);
-        stepOverBlank(scr);
+        // After a mark at column 80 the blank is the first column of the next row.
+        if (wrap) {
+            scr.locate(row + 1, 1);
+        } else {
+            scr.locate(row, column);
+            stepOverBlank(scr);
+        }
     }
 }
 
@@ -82,7 +92,10 @@ std::string shiftedRowKey(Session& s, const std::string& key) {
         return sym;
     }
     scr.write(sym);
-    return sym == "+" ? sym : "";
+    if (sym == "+") return sym;
+    // The symbol is only shown, but it parts the numbers on either side of it: "12:30".
+    if (!t.pendingDigits.empty()) t.pendingDigits += groupBreak;
+    return "";
 }
 
 void digitKey(Session& s, const std::string& typed) {

@@ -39,8 +39,7 @@ Entry resumeTalkScreenBelowLists(Session& s) {
 }
 
 Entry enterTalkScreen(Session& s) {
-    if (s.settings.feedback == "1") s.beepFlag = 0;
-    if (s.settings.feedback == "2") s.beepFlag = 1;
+    deriveBeepFlag(s);
     applyColourScheme(s.settings.colourScheme, s.colours);
     TextScreen& scr = s.io.screen;
     scr.setColours(s.colours.textColour, s.colours.backColour);

@@ -69,6 +69,12 @@ void clearListRowsBelow(Session& s, int row) {
     scr.clearWindow();
 }
 
+void dropRecallList(Session& s) {
+    if (s.talk.macroListShown == 0) return;
+    clearListRowsBelow(s, s.talk.cursorRow);
+    s.talk.macroListShown = 0;
+}
+
 void removeRecallList(Session& s) {
     clearListRowsBelow(s, s.talk.cursorRow);
     closeRecallList(s);

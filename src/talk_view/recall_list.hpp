@@ -17,6 +17,9 @@ void showRecallList(Session& s);
 void closeRecallList(Session& s);
 // Blanks the list rows below the talk cursor, down to row 23, and closes the list.
 void removeRecallList(Session& s);
+// Blanks the list rows below the talk cursor and marks the list gone, for a screen that takes
+// over the lower rows and leads back to a full talk-screen entry.
+void dropRecallList(Session& s);
 // Blanks the rows from the one below `row` down to row 23, in the talk colours.
 void clearListRowsBelow(Session& s, int row);
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -326,8 +327,10 @@ std::optional<int> PtyProcess::waitExit(int timeoutMs) {
     const std::int64_t deadline = nowMs() + timeoutMs;
     while (!status_) {
         int st = 0;
-        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+        struct rusage usage {};
+        if (::wait4(pid_, &st, WNOHANG, &usage) == pid_) {
             status_ = st;
+            peakKb_ = usage.ru_maxrss;
             // What the program wrote last (the hand-back of the terminal) may still wait in
             // the pseudo-terminal: read it all before the test looks at the screen.
             while (readChunk(50)) {

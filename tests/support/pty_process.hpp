@@ -70,6 +70,8 @@ class PtyProcess {
     // The wait status once the program has ended, or nothing after timeoutMs.
     std::optional<int> waitExit(int timeoutMs);
     pid_t pid() const { return pid_; }
+    // The program's peak resident memory in kB, once waitExit has seen it end.
+    std::optional<long> peakMemoryKb() const { return peakKb_; }
     int masterFd() const { return master_; }
 
   private:
@@ -81,6 +83,7 @@ class PtyProcess {
     int master_ = -1;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    std::optional<long> peakKb_;
     bool eof_ = false;
     VtScreen screen_;
     std::string output_;

@@ -1,8 +1,8 @@
 #pragma once
 // Facilities that a test needs from the machine: a display server, socat, a keyboard layout
 // switch. A developer's machine may lack one and the test skips; in CI (CI=true), where
-// scripts/setup installed them, a missing one fails the test, so that a green run cannot hide
-// a whole front-end behind skips.
+// scripts/setup --tests installed them, a missing one fails the test, so that a green run
+// cannot hide a whole front-end behind skips.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -32,6 +32,8 @@ bool tryServerFirst() {
 
 AudioOutput::AudioOutput() : ring_(voiceCapacity) {}
 
+bool AudioOutput::deviceLeftBehind() { return SdlSoundDevice::deviceLeftBehind(); }
+
 AudioOutput::~AudioOutput() {
     {
         std::lock_guard<std::mutex> hold(stateLock_);

@@ -30,6 +30,11 @@ class AudioOutput {
     // The longest open() and reopen() wait for the steward's answer.
     static constexpr std::chrono::seconds answerBound{5};
 
+    // True once a device of this process was left behind: its thread may hold the sound
+    // driver's files for ever, so the process must end without the exit handlers that would
+    // flush them.
+    static bool deviceLeftBehind();
+
     AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;

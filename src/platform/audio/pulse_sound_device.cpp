@@ -26,18 +26,10 @@ void PulseSoundDevice::suspend() {
 }
 
 void PulseSoundDevice::cork(bool on) {
+    // Neither way waits for the server's answer: a stalled server must not hold the steward.
     pa_threaded_mainloop_lock(loop_);
-    pa_operation* op = pa_stream_cork(
-        stream_, on ? 1 : 0, [](pa_stream*, int, void* loop) {
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-        },
-        loop_);
-    // Corking waits for the server's answer, so that the last requests for samples are in
-    // before the stream counts as quiet. A server that goes away ends the operation too.
-    while (on && op != nullptr && pa_operation_get_state(op) == PA_OPERATION_RUNNING &&
-           !failed_)
-        pa_threaded_mainloop_wait(loop_);
-    if (op != nullptr) pa_operation_unref(op);
+    if (pa_operation* op = pa_stream_cork(stream_, on ? 1 : 0, nullptr, nullptr))
+        pa_operation_unref(op);
     pa_threaded_mainloop_unlock(loop_);
 }
 

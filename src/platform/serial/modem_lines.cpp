@@ -29,6 +29,12 @@ ModemLineRead readModemLines(int fd) {
     return r;
 }
 
+std::size_t outputQueued(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
+}
+
 bool modemLinesNotReported(int error) {
     return error == ENOTTY || error == EINVAL;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and waiting for the handshake lines (data-set-ready, clear-to-send) of a serial port.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace voxline {
@@ -13,6 +14,9 @@ struct ModemLineRead {
 
 // Reads the modem lines of a terminal device with TIOCMGET.
 ModemLineRead readModemLines(int fd);
+
+// Bytes the kernel still holds for the line (TIOCOUTQ); 0 where the device cannot say.
+std::size_t outputQueued(int fd);
 
 // True when a read failed because the device has no modem lines to report (a pseudo-terminal,
 // some USB adapters), as opposed to a device that has gone away.

@@ -1,6 +1,6 @@
-// The speech link on a serial port: raw 8N1/8N2/7E1/7E2 output with hardware handshake, and
-// every wait bounded, so that a synthesizer that is switched off or unplugged ends in a
-// DeviceTimeout instead of a hung program.
+// The speech link on a serial port: raw 8N1/8N2/7E1/7E2 output with hardware handshake, written
+// from a thread of its own with every wait bounded, so that a synthesizer that is switched off,
+// stalls or is unplugged ends in a DeviceTimeout instead of a hung program.
 #include "platform/serial/serial_speech_link.hpp"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -21,6 +22,8 @@
 #include "platform/serial/line_settings.hpp"
 #include "platform/serial/modem_lines.hpp"
 #include "platform/serial/uart_presence.hpp"
+#include "platform/serial/utterance_writer.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline {
 
@@ -33,8 +36,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kOpenLineWait{10'000};
 // Every write waits this long for data-set-ready and clear-to-send, and this long beyond the
 // bytes' own time on the wire for the device to take them.
-constexpr milliseconds kLineWait{1'000};
-constexpr int kReadyLines = TIOCM_DSR | TIOCM_CTS;
+constexpr milliseconds kLineWait = UtteranceWriter::lineWait;
 
 std::string reasonFor(int error) {
     return std::system_category().message(error);
@@ -87,13 +89,6 @@ class OwnedFd {
     int fd_;
 };
 
-// Bytes still queued in the kernel for the line; 0 where the device cannot say.
-std::size_t queuedOutput(int fd) {
-    int queued = 0;
-    if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
-    return static_cast<std::size_t>(queued);
-}
-
 // Sets the line up for the setting and raises RTS; returns whether the device reports its
 // modem lines. Throws DeviceUnavailable for a port without hardware or one that refuses.
 bool configureTerminal(int fd, const std::string& path, const PortSetting& setting) {
@@ -131,14 +126,19 @@ bool configureTerminal(int fd, const std::string& path, const PortSetting& setti
     return lines.error == 0;
 }
 
-// Gives queued output its time on the wire and one second more, after which a stalled line is
-// given up.
-void waitForDrain(int fd, const PortSetting& setting) {
-    const std::size_t queued = queuedOutput(fd);
-    if (queued == 0) return;
-    const Clock::time_point deadline = Clock::now() + serialTime(queued, setting) + kLineWait;
-    while (queuedOutput(fd) > 0 && Clock::now() < deadline)
+// Lets the kernel send what it still holds while the line carries it: until the deadline, and
+// never a second past the last byte the line took.
+void waitForDrain(int fd, Clock::time_point deadline) {
+    std::size_t held = outputQueued(fd);
+    Clock::time_point lastTaken = Clock::now();
+    while (held > 0) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline || now - lastTaken >= kLineWait) return;
         std::this_thread::sleep_for(milliseconds(5));
+        const std::size_t left = outputQueued(fd);
+        if (left < held) lastTaken = Clock::now();
+        held = left;
+    }
 }
 
 }  // namespace
@@ -159,12 +159,18 @@ void SerialSpeechLink::open(const PortSetting& setting) {
     OwnedFd fd(raw);
 
     bool modemLines = false;
+    bool regularFile = false;
     const bool terminal = ::isatty(fd.get()) == 1;
     if (terminal) {
         modemLines = configureTerminal(fd.get(), path, setting);
         if (modemLines) {
             const LineWaitResult wait = waitForModemLines(
-                [&fd] { return readModemLines(fd.get()); }, TIOCM_DSR, kOpenLineWait);
+                [&fd] {
+                    // Ten seconds are too long to keep a stop signal waiting.
+                    answerStopRequest();
+                    return readModemLines(fd.get());
+                },
+                TIOCM_DSR, kOpenLineWait);
             if (wait.outcome == LineWait::Failed)
                 throwUnavailable(path, setting, reasonFor(wait.error));
             if (wait.outcome == LineWait::TimedOut) {
@@ -177,12 +183,18 @@ void SerialSpeechLink::open(const PortSetting& setting) {
         // A file standing in for the device: each utterance is appended as it is.
         struct stat st {};
         if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+            regularFile = true;
             const int flags = ::fcntl(fd.get(), F_GETFL);
             if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_APPEND) != 0)
                 throwUnavailable(path, setting, reasonFor(errno));
         }
     }
 
+    // A regular file takes its bytes at once; every other device may stall, and is written
+    // from a thread of its own.
+    if (!regularFile)
+        writer_ = std::make_unique<UtteranceWriter>(
+            UtteranceWriter::Line{fd.get(), terminal, modemLines, setting, path});
     fd_ = fd.release();
     terminal_ = terminal;
     modemLines_ = modemLines;
@@ -192,49 +204,46 @@ void SerialSpeechLink::open(const PortSetting& setting) {
 
 void SerialSpeechLink::send(std::string_view bytes) {
     if (!isOpen()) throw DeviceTimeout("the speech link is not open");
-    if (modemLines_) {
-        const LineWaitResult wait =
-            waitForModemLines([this] { return readModemLines(fd_); }, kReadyLines, kLineWait);
-        if (wait.outcome == LineWait::Failed)
-            failSend(path_ + " went away: " + reasonFor(wait.error));
-        if (wait.outcome == LineWait::TimedOut)
-            failSend("the synthesizer on " + path_ +
-                     " did not raise data-set-ready and clear-to-send within 1 second");
+    if (writer_) {
+        check();
+        if (!writer_->queue(std::string(bytes)))
+            failSend("the synthesizer on " + path_ + " has not taken the " +
+                     std::to_string(UtteranceWriter::maxUtterances) +
+                     " utterances or 256 KiB still queued");
+        return;
     }
-    std::size_t ahead = 0;
-    if (terminal_) {
-        // The link is output only: replies from the synthesizer are dropped so that they
-        // cannot fill the input buffer.
-        ::tcflush(fd_, TCIFLUSH);
-        ahead = queuedOutput(fd_);
-    }
-    // The bytes queued ahead of this utterance and the utterance itself need their time on
-    // the wire; beyond that the device has one second to take them.
-    const milliseconds budget = serialTime(ahead + bytes.size(), setting_) + kLineWait;
+    const milliseconds budget = serialTime(bytes.size(), setting_) + kLineWait;
     const WriteResult r = writeBefore(fd_, bytes, Clock::now() + budget);
-    switch (r.outcome) {
-        case WriteOutcome::Done:
-            return;
-        case WriteOutcome::TimedOut:
-            failSend("the synthesizer on " + path_ + " took only " + std::to_string(r.written) +
-                     " of " + std::to_string(bytes.size()) + " bytes within " +
-                     std::to_string(budget.count()) + " ms");
-        case WriteOutcome::Vanished:
-            failSend(path_ + " went away while writing: " + reasonFor(r.error));
-        case WriteOutcome::Failed:
-            failSend("writing to " + path_ + " failed: " + reasonFor(r.error));
-    }
-    failSend("writing to " + path_ + " failed");
+    if (r.outcome == WriteOutcome::Done) return;
+    if (r.outcome == WriteOutcome::Vanished)
+        failSend(path_ + " went away while writing: " + reasonFor(r.error));
+    if (r.outcome == WriteOutcome::Failed)
+        failSend("writing to " + path_ + " failed: " + reasonFor(r.error));
+    failSend(path_ + " took only " + std::to_string(r.written) + " of " +
+             std::to_string(bytes.size()) + " bytes within " + std::to_string(budget.count()) +
+             " ms");
+}
+
+bool SerialSpeechLink::settle(milliseconds bound) {
+    return !writer_ || writer_->settle(bound);
+}
+
+void SerialSpeechLink::check() {
+    if (!writer_) return;
+    if (std::optional<std::string> why = writer_->failure()) failSend(*why);
 }
 
 void SerialSpeechLink::close() {
     if (!isOpen()) return;
     // The last utterance may still be on its way.
-    if (terminal_) waitForDrain(fd_, setting_);
+    const Clock::time_point deadline = Clock::now() + closeBound;
+    if (writer_) writer_->finish(deadline);
+    if (terminal_) waitForDrain(fd_, deadline);
     closeNow();
 }
 
 void SerialSpeechLink::closeNow() {
+    writer_.reset();
     // Whatever is still queued is discarded, so that close(2) cannot wait up to 30 seconds
     // for a line that does not move.
     if (terminal_) ::tcflush(fd_, TCOFLUSH);

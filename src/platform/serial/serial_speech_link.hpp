@@ -1,8 +1,10 @@
 #pragma once
 // The speech link over a serial port (termios), or over a file standing in for the device.
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/serial/utterance_writer.hpp"
 #include "platform/speech_link.hpp"
 
 namespace voxline {
@@ -18,11 +20,18 @@ class SerialSpeechLink : public SpeechLink {
     // up to 10 s for data-set-ready. A path that is not a terminal is written to as a file.
     // Throws DeviceUnavailable (no such device, no permission, no UART) or DeviceTimeout.
     void open(const PortSetting& setting) override;
-    // Writes the bytes exactly as given within a deadline. Throws DeviceTimeout when the
-    // synthesizer does not take them in time or the device goes away; the link is then closed.
+    // Queues the bytes, exactly as given, for the link's writer and returns at once; a file
+    // standing in takes them before the call returns. Throws DeviceTimeout, and closes the
+    // link, when the writer has given the line up since the last call (no handshake within a
+    // second, a device that took nothing for a second, or one that went away), or when its
+    // queue is full.
     void send(std::string_view bytes) override;
-    // Lets queued output drain for a bounded time, discards the rest and closes; idempotent.
+    bool settle(std::chrono::milliseconds bound) override;
+    void check() override;
+    // Lets what is queued go out while the line carries it, for at most closeBound in all and
+    // a second past the last byte taken, discards the rest and closes; idempotent.
     void close() override;
+    static constexpr std::chrono::seconds closeBound{5};
     bool isOpen() const override { return fd_ >= 0; }
 
     // The device path of the open link; empty while closed.
@@ -35,6 +44,7 @@ class SerialSpeechLink : public SpeechLink {
     [[noreturn]] void failSend(const std::string& why);
     void closeNow();
 
+    std::unique_ptr<UtteranceWriter> writer_;  // for every device but a regular file
     int fd_ = -1;
     bool terminal_ = false;
     bool modemLines_ = false;  // the device reports DSR and CTS

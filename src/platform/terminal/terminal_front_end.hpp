@@ -59,6 +59,13 @@ class TerminalFrontEnd : public KeySource {
     // Puts the terminal back as it was found. Safe to call more than once.
     void restore();
 
+    // While suspended: readable when a signal came.
+    int signalFd() const { return signals_.fd(); }
+    // While suspended: takes the signals that came and returns the first that asks the program
+    // to end, or 0. Job control and resizes are the suspended terminal's own business then; the
+    // size is read again at resume.
+    int takeStopSignal();
+
     int inputFd() const { return in_; }
     int outputFd() const { return out_; }
 

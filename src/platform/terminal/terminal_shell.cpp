@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/child_process.hpp"
+#include "platform/errors.hpp"
 #include "platform/terminal/terminal_front_end.hpp"
 
 namespace voxline::terminal {
@@ -80,6 +81,7 @@ std::string TerminalShell::run(std::string_view heading) {
     // The terminal in its own modes, cleared, with the way back on its first line.
     writeBestEffort(frontEnd_.outputFd(), "\x1b[H\x1b[2J" + std::string(heading) + "\r\n");
     std::string problem;
+    int stopSignal = 0;
     {
         IgnoreKeyboardSignals quiet;
         int errorPipe[2];
@@ -96,12 +98,19 @@ std::string TerminalShell::run(std::string_view heading) {
             } else {
                 const int err = execError(errorPipe[0]);
                 int status = 0;
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                // A signal that ends the program ends the shell first, as a hang-up of the
+                // terminal would: an interactive shell ignores SIGTERM.
+                while (!waitChildOrReadable(pid, frontEnd_.signalFd(), status)) {
+                    stopSignal = frontEnd_.takeStopSignal();
+                    if (stopSignal != 0) {
+                        status = hangUpChild(pid, frontEnd_.inputFd());
+                        break;
+                    }
                 }
                 if (err != 0) {
                     problem = std::string("The shell could not be started (") + std::strerror(err) +
                               "): " + shell;
-                } else if (WIFSIGNALED(status)) {
+                } else if (WIFSIGNALED(status) && stopSignal == 0) {
                     problem = std::string("The shell was ended by signal ") +
                               std::to_string(WTERMSIG(status)) + " (" +
                               ::strsignal(WTERMSIG(status)) + "): " + shell;
@@ -112,6 +121,8 @@ std::string TerminalShell::run(std::string_view heading) {
     }
     takeTerminalBack(frontEnd_.inputFd());
     frontEnd_.resume();
+    // Saved and ended as for any stop request.
+    if (stopSignal != 0) throw TerminationRequested(stopSignal);
     return problem;
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/ending_signals.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_request.hpp"
 
@@ -58,18 +59,11 @@ void onFatal(int sig) {
 
 constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
-// The signals whose default ends the program quietly, or stops or continues it, or that tell of
-// a resize: all of them are answered by the program's own loop.
+// The signals that end the program, and those that stop or continue it or tell of a resize:
+// all of them are answered by the program's own loop.
 std::vector<int> requestSignals() {
-    // SIGPIPE is not among them: the program ignores it, so that a write to a reader that went
-    // away fails with EPIPE where it happened and the speech link reports its device gone.
-    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2,
-                             SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF,
-                             SIGIO,   SIGPWR,  SIGTSTP, SIGCONT,   SIGWINCH};
-#ifdef SIGSTKFLT
-    sigs.push_back(SIGSTKFLT);
-#endif
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+    std::vector<int> sigs = endingSignals();
+    sigs.insert(sigs.end(), {SIGTSTP, SIGCONT, SIGWINCH});
     return sigs;
 }
 

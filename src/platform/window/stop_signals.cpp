@@ -6,6 +6,9 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/ending_signals.hpp"
+#include "platform/stop_request.hpp"
+
 namespace voxline::window {
 
 namespace {
@@ -16,10 +19,9 @@ std::atomic<bool> eventsOn{false};
 sigset_t stopSet() {
     sigset_t s;
     sigemptyset(&s);
-    // Every quiet signal whose default would end the program; one ignored when the program
-    // started (nohup) stays ignored, since the kernel drops it before it is waited for.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM})
-        sigaddset(&s, sig);
+    // The same signals the terminal takes; one ignored when the program started (nohup) stays
+    // ignored, since the kernel drops it before it is waited for.
+    for (int sig : endingSignals()) sigaddset(&s, sig);
     return s;
 }
 
@@ -44,6 +46,8 @@ void startStopSignalThread() {
                 int sig = 0;
                 if (sigwait(&set, &sig) != 0) continue;
                 lastSignal = sig;
+                // A long load, which waits for no event, looks at this note instead.
+                noteStopRequest(sig);
                 if (eventsOn) {
                     SDL_Event e{};
                     e.type = SDL_QUIT;

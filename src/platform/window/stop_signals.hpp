@@ -1,8 +1,7 @@
 #pragma once
-// The stop signals for the window (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
-// SIGALRM): a thread of their own takes them and wakes the event wait with a quit event, so
-// that a stop request is answered even while the program sleeps with nothing to do. Every
-// other thread keeps them blocked.
+// The stop signals for the window, the same endingSignals the terminal takes: a thread of their
+// own takes them and wakes the event wait with a quit event, so that a stop request is answered
+// even while the program sleeps with nothing to do. Every other thread keeps them blocked.
 #include <csignal>
 
 namespace voxline::window {

@@ -1,0 +1,35 @@
+#include "lifecycle/data_folder.hpp"
+
+#include "lifecycle/rescue_folders.hpp"
+#include "lifecycle/save_and_quit.hpp"
+#include "lifecycle/startup.hpp"
+#include "platform/line_file.hpp"
+
+namespace voxline {
+
+bool claimDataFolder(Session& s) {
+    // A session run again keeps the folder it holds.
+    if (!s.folderLock.isAt(s.io.dataDir)) s.folderLock = FolderLock(s.io.dataDir);
+    if (s.folderLock.state() != FolderLock::State::HeldElsewhere) return true;
+    // Two copies in one folder would each save what they have, and the last to end would wipe
+    // out what the other added.
+    const std::string notice =
+        "VOXLINE is already running in the folder " + dataFolderName(s) + ", as " +
+        s.folderLock.holder() +
+        ". Two copies in one folder would save over each other's words and macros, so this copy "
+        "ends without reading or changing any file there. Go back to the copy that is running, "
+        "or end it with F10 and start again.";
+    s.exitStatus = 1;
+    s.exitMessage = notice + "\n";
+    showFileNotices(s, {notice}, "Press any key to end");
+    return false;
+}
+
+void cleanDataFolder(Session& s) {
+    // A save cut short (the process killed) leaves its temporary file behind, and a rescue cut
+    // short its folder too.
+    removeStaleTemporaries(s.io.dataDir);
+    if (!s.rescueDir.empty()) cleanRescueFolders(s.rescueDir);
+}
+
+}  // namespace voxline

@@ -1,0 +1,18 @@
+#pragma once
+// The data folder at the start of a run: taken for this copy alone, and cleaned of what a killed
+// run left behind.
+#include "core/session.hpp"
+
+namespace voxline {
+
+// Takes the lock on the data folder for the whole run. When another copy holds it, says which
+// folder and which process on the screen and in the exit message, waits for a key and returns
+// false: this copy then ends without reading or writing any file. A folder that cannot be
+// locked at all (a file system without locks) is used unlocked.
+bool claimDataFolder(Session& s);
+
+// Removes the temporary files of killed saves from the data folder and the rescue folders, and
+// the rescue folders that are left empty.
+void cleanDataFolder(Session& s);
+
+}  // namespace voxline

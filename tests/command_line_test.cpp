@@ -1,0 +1,151 @@
+#include "core/command_line.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/data_folder.hpp"
+#include "support/scoped_env.hpp"
+#include "support/test_files.hpp"
+
+namespace voxline {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+using Action = CommandLine::Action;
+namespace fs = std::filesystem;
+
+TEST(CommandLine, OptionsSwitchAndOtherWords) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        bool demo;
+        FolderChoice folder;
+        std::string folderPath;
+        std::string named;  // what the refusal must name
+    };
+    const auto run = Action::Run;
+    const auto here = FolderChoice::Current;
+    const Case cases[] = {
+        {{}, run, false, here, "", ""},
+        {{"/S"}, run, true, here, "", ""},
+        {{"one", "/s", "two"}, run, true, here, "", ""},
+        {{"--demo"}, run, true, here, "", ""},
+        {{"/srv/x"}, run, false, here, "", ""},
+        {{"S"}, run, false, here, "", ""},
+        {{"-"}, run, false, here, "", ""},
+        {{"--", "--bogus", "/S"}, run, true, here, "", ""},
+        {{"--help"}, Action::Help, false, here, "", ""},
+        {{"/S", "--version", "--bogus"}, Action::Version, true, here, "", ""},
+        {{"--help", "--bogus"}, Action::Help, false, here, "", ""},
+        {{"--bogus", "--help"}, Action::Refuse, false, here, "", "'--bogus'"},
+        {{"-s"}, Action::Refuse, false, here, "", "'-s'"},
+        {{"--demo=1"}, Action::Refuse, false, here, "", "'--demo=1'"},
+        {{"--folder", "/S"}, run, false, FolderChoice::Given, "/S", ""},
+        {{"--folder=a b", "/S"}, run, true, FolderChoice::Given, "a b", ""},
+        {{"--folder"}, Action::Refuse, false, here, "", "'--folder'"},
+        {{"--folder="}, Action::Refuse, false, here, "", "'--folder'"},
+        {{"--folder-from-desktop"}, run, false, FolderChoice::Desktop, "", ""},
+        {{"--folder", "x", "--folder-from-desktop"}, run, false, FolderChoice::Desktop, "x", ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        const CommandLine got = parseCommandLine(c.args);
+        EXPECT_EQ(got.action, c.action) << shown;
+        if (got.action == Action::Refuse) {
+            EXPECT_NE(got.problem.find(c.named), std::string::npos) << shown << got.problem;
+            EXPECT_EQ(got.problem.find('\n'), std::string::npos) << shown;
+            continue;
+        }
+        EXPECT_EQ(got.demo, c.demo) << shown;
+        EXPECT_EQ(got.folder, c.folder) << shown;
+        if (c.folder != here) {
+            EXPECT_EQ(got.folderPath, c.folderPath) << shown;
+        }
+    }
+}
+
+TEST(CommandLine, UsageNamesTheSwitchTheOptionsTheVariablesAndTheFiles) {
+    const std::string usage = usageText();
+    for (const char* name :
+         {"/S", "--demo", "--folder DIR", "--folder-from-desktop", "--help", "--version",
+          "VOXLINE_COM1", "VOXLINE_COM2", "VOXLINE_VOICE", "VOXLINE_RATE", "VOXLINE_VOLUME",
+          "VOXLINE_UI", "VOXLINE_FONT", "XDG_DATA_HOME", "Voxline.cfg", "Word.dic", "Macro.Lst"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+    // It fits a terminal of 80 columns.
+    std::size_t start = 0;
+    for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+    EXPECT_EQ(start, usage.size()) << "ends in a line end";
+}
+
+TEST(DataFolder, TheDesktopsFolderFollowsXdgDataHomeOrTheHomeFolder) {
+    ScopedEnv home("HOME", "/home/someone");
+    const std::pair<std::optional<std::string>, fs::path> cases[] = {
+        {std::nullopt, "/home/someone/.local/share/voxline"},
+        {"", "/home/someone/.local/share/voxline"},
+        {"relative/data", "/home/someone/.local/share/voxline"},  // relative: to be ignored
+        {"/data/own", "/data/own/voxline"},
+    };
+    for (const auto& [xdg, want] : cases) {
+        ScopedEnv data("XDG_DATA_HOME", xdg);
+        EXPECT_EQ(desktopDataFolder(), want) << xdg.value_or("(unset)");
+    }
+}
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(DataFolder, TheDesktopsFolderIsMadeOnFirstUseForTheUserAlone) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "new" / "data").string());
+    CommandLine c;
+    c.folder = FolderChoice::Desktop;
+    DataFolder f = chooseDataFolder(c);
+    EXPECT_EQ(f.problem, "");
+    EXPECT_EQ(f.path, dir.path() / "new" / "data" / "voxline");
+    EXPECT_TRUE(fs::is_directory(f.path));
+    EXPECT_EQ(modeOf(f.path), 0700u);
+    EXPECT_EQ(modeOf(dir.path() / "new"), 0700u);
+    // The second start finds it, and leaves a folder the user opened up as it is.
+    fs::permissions(f.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    f = chooseDataFolder(c);
+    EXPECT_EQ(f.problem, "");
+    EXPECT_EQ(modeOf(f.path), 0750u);
+
+    // A file where the folder should be is named, not used.
+    testing::put(dir.path() / "file", "x");
+    ScopedEnv onAFile("XDG_DATA_HOME", (dir.path() / "file").string());
+    f = chooseDataFolder(c);
+    EXPECT_NE(f.problem.find((dir.path() / "file").string()), std::string::npos) << f.problem;
+}
+
+TEST(DataFolder, AFolderGivenMustExistAndIsNeverMade) {
+    TempDir dir;
+    testing::put(dir.path() / "file", "x");
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir.path(), ""},
+        {dir.path() / "missing", "no such folder"},
+        {dir.path() / "file", "not a folder"},
+    };
+    for (const auto& [path, problem] : cases) {
+        CommandLine c;
+        c.folder = FolderChoice::Given;
+        c.folderPath = path.string();
+        const DataFolder f = chooseDataFolder(c);
+        EXPECT_EQ(f.path, path);
+        if (problem.empty()) {
+            EXPECT_EQ(f.problem, "");
+        } else {
+            EXPECT_NE(f.problem.find(problem), std::string::npos) << f.problem;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+    EXPECT_EQ(chooseDataFolder(CommandLine{}).path, ".");
+}
+
+}  // namespace
+}  // namespace voxline

@@ -1,0 +1,139 @@
+// The data folder belongs to one copy of the program at a time, and the start cleans the rescue
+// folders of what a killed rescue left there.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "lifecycle/rescue_folders.hpp"
+#include "platform/folder_lock.hpp"
+#include "support/headless.hpp"
+
+namespace voxline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Headless;
+
+std::string screenText(const Headless& h) {
+    std::string t;
+    for (int r = 1; r <= 25; ++r) t += h.text(r) + "\n";
+    return t;
+}
+
+// The id of a process that has ended.
+pid_t goneProcess() {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    return gone;
+}
+
+TEST(FolderLock, OneHolderAtATimeWhoIsNamedAndTheFolderIsFreeAgainAfterIt) {
+    testing::TempDir dir;
+    std::optional<FolderLock> first(std::in_place, dir.path());
+    EXPECT_EQ(first->state(), FolderLock::State::Held);
+    const FolderLock second(dir.path());
+    EXPECT_EQ(second.state(), FolderLock::State::HeldElsewhere);
+    EXPECT_EQ(second.holder(), "process " + std::to_string(::getpid()) + " (voxline_tests)");
+    first.reset();
+    EXPECT_TRUE(FolderLock(dir.path()).held());
+    EXPECT_EQ(FolderLock(dir.path() / "missing").state(), FolderLock::State::Unavailable);
+}
+
+// Copy A holds the folder (here the test, as a lock of its own); copy B says so and ends without
+// making, reading or changing any file.
+TEST(DataFolder, ASecondCopyInTheSameFolderSaysWhoHoldsItAndTouchesNoFile) {
+    for (bool withFiles : {false, true}) {
+        SCOPED_TRACE(withFiles ? "a folder with files" : "an empty folder");
+        Headless h;
+        if (withFiles) h.writeStandardFiles("1");
+        const FolderLock copyA(h.dir.path());
+        ASSERT_TRUE(copyA.held());
+        std::string shown;
+        h.probe([&] { shown = screenText(h); }).type("k");
+        ASSERT_EQ(h.run({"/S"}), 1);
+        EXPECT_TRUE(h.source.exhausted());
+        const std::string folder = fs::absolute(h.dir.path()).lexically_normal().string();
+        const std::string who = "as process " + std::to_string(::getpid()) + " (voxline_tests)";
+        EXPECT_NE(h.session.exitMessage.find("VOXLINE is already running in the folder " + folder +
+                                             ", " + who + "."),
+                  std::string::npos)
+            << h.session.exitMessage;
+        EXPECT_NE(shown.find("VOXLINE is already running in the folder"), std::string::npos)
+            << shown;
+        EXPECT_NE(shown.find("Press any key to end"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("DEMONSTRATION OPTION"), std::string::npos) << shown;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(h.dir.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> three{"Macro.Lst", "Voxline.cfg", "Word.dic"};
+        EXPECT_EQ(names, withFiles ? three : std::vector<std::string>{});
+        if (withFiles) {
+            Headless fresh;  // the same files as written before
+            fresh.writeStandardFiles("1");
+            for (const char* f : {"Macro.Lst", "Voxline.cfg", "Word.dic"})
+                EXPECT_EQ(h.file(f), fresh.file(f)) << f;
+        }
+    }
+}
+
+TEST(DataFolder, TheFolderIsHeldForTheWholeRunAndFreeAfterIt) {
+    Headless h;
+    h.writeStandardFiles("1");
+    FolderLock::State during = FolderLock::State::None;
+    h.probe([&] { during = FolderLock(h.dir.path()).state(); }).type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(during, FolderLock::State::HeldElsewhere);
+    h.session.folderLock.release();
+    EXPECT_TRUE(FolderLock(h.dir.path()).held());
+}
+
+// What killed rescues leave: a folder with a temporary file of a save cut short, and an empty
+// folder. Both go; a rescued file, a folder that a rescue is writing into now and a folder that
+// is not one of the program's stay.
+TEST(DataFolder, TheStartRemovesTheDebrisOfKilledRescuesAndKeepsWhatWasRescued) {
+    Headless h;
+    h.writeStandardFiles("1");
+    testing::TempDir home;
+    const fs::path base = home.path() / "voxline-rescue";
+    h.session.rescueDir = base;
+    const fs::path cut = base / "20240131-142501", empty = base / "20240131-142501-2",
+                   kept = base / "20240201-090000", other = base / "my-notes";
+    for (const fs::path& d : {cut, empty, kept, other}) fs::create_directories(d);
+    const std::string temporary = ".Word.dic.voxline-tmp-" + std::to_string(goneProcess()) + "-0";
+    testing::put(cut / temporary, "WINE\r\nwy");
+    testing::put(kept / "Word.dic", "WINE\r\nwyne\r\n");
+    RescueFolder writing = newRescueFolder(base);
+
+    std::vector<fs::path> left;
+    h.probe([&] {
+        for (const auto& e : fs::recursive_directory_iterator(base)) left.push_back(e.path());
+    });
+    h.type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    std::sort(left.begin(), left.end());
+    std::vector<fs::path> want{kept, kept / "Word.dic", other, writing.path};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+}
+
+TEST(DataFolder, TheFolderOfRescuesGoesWhenNothingIsLeftInIt) {
+    Headless h;
+    h.writeStandardFiles("1");
+    testing::TempDir home;
+    const fs::path base = home.path() / "voxline-rescue";
+    fs::create_directories(base / "20240131-142501");
+    h.session.rescueDir = base;
+    bool there = true;
+    h.probe([&] { there = fs::exists(base); }).type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_FALSE(there);
+}
+
+}  // namespace
+}  // namespace voxline
