@@ -80,7 +80,7 @@ void PulseServer::startRecording() {
 std::vector<std::int16_t> PulseServer::recorded() const {
     const std::string bytes = bytesOf(dir_.path() / "recorded.raw");
     std::vector<std::int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
 }
 

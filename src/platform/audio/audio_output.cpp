@@ -1,5 +1,6 @@
 #include "platform/audio/audio_output.hpp"
 
+#include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -192,6 +193,8 @@ void AudioOutput::steward() {
     }
     hold.unlock();
     device_.reset();
+    // SDL keeps an error text for each thread that called it; this one is not SDL's own.
+    SDL_TLSCleanup();
 }
 
 void AudioOutput::playTone(int hz, std::int64_t samples) {

@@ -78,6 +78,7 @@ void SdlSoundDevice::suspend() {
     try {
         std::thread([d, closed] {
             SDL_CloseAudioDevice(d);
+            SDL_TLSCleanup();
             closed->set_value();
         }).detach();
     } catch (const std::system_error&) {
