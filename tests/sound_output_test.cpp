@@ -86,6 +86,51 @@ TEST(SoundOutput, WithoutASoundDeviceTonesAreSilentAndTheBellBeeps) {
     EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
 }
 
+// Nothing of the sound output wakes and no sample is asked for, over a second of rest. A sound
+// server still answers the corking of its stream for some tens of milliseconds: half a
+// second is let pass first.
+::testing::AssertionResult atRest(const AudioOutput& output) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::uint64_t played = output.samplesPlayed();
+    const std::uint64_t switches = testing::switchesOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (output.running()) return ::testing::AssertionFailure() << "the device was taken up again";
+    if (output.samplesPlayed() != played)
+        return ::testing::AssertionFailure() << output.samplesPlayed() - played << " samples played";
+    if (const std::uint64_t now = testing::switchesOfOtherThreads(); now != switches)
+        return ::testing::AssertionFailure() << now - switches << " switches of other threads";
+    return ::testing::AssertionSuccess();
+}
+
+// Sounds queued while the device is being set up are played by it; they must not leave behind
+// a wish for the device that takes it up again the moment it is let go.
+TEST(SoundOutput, TonesQueuedWhileTheDeviceIsSetUpDoNotTakeItUpAgainAfterTheSilence) {
+    ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    AudioSpeaker speaker(output, bell);
+    // Keys clicked, 20 microseconds apart, until the device plays: some of the clicks come
+    // while it is being set up.
+    const auto typeUntilRunning = [&] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < bound) {
+            speaker.tone(600, 0.2);
+            if (output.running()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        return false;
+    };
+    output.start();
+    ASSERT_TRUE(typeUntilRunning());
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    EXPECT_TRUE(atRest(output));
+    // After the silence the clicks take the device up again, and go on while that is under way.
+    ASSERT_TRUE(typeUntilRunning());
+    ASSERT_TRUE(eventually([&] { return output.releases() == 2; }));
+    EXPECT_TRUE(atRest(output));
+    EXPECT_TRUE(bell.tones.empty());
+}
+
 // The three ways to a sound device that the program meets: SDL's dummy driver (no sound
 // card), SDL's disk driver (the samples in a file) and the user's own PulseAudio server.
 enum class Driver { Dummy, Disk, Pulse };

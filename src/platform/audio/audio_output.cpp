@@ -160,6 +160,10 @@ void AudioOutput::steward() {
             hold.lock();
             lastSoundNs_ = nowNs();
             phase_ = why.empty() ? Phase::Running : Phase::Failed;
+            // What was queued while the device was set up is played by it now: a wish for the
+            // device left standing would take it up again the moment the silence lets it go,
+            // and keep it awake for another idleRelease.
+            wanted_ = false;
             if (why.empty()) everRunning_ = true;
             failure_ = why;
             ++answers_;
