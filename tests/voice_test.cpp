@@ -169,9 +169,7 @@ TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
     EXPECT_GT(loud, audio::sampleRate / 3);
 }
 
-// Disabled: under the load of the whole suite the disk driver's file holds no sample of the
-// line spoken after the reopening (alone it passes). Open until the cause is found.
-TEST(VoiceLink, DISABLED_TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
+TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
     DiskAudio disk;
     BuiltIn b;
     auto& [heard, output, voice, link] = b;
