@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,6 +71,29 @@ std::string nulsAndDigits() {
     std::string line;
     for (int i = 0; i < 2000; ++i) line += (i % 3 == 0) ? '\0' : static_cast<char>('0' + i % 10);
     return line;
+}
+
+// Read calls made by this process so far, as the kernel counts them.
+std::uint64_t readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value)
+        if (field == "syscr:") return value;
+    return 0;
+}
+
+// espeak-ng keeps some 360 voice files; reading each of them to find a language by its name
+// would be most of the voice's start. Its language's own file, its phonemes and its dictionary
+// are a few dozen reads.
+TEST(VoiceStart, TheVoiceIsLoadedFromItsLanguageFileWithoutReadingEveryVoiceFile) {
+    AudioOutput output;
+    VoiceSettings english;
+    english.voice = "EN";  // the README's default, as a user may type it
+    EspeakVoice voice(output, english);
+    const std::uint64_t before = readCalls();
+    ASSERT_EQ(voice.start(), "");
+    EXPECT_LT(readCalls() - before, 100u);
 }
 
 TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
