@@ -10,19 +10,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "percentile.hpp"
 #include "platform/audio/audio_output.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/errors.hpp"
+#include "platform/speechd/speechd_speech_link.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "speech/port_settings.hpp"
 #include "support/scoped_env.hpp"
+#include "support/speechd_daemon.hpp"
 
 extern char** environ;
 
@@ -96,7 +101,7 @@ void BM_SendToFirstSound(benchmark::State& state) {
             state.SkipWithError("SDL's dummy audio driver did not open");
             return;
         }
-        voice::EspeakVoice voice(output, voice::VoiceSettings{});
+        voice::BuiltInVoice voice(output, voice::VoiceSettings{});
         voice::VoiceSpeechLink link(output, voice);
         link.open(portSettingByNumber(9));
         std::vector<double> ours, byte, sound;
@@ -144,6 +149,144 @@ void BM_SendToFirstSound(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SendToFirstSound)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first non-silent sample appended to the daemon's sound file after offset, waiting up to
+// bound; false when none came.
+bool firstSoundInFile(const std::string& path, long offset, Clock::time_point& at,
+                      Clock::duration bound) {
+    const Clock::time_point deadline = Clock::now() + bound;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    while (f == nullptr && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        f = std::fopen(path.c_str(), "rb");
+    }
+    if (f == nullptr) return false;
+    std::fseek(f, offset, SEEK_SET);
+    std::int16_t buf[4096];
+    bool found = false;
+    while (!found && Clock::now() < deadline) {
+        const std::size_t n = std::fread(buf, sizeof buf[0], std::size(buf), f);
+        const Clock::time_point now = Clock::now();
+        if (std::any_of(buf, buf + n, [](std::int16_t v) { return v != 0; })) {
+            at = now;
+            found = true;
+        } else if (n == 0) {
+            std::clearerr(f);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+long fileSize(const std::string& path) {
+    std::error_code e;
+    const auto n = std::filesystem::file_size(path, e);
+    return e ? 0 : static_cast<long>(n);
+}
+
+// ENTER to the first non-silent sample for each voice, in one run, in a new random order every
+// round and at a random moment: espeak-ng and flite inside the program (the sample handed to
+// the sound device), and speech-dispatcher, the real daemon started here with its espeak-ng
+// module (the sample reaching its sound output, ALSA's file plugin over the null device).
+void BM_EnterToFirstSoundEachVoice(benchmark::State& state) {
+    // Each line is heard to its end: 20 rounds of three take about 40 s.
+    constexpr int rounds = 20;
+    testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    for (auto _ : state) {
+        testing::SpeechdDaemon daemon;
+        if (!daemon.problem().empty()) {
+            state.SkipWithError(("speech-dispatcher: " + daemon.problem()).c_str());
+            return;
+        }
+        testing::ScopedEnv address("SPEECHD_ADDRESS", daemon.address());
+        audio::AudioOutput output;
+        if (!output.open().empty()) {
+            state.SkipWithError("SDL's dummy audio driver did not open");
+            return;
+        }
+        voice::VoiceSettings flite;
+        flite.engine = voice::VoiceEngine::Flite;
+        flite.voice = "cmu_us_slt";
+        voice::VoiceSettings service;
+        service.engine = voice::VoiceEngine::Speechd;
+        service.module = "espeak-ng";
+        service.voice.clear();
+        speechd::SpeechdSpeechLink serviceLink(service);
+        try {
+            serviceLink.open(portSettingByNumber(9));
+        } catch (const DeviceUnavailable& e) {
+            state.SkipWithError((std::string(e.what()) + ": " + e.osReason).c_str());
+            return;
+        }
+        std::vector<double> took[3];
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> pause(0, 50);
+        int order[3] = {0, 1, 2};
+        for (int round = 0; round < rounds; ++round) {
+            std::shuffle(std::begin(order), std::end(order), random);
+            for (int which : order) {
+                Clock::time_point start{}, heard{};
+                if (which == 2) {
+                    const long offset = fileSize(daemon.soundFile());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+                    start = Clock::now();
+                    serviceLink.send(std::string(phrase) + "\r");
+                    if (!firstSoundInFile(daemon.soundFile(), offset, heard,
+                                          std::chrono::seconds(10))) {
+                        state.SkipWithError("speech-dispatcher's sound never came");
+                        return;
+                    }
+                    serviceLink.waitUntilSpoken(std::chrono::seconds(10));
+                } else {
+                    // The program holds one engine at a time: the voice is loaded for its turn,
+                    // as at start-up, and the time runs from the line sent after.
+                    voice::BuiltInVoice v(output, which == 0 ? voice::VoiceSettings{} : flite);
+                    voice::VoiceSpeechLink link(output, v);
+                    try {
+                        link.open(portSettingByNumber(9));
+                    } catch (const DeviceUnavailable& e) {
+                        state.SkipWithError((std::string(e.what()) + ": " + e.osReason).c_str());
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+                    start = Clock::now();
+                    link.send(std::string(phrase) + "\r");
+                    const Clock::time_point deadline = start + std::chrono::seconds(10);
+                    while (output.lastVoiceOnset() < start && Clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    heard = output.lastVoiceOnset();
+                    if (heard < start) {
+                        state.SkipWithError("a built-in voice was never heard");
+                        return;
+                    }
+                    // Heard to its end, so that the next onset is the next line's own.
+                    v.waitUntilSpoken(std::chrono::seconds(10));
+                    while (output.voiceQueued() > 0 && Clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                took[which].push_back(msSince(start, heard));
+            }
+        }
+        const char* names[] = {"espeak", "flite", "speechd"};
+        for (int i = 0; i < 3; ++i) {
+            state.counters[std::string(names[i]) + "_median_ms"] = percentile(took[i], 0.5);
+            state.counters[std::string(names[i]) + "_p99_ms"] = percentile(took[i], 0.99);
+        }
+        std::printf(
+            "ENTER to the first non-silent sample, \"%s\", %d rounds in random order at random "
+            "moments: espeak-ng median %.1f ms (p99 %.1f), flite median %.1f ms (p99 %.1f), "
+            "speech-dispatcher with espeak-ng, at its sound output, median %.1f ms (p99 %.1f)\n",
+            phrase, rounds, percentile(took[0], 0.5), percentile(took[0], 0.99),
+            percentile(took[1], 0.5), percentile(took[1], 0.99), percentile(took[2], 0.5),
+            percentile(took[2], 0.99));
+    }
+}
+BENCHMARK(BM_EnterToFirstSoundEachVoice)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace voxline

@@ -38,6 +38,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # console-data.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")
+# Word prediction's English n-gram data; without it only the user's own words are suggested.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpresage-data")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "typing-to-speech aid for a person who cannot speak")
 set(CPACK_PACKAGE_DESCRIPTION "Type a line and press ENTER: VOXLINE speaks it at once, with the built-in
 voice (espeak-ng) through the sound card or with a hardware speech

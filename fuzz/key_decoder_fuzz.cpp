@@ -57,9 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(!whole.pending() && !cut.pending(), "a sequence is pending after the flush");
     for (const KeyEvent& e : a.keys) {
         if (e.isShiftKey) continue;
+        // Keys that type nothing (Super, F13, the media keys) come with an empty text: they only
+        // make a held modifier a chord, and the keyboard queues nothing for them.
+        const bool typesNothing = e.key.empty();
         const bool plain = e.key.size() == 1;
         const bool extended = e.key.size() == 2 && e.key[0] == '\0';
-        fuzz::check(plain || extended, "a key text of " + std::to_string(e.key.size()) + " bytes");
+        fuzz::check(typesNothing || plain || extended,
+                    "a key text of " + std::to_string(e.key.size()) + " bytes");
     }
     return 0;
 }

@@ -16,18 +16,24 @@
 #include "platform/audio/audio_output.hpp"
 #include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"
+#include "platform/console/console_supervisor.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
+#include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
+#include "platform/voice_list.hpp"
 #include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
     using namespace voxline;
+    // On a virtual console a parent stays behind to give the keyboard back however the
+    // program ends; before anything else, since only the forking thread lives on in a child.
+    console::superviseConsole();
     std::vector<std::string> args(argv + 1, argv + argc);
     // The command line is answered before anything touches the terminal or a folder.
     const CommandLine commandLine = parseCommandLine(args);
@@ -38,6 +44,13 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Version:
             std::fputs(versionText().c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandLine::Action::ListVoices: {
+            const VoiceList voices = listVoices();
+            for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
+            for (const std::string& n : voices.notes)
+                std::fprintf(stderr, "voxline: %s\n", n.c_str());
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
         case CommandLine::Action::Refuse:
             std::fprintf(stderr, "voxline: %s\n", commandLine.problem.c_str());
             return 2;
@@ -68,26 +81,41 @@ int main(int argc, char** argv) {
         // first screens are drawn.
         audio::AudioOutput sound;
         sound.start();
+        // On the console the PC speaker plays the tones where there is no sound device; that
+        // is known once the device was tried, so there the first screen waits for it.
+        const std::string noSound = frontEnd.console ? sound.open() : std::string();
         // Without a sound device the front-end's own beep stands in: the terminal's bell, or
-        // the window's flash of the border.
-        audio::AudioSpeaker speaker(sound, *frontEnd.bell);
+        // the window's flash of the border. On the console its PC speaker plays the tones too.
+        audio::AudioSpeaker soundSpeaker(sound, *frontEnd.bell);
+        Speaker& speaker = !noSound.empty() && frontEnd.console
+                               ? *frontEnd.bell
+                               : static_cast<Speaker&>(soundSpeaker);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
-        voice::EspeakVoice builtInVoice(sound, voiceSettings.settings);
+        voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
+        // The system's speech service speaks in the built-in voice's place when it is chosen.
+        speechd::SpeechdSpeechLink serviceLink(voiceSettings.settings);
+        SpeechLink& voiceChoice = voiceSettings.settings.engine == voice::VoiceEngine::Speechd
+                                      ? static_cast<SpeechLink&>(serviceLink)
+                                      : voiceLink;
         SerialSpeechLink serialLink;
-        PortSpeechLink link(serialLink, voiceLink);
+        PortSpeechLink link(serialLink, voiceChoice);
         Platform platform{screen, keyboard, clock, speaker, link, *frontEnd.shell, dataFolder.path};
         Session session(platform);
         if (const char* home = std::getenv("HOME"); home && *home)
             session.rescueDir = std::filesystem::path(home) / "voxline-rescue";
         else
             session.rescueDir = std::filesystem::temp_directory_path() / "voxline-rescue";
-        session.startupNotice = frontEnd.notice;
-        session.lateNotice = [&sound]() -> std::string {
-            const std::string noSound = sound.open();
-            return noSound.empty() ? "" : "No sound device, tones are silent: " + noSound;
-        };
-        if (!voiceSettings.problem.empty()) session.startupNotice = voiceSettings.problem;
+        session.startupNotices = frontEnd.notices;
+        if (!noSound.empty())
+            session.startupNotices.push_back("No sound device, tones are silent: " + noSound);
+        if (!frontEnd.console) {
+            session.lateNotice = [&sound]() -> std::string {
+                const std::string why = sound.open();
+                return why.empty() ? "" : "No sound device, tones are silent: " + why;
+            };
+        }
+        if (!voiceSettings.problem.empty()) session.startupNotices.push_back(voiceSettings.problem);
         status = runVoxline(session, args);
         message = session.exitMessage;
         frontEnd.restore();

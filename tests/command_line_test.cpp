@@ -38,6 +38,8 @@ TEST(CommandLine, OptionsSwitchAndOtherWords) {
         {{"--help"}, Action::Help, false, here, "", ""},
         {{"/S", "--version", "--bogus"}, Action::Version, true, here, "", ""},
         {{"--help", "--bogus"}, Action::Help, false, here, "", ""},
+        {{"--list-voices"}, Action::ListVoices, false, here, "", ""},
+        {{"/S", "--list-voices", "--help"}, Action::ListVoices, true, here, "", ""},
         {{"--bogus", "--help"}, Action::Refuse, false, here, "", "'--bogus'"},
         {{"-s"}, Action::Refuse, false, here, "", "'-s'"},
         {{"--demo=1"}, Action::Refuse, false, here, "", "'--demo=1'"},
@@ -70,8 +72,9 @@ TEST(CommandLine, UsageNamesTheSwitchTheOptionsTheVariablesAndTheFiles) {
     const std::string usage = usageText();
     for (const char* name :
          {"/S", "--demo", "--folder DIR", "--folder-from-desktop", "--help", "--version",
-          "VOXLINE_COM1", "VOXLINE_COM2", "VOXLINE_VOICE", "VOXLINE_RATE", "VOXLINE_VOLUME",
-          "VOXLINE_UI", "VOXLINE_FONT", "XDG_DATA_HOME", "Voxline.cfg", "Word.dic", "Macro.Lst"})
+          "--list-voices", "VOXLINE_COM1", "VOXLINE_COM2", "VOXLINE_VOICE", "VOXLINE_RATE",
+          "VOXLINE_VOLUME", "VOXLINE_UI", "VOXLINE_FONT", "XDG_DATA_HOME", "Voxline.cfg",
+          "Word.dic", "Macro.Lst"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     // It fits a terminal of 80 columns.
     std::size_t start = 0;

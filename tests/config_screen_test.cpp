@@ -389,6 +389,36 @@ TEST(ConfigurationScreen, CountsShowTheListSizes) {
     EXPECT_EQ(rows[1].substr(55), "Macros(1000 max)   = 0   ");
 }
 
+// The voice the open link speaks with stands on the free rows beside the box; everything the box
+// places stays where it was. A hardware synthesizer's link names no voice: nothing is shown.
+TEST(ConfigurationScreen, TheVoiceInUseStandsBesideTheBoxAndMovesNothing) {
+    const struct {
+        std::string voice;
+        std::string row19, row20, row21;  // columns 56 to 80
+    } table[] = {
+        {"flite:cmu_us_slt", "Voice in use:            ", "flite:cmu_us_slt         ",
+         "                         "},
+        {"speechd:espeak-ng:English (America)",
+         "Voice in use:            ", "speechd:espeak-ng:English", " (America)               "},
+        {"", "                         ", "                         ", "                         "},
+    };
+    for (const auto& row : table) {
+        Config h;
+        h.link.voice = row.voice;
+        std::vector<std::string> rows;
+        h.type("<f1><f2>").probe([&] { rows = h.lower(); });
+        h.type("<esc><f10>");
+        ASSERT_EQ(h.run(), 0);
+        std::vector<std::string> want = configRows({});
+        want[4].replace(55, 25, row.row19);
+        want[5].replace(55, 25, row.row20);
+        want[6].replace(55, 25, row.row21);
+        expectRows(rows, want, "voice \"" + row.voice + "\"");
+        ASSERT_EQ(rows.size(), 11u);
+        EXPECT_EQ(rows[4].substr(55), row.row19);
+    }
+}
+
 TEST(ConfigurationScreen, CapsLockTogglesHere) {
     Config h;
     h.type("<f1><f2><caps>");

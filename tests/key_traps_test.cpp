@@ -68,13 +68,18 @@ TEST(KeyTraps, RecallShiftWithNothingTypedBeepsAndLeavesTheHelpPage) {
     }
 }
 
-TEST(KeyTraps, CtrlAloneWithNothingTypedBeepsAndKeysUnderItArriveUnshifted) {
+// Ctrl alone does its job as it is let go; Ctrl with a key is a chord and shows nothing.
+TEST(KeyTraps, CtrlAloneBeepsWithNothingTypedAndCtrlWithAKeyDoesNothing) {
     Typist h;
-    h.type("<lctrl:down><c-a><lctrl:up><enter>");
+    h.type("<lctrl:down><c-a><lctrl:up>b<enter>");
     h.run();
-    EXPECT_EQ(h.speaker.beeps(), 1);
-    EXPECT_EQ(h.session.talk.helpContext, 2);
-    EXPECT_EQ(h.link.sent, std::vector<std::string>{"a \r"});
+    EXPECT_EQ(h.speaker.beeps(), 0);
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"b \r"});
+    Typist alone;
+    alone.type("<lctrl:down><lctrl:up>");
+    alone.run();
+    EXPECT_EQ(alone.speaker.beeps(), 1);
+    EXPECT_EQ(alone.session.talk.helpContext, 2);
 }
 
 TEST(KeyTraps, AltDoesNothingForTheRightHand) {
@@ -116,13 +121,20 @@ TEST(KeyTraps, APasteIsTypedAtOnce) {
     EXPECT_EQ(h.clock.now, 0) << "the program waited for releases that never come";
 }
 
-// Holding the one-shot Shift, whose trap took it, leaves the other traps working.
-TEST(KeyTraps, AShiftKeyItsTrapTookDoesNotBlockTheOthers) {
+// The keys pressed alone, one after another, each do their job; pressed under a held
+// modifier they are a chord and none does.
+TEST(KeyTraps, KeysAloneFireOneByOneAndUnderAHeldModifierNone) {
     Typist h;
-    h.type("<rshift:down><caps><lshift><rshift:up>");
+    h.type("<caps><lshift>");
     h.run();
     EXPECT_EQ(h.session.shift.capsLockOn, 1);
     EXPECT_EQ(h.speaker.beeps(), 1);  // the recall Shift with nothing typed
+    Typist chord;
+    chord.type("<rshift:down><caps><lshift><rshift:up>");
+    chord.run();
+    EXPECT_EQ(chord.session.shift.capsLockOn, 0);
+    EXPECT_EQ(chord.speaker.beeps(), 0);
+    EXPECT_EQ(chord.session.shift.shiftNext, 0);
 }
 
 // More keys at once than the keyboard queue holds: the rest are dropped with one beep for the

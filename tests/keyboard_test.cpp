@@ -45,17 +45,54 @@ struct KeyboardTest : ::testing::Test {
     Keyboard kb{source, clock};
 };
 
-TEST_F(KeyboardTest, ATrapConsumesItsModifierSoKeysArriveUnshifted) {
+// A modifier does its job when it is let go without another key meanwhile; pressed with a key
+// it is a chord (Shift+a, Alt+Tab) and fires nothing.
+TEST_F(KeyboardTest, AModifierAloneFiresOnItsReleaseAndWithAKeyIsAChord) {
     kb.armTrap(Trap::LeftShift, TrapHandler::ToggleRecallList, true);
-    source.batches.push_back(
-        {press(ShiftKey::LeftShift), key("a", KeyAction::Press, modifier::Shift),
-         release(ShiftKey::LeftShift), key("b", KeyAction::Press, modifier::Shift)});
+    source.batches.push_back({press(ShiftKey::LeftShift)});
+    source.batches.push_back({release(ShiftKey::LeftShift)});
+    source.batches.push_back({press(ShiftKey::LeftShift),
+                              key("a", KeyAction::Press, modifier::Shift),
+                              release(ShiftKey::LeftShift), key("b")});
+    EXPECT_FALSE(kb.takeTrap()) << "fired while the key was still down";
     auto trap = kb.takeTrap();
     ASSERT_TRUE(trap);
     EXPECT_EQ(trap->trap, Trap::LeftShift);
     EXPECT_EQ(trap->handler, TrapHandler::ToggleRecallList);
-    EXPECT_EQ(kb.readKey(), "a");
-    EXPECT_EQ(kb.readKey(), "B");  // Shift reported with no Shift held: the terminal's own shift
+    EXPECT_EQ(kb.readKeyWaiting(), "A");
+    EXPECT_EQ(kb.readKey(), "b");
+    EXPECT_FALSE(kb.takeTrap()) << "the Shift of Shift+a fired";
+}
+
+// What starts a shortcut of the desktop: another key while the modifier is held, a key that
+// types nothing here (Super), or the keyboard going to another window before the release.
+TEST_F(KeyboardTest, AModifierThatStartsAShortcutFiresNothing) {
+    kb.armTrap(Trap::Alt, TrapHandler::OpenMacroMenu, true);
+    kb.armTrap(Trap::Ctrl, TrapHandler::CorrectedWordsList, true);
+    const std::vector<std::vector<KeyEvent>> shortcuts = {
+        {press(ShiftKey::LeftAlt), key("\t"), key("\t", KeyAction::Release),
+         release(ShiftKey::LeftAlt)},
+        {press(ShiftKey::LeftCtrl), press(ShiftKey::LeftAlt), key("t"), release(ShiftKey::LeftAlt),
+         release(ShiftKey::LeftCtrl)},
+        {press(ShiftKey::LeftCtrl), press(ShiftKey::LeftAlt), release(ShiftKey::LeftAlt),
+         release(ShiftKey::LeftCtrl)},
+        {press(ShiftKey::LeftAlt), key(""), release(ShiftKey::LeftAlt)},
+        {press(ShiftKey::LeftAlt), KeyEvent::focusChange(false), release(ShiftKey::LeftAlt)},
+        {press(ShiftKey::LeftCtrl), KeyEvent::focusChange(false), KeyEvent::focusChange(true),
+         release(ShiftKey::LeftCtrl)},
+    };
+    for (std::size_t i = 0; i < shortcuts.size(); ++i) {
+        source.batches.push_back(shortcuts[i]);
+        kb.keyMark();
+        EXPECT_FALSE(kb.takeTrap()) << "shortcut " << i;
+        kb.dropTypedKeys();
+    }
+    // A letter let go while the modifier goes down alone is fast typing, not a chord.
+    source.batches.push_back({key("t"), press(ShiftKey::LeftAlt), key("t", KeyAction::Release),
+                              release(ShiftKey::LeftAlt)});
+    kb.keyMark();
+    EXPECT_EQ(kb.readKey(), "t");
+    EXPECT_TRUE(kb.takeTrap());
 }
 
 TEST_F(KeyboardTest, AModifierNoTrapTookShiftsAsUsual) {
@@ -88,11 +125,12 @@ TEST_F(KeyboardTest, AKeyTypedBeforeATrapIsDispatchedFirst) {
     EXPECT_TRUE(kb.takeTrap());
 }
 
+// However long it is held (a user slow to let go), a modifier alone fires once.
 TEST_F(KeyboardTest, RepeatsOfAHeldModifierDoNotFireAgain) {
     kb.armTrap(Trap::Alt, TrapHandler::OpenMacroMenu, true);
-    source.batches.push_back({press(ShiftKey::LeftAlt),
-                              KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
-                              KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat)});
+    source.batches.push_back(
+        {press(ShiftKey::LeftAlt), KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat),
+         KeyEvent::shift(ShiftKey::LeftAlt, KeyAction::Repeat), release(ShiftKey::LeftAlt)});
     EXPECT_TRUE(kb.takeTrap());
     EXPECT_FALSE(kb.takeTrap());
 }
@@ -151,32 +189,33 @@ TEST_F(KeyboardTest, NothingEverWaitsForARelease) {
     EXPECT_EQ(clock.now, 0) << "a wait let time pass";
 }
 
-// Hold the one-shot Shift: its trap took it, so Caps Lock and the other Shift still fire
-// their traps, and keys typed under it arrive unshifted.
-TEST_F(KeyboardTest, AModifierATrapConsumedNeverCountsAsHeld) {
+// Caps Lock fires as it goes down, when no modifier is held; it never counts as held, so a
+// modifier tapped while it is down still fires.
+TEST_F(KeyboardTest, CapsLockFiresAsItGoesDownAndOnlyAlone) {
     kb.armTrap(Trap::RightShift, TrapHandler::OneShotShift, true);
     kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
-    kb.armTrap(Trap::LeftShift, TrapHandler::ToggleRecallList, true);
-    source.batches.push_back({press(ShiftKey::RightShift)});
-    source.batches.push_back({KeyEvent::shift(ShiftKey::RightShift, KeyAction::Repeat),
-                              press(ShiftKey::CapsLock), release(ShiftKey::CapsLock)});
-    source.batches.push_back({press(ShiftKey::LeftShift), release(ShiftKey::LeftShift),
+    source.batches.push_back({press(ShiftKey::CapsLock)});
+    source.batches.push_back(
+        {press(ShiftKey::RightShift), release(ShiftKey::RightShift), release(ShiftKey::CapsLock)});
+    source.batches.push_back({press(ShiftKey::RightShift), press(ShiftKey::CapsLock),
+                              release(ShiftKey::CapsLock), release(ShiftKey::RightShift),
                               key("a", KeyAction::Press, modifier::Shift)});
     std::vector<Trap> fired;
     for (int i = 0; i < 3; ++i) {
         kb.waitForInput();
         if (auto t = kb.takeTrap()) fired.push_back(t->trap);
     }
-    EXPECT_EQ(fired, (std::vector<Trap>{Trap::RightShift, Trap::CapsLock, Trap::LeftShift}));
-    EXPECT_EQ(kb.readKeyWaiting(), "a");
+    EXPECT_EQ(fired, (std::vector<Trap>{Trap::CapsLock, Trap::RightShift}));
+    EXPECT_EQ(kb.readKeyWaiting(), "A") << "Shift reported with no Shift held: the terminal's";
 }
 
 // A press of a key still marked down means its release was lost: it is a new press.
 TEST_F(KeyboardTest, APressAfterALostReleaseIsANewPress) {
     kb.armTrap(Trap::Ctrl, TrapHandler::CorrectedWordsList, true);
-    source.batches.push_back({press(ShiftKey::LeftAlt), press(ShiftKey::LeftCtrl)});
     source.batches.push_back(
-        {press(ShiftKey::LeftAlt), release(ShiftKey::LeftAlt), press(ShiftKey::LeftCtrl)});
+        {press(ShiftKey::LeftAlt), press(ShiftKey::LeftCtrl), release(ShiftKey::LeftCtrl)});
+    source.batches.push_back({press(ShiftKey::LeftAlt), release(ShiftKey::LeftAlt),
+                              press(ShiftKey::LeftCtrl), release(ShiftKey::LeftCtrl)});
     EXPECT_FALSE(kb.takeTrap()) << "Ctrl with Alt held fires no trap";
     auto t = kb.takeTrap();
     ASSERT_TRUE(t);

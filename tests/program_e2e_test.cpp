@@ -100,7 +100,7 @@ TEST(Program, ATerminalTooSmallWaitsForAResize) {
     o.rows = 24;
     o.columns = 79;
     PtyProcess p(o);
-    ASSERT_TRUE(p.waitForText("This one has 79 x", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("79 x 24.", waitMs)) << p.screen().dump();
     EXPECT_TRUE(p.waitForText("24. Please make it larger.", waitMs));
     p.resize(25, 80);
     EXPECT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
@@ -200,6 +200,11 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
         p.type("x");
+        if (kind == TerminalKind::Legacy) {  // two notes of the start: a page of notices
+            ASSERT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs))
+                << p.screen().dump();
+            p.type("x");
+        }
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         const std::string flood = testing::keyFlood(kind, floodBytes);
         ASSERT_TRUE(p.writeWhileReading(flood, waitMs)) << "the program stopped reading";

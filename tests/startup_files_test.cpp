@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 #include "lifecycle/startup.hpp"
 #include "platform/errors.hpp"
@@ -64,6 +65,31 @@ TEST(StartupFiles, InDemoModeTheRow25NoteStaysUntilAKeyIsTyped) {
     ASSERT_EQ(h.run({"/S"}), 0);
     EXPECT_EQ(before, "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty");
     EXPECT_EQ(after.substr(0, 10), "<Esc>-Clr ");
+}
+
+// Two notes from the start (the keys that cannot be seen, no sound device) are both shown
+// whole, wrapped at blanks.
+TEST(StartupFiles, EveryStartNoticeIsShownWholeWrappedAtBlanks) {
+    Headless h;
+    h.writeStandardFiles("1");
+    const std::string keys =
+        "Shift, Ctrl, Alt, Caps Lock pressed alone need kitty, foot, Ghostty or WezTerm";
+    const std::string sound =
+        "No sound device, tones are silent: ALSA: Couldn't open audio device: "
+        "No such file or directory";
+    h.session.startupNotices = {keys, sound};
+    std::string notice;
+    h.type("x");  // ends the banner and stays queued
+    h.probe([&] { notice = screenText(h); }).type("k<f10>");
+    ASSERT_EQ(h.run({"/S"}), 0);
+    std::string joined;  // the rows of the page joined again at their breaks
+    std::istringstream rows(notice);
+    for (std::string row; std::getline(rows, row);) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!row.empty()) joined += (joined.empty() ? "" : " ") + row;
+    }
+    EXPECT_NE(joined.find(keys), std::string::npos) << notice;
+    EXPECT_NE(joined.find(sound), std::string::npos) << notice;
 }
 
 // Every row the notices fill, page by page, with the prompt of each page.

@@ -219,6 +219,37 @@ TEST(TerminalFrontEnd, RawModeIsSetAndTheTerminalRestoredExactly) {
     EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
 }
 
+// kitty's own cursor is pale grey; on kitty the cursor takes the text colour of its cell, so
+// that it shows in every scheme, and the terminal's own colour comes back at the end.
+TEST(TerminalFrontEnd, KittysCursorTakesTheTextColourOfItsCell) {
+    FakeTerminal term(Answers::Kitty);
+    TextScreen screen;
+    {
+        TerminalFrontEnd fe(screen, term.slave(), term.slave());
+        // The three schemes' talk text: yellow on blue, white on black, black on light grey.
+        const struct {
+            int fg, bg;
+            const char* colour;
+        } schemes[] = {{14, 1, "#ffff55"}, {7, 0, "#aaaaaa"}, {0, 7, "#000000"}};
+        for (const auto& c : schemes) {
+            screen.setColours(c.fg, c.bg);
+            screen.clearScreen();
+            screen.locate(3, 5);
+            screen.write("x");
+            fe.render();
+            EXPECT_TRUE(term.waitFor([&](const VtScreen& vt, const std::string&) {
+                return vt.cursorColour() == c.colour;
+            })) << c.colour;
+        }
+    }
+    ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+    term.withScreen([](const VtScreen& vt) {
+        EXPECT_TRUE(vt.errors().empty()) << vt.errors().front();
+        EXPECT_EQ(vt.cursorColour(), "");
+        return 0;
+    });
+}
+
 TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLeavingIt) {
     FakeTerminal term(Answers::Kitty);
     TextScreen screen;
@@ -228,7 +259,8 @@ TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLea
         EXPECT_TRUE(fe.reportsReleases());
         ASSERT_TRUE(term.waitForOutput("\x1b[>11u"));
         EXPECT_TRUE(term.withScreen([](const VtScreen& vt) {
-            return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11};
+            return vt.alternateScreen() && vt.kittyFlags() == std::vector<int>{11} &&
+                   vt.focusReports();
         }));
     }
     ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
@@ -237,6 +269,7 @@ TEST(TerminalFrontEnd, KittyFlagsArePushedOnTheAlternateScreenAndPoppedBeforeLea
     term.withScreen([](const VtScreen& vt) {
         EXPECT_TRUE(vt.errors().empty()) << vt.errors().front();
         EXPECT_TRUE(vt.kittyFlags().empty());
+        EXPECT_FALSE(vt.focusReports());
         EXPECT_FALSE(vt.alternateScreen());
         EXPECT_TRUE(vt.cursorVisible());
         return 0;

@@ -142,9 +142,13 @@ TEST(KeyDecoder, KittyKeysBeyondTheCapture) {
         {"keypad Left", "\x1b[57417u", {ext(scan::Left)}},
         {"keypad Delete", "\x1b[57426u", {ext(scan::Del)}},
         {"e acute", "\x1b[233u", {ch("\x82")}},
-        {"F13 is dropped", "\x1b[57376u", {}},
-        {"left Super is dropped", "\x1b[57444;9u", {}},
-        {"keypad Begin is dropped", "\x1b[57427u", {}},
+        // Keys that type nothing here still count as keys, so that a modifier held with them
+        // is a chord.
+        {"F13 types nothing", "\x1b[57376u", {ch("")}},
+        {"left Super types nothing", "\x1b[57444;9u", {ch("")}},
+        {"keypad Begin up", "\x1b[57427;1:3u", {ch("", Release)}},
+        {"focus lost", "\x1b[O", {KeyEvent::focusChange(false)}},
+        {"focus back", "\x1b[I", {KeyEvent::focusChange(true)}},
     });
 }
 
@@ -314,7 +318,11 @@ TEST(KeyDecoder, ACutSequenceIsGivenUpWhenItsWaitIsOver) {
     };
     const Case cases[] = {
         {"legacy lone ESC", false, "\x1b", escapeAtLeastMs, escapeAtMostMs, {ch(keys::Esc)}},
-        {"legacy ESC [", false, "\x1b[", sequenceAtLeastMs, sequenceAtMostMs,
+        {"legacy ESC [",
+         false,
+         "\x1b[",
+         sequenceAtLeastMs,
+         sequenceAtMostMs,
          {ch(keys::Esc), ch("[")}},
         {"legacy cut sequence", false, "\x1b[1;", sequenceAtLeastMs, sequenceAtMostMs, {}},
         {"kitty lone ESC", true, "\x1b", sequenceAtLeastMs, sequenceAtMostMs, {ch(keys::Esc)}},

@@ -123,7 +123,7 @@ TEST_F(TerminalProgram, FollowsTheTerminalSize) {
     PtyProcess p(demo(TerminalKind::Kitty));
     ASSERT_TRUE(p.waitForText("VOXLINE", 10000)) << p.screen().dump();
     p.resize(24, 79);
-    EXPECT_TRUE(p.waitForText("This one has 79 x", 10000)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("79 x 24.", 10000)) << p.screen().dump();
     p.resize(31, 100);
     EXPECT_TRUE(p.waitForText("VOXLINE", 10000)) << p.screen().dump();
     EXPECT_TRUE(p.screen().errors().empty());
@@ -134,6 +134,19 @@ TEST_F(TerminalProgram, FollowsTheTerminalSize) {
     EXPECT_TRUE(centred) << p.screen().dump();
     EXPECT_EQ(p.screen().cell(1, 1).bg, p.screen().cell(31, 100).bg);
     EXPECT_NE(p.screen().cell(1, 1).bg, -1) << "the border is painted, not left to the terminal";
+}
+
+// A terminal that cannot place the cursor gets a plain message and no escape sequence, when
+// there is no desktop to open a window on.
+TEST_F(TerminalProgram, ADumbTerminalGetsAMessageAndNoEscapeSequences) {
+    PtyOptions o = demo(TerminalKind::Dumb);
+    o.env = {{"TERM", "dumb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"VOXLINE_UI", ""}};
+    PtyProcess p(o);
+    const auto status = p.waitExit(10000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_NE(p.output().find("TERM=dumb"), std::string::npos) << p.output();
+    EXPECT_EQ(p.output().find('\x1b'), std::string::npos) << "escape sequences: " << p.output();
 }
 
 }  // namespace

@@ -212,6 +212,22 @@ TEST(TerminalRenderer, SmallTerminalGetsAMessageThenTheScreenInFull) {
     EXPECT_NE(vtTiny.rowText(1).find("VOXLINE"), std::string::npos);
 }
 
+// The message wraps at blanks, and a size or a count with its unit stays on one row.
+TEST(TerminalRenderer, TheTooSmallMessageKeepsEachSizeOnOneRow) {
+    TextScreen s;
+    for (int width = 20; width < 80; ++width) {
+        TerminalRenderer r;
+        r.resize(24, width);
+        VtScreen vt(24, width);
+        vt.feed(r.update(s));
+        std::string rows;
+        for (int row = 1; row <= vt.rows(); ++row) rows += vt.rowText(row) + "\n";
+        for (const std::string& whole :
+             {std::to_string(width) + " x 24.", std::string("80 columns"), std::string("25 rows")})
+            EXPECT_NE(rows.find(whole), std::string::npos) << width << ":\n" << rows;
+    }
+}
+
 TEST(TerminalRenderer, InvalidateDrawsEverythingAgain) {
     std::mt19937 rng(7);
     TextScreen s;

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/audio/square_tone.hpp"
 #include "support/disk_audio.hpp"
 #include "support/pty_process.hpp"
+#include "support/required.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline {
@@ -156,6 +159,80 @@ TEST(VoiceProgram, AStalledSoundDeviceStillLetsTheProgramEndAfterF10) {
     ::close(reader);
 }
 
+bool quiet(std::int16_t s) {
+    return s > -20 && s < 20;
+}
+
+// espeak-ng's own samples for a text, from its command with the README's defaults (voice "en",
+// 175 words a minute, volume 100), 16-bit at 22,050 a second; the silence before and after the
+// sound left out. Empty when the command failed.
+std::vector<std::int16_t> espeakOwn(const TempDir& dir, const std::string& text) {
+    const std::filesystem::path wav = dir.path() / "own.wav";
+    const std::string command =
+        "espeak-ng -v en -s 175 -a 100 -w '" + wav.string() + "' '" + text + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    const std::string bytes = testing::bytesOf(wav);
+    const std::size_t data = bytes.find("data");
+    if (data == std::string::npos) return {};
+    std::vector<std::int16_t> v((bytes.size() - data - 8) / 2);
+    std::copy_n(bytes.data() + data + 8, v.size() * 2, reinterpret_cast<char*>(v.data()));
+    v.erase(std::find_if_not(v.rbegin(), v.rend(), quiet).base(), v.end());
+    v.erase(v.begin(), std::find_if_not(v.begin(), v.end(), quiet));
+    return v;
+}
+
+// The README: "At F10 the program gives the lines still queued up to five seconds to be heard".
+// Four lines of well under a second each are entered one after the other, and F10 follows the
+// last ENTER at once: at F10 the first is being heard and the last ones have not been begun
+// (the sound output takes a second of speech ahead), and all of them fit in the five seconds.
+// The voice says one line straight after the other, with no silence between them, so the lines
+// are counted by their length: from its first sound to its last, what the sound device was
+// handed lasts as long as espeak-ng's own sounds for the four lines together, and it begins
+// with the first line's.
+TEST(VoiceProgram, TheLinesQueuedAtF10AreAllHeard) {
+    const std::vector<std::string> lines = {"good morning", "how are you", "lovely weather",
+                                            "see you soon"};
+    VOXLINE_REQUIRE(std::system("espeak-ng --version >/dev/null 2>&1") == 0,
+                    "the espeak-ng command is not installed");
+    TempDir dir;
+    // Feedback "1" (Silent): no clicks mixed into the voice.
+    testing::put(dir.path() / "Voxline.cfg",
+                 testing::crlfLines({"9", "1", "1", "L", "3", "0", "", "", "O", "1"}));
+    testing::put(dir.path() / "Word.dic", testing::crlfLines({"WINE", "wyne"}));
+    testing::put(dir.path() / "Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+    std::vector<std::vector<std::int16_t>> own;
+    std::size_t ownLength = 0;
+    for (const std::string& line : lines) {
+        own.push_back(espeakOwn(dir, line));
+        ASSERT_GT(own.back().size(), 22050u / 4) << "espeak-ng made no sound for " << line;
+        ownLength += own.back().size();
+    }
+
+    PtyProcess p(withSound(dir, "disk"));
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        p.type(lines[i]);
+        std::string shown = lines[i];
+        shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+        ASSERT_TRUE(p.waitForText(shown, waitMs)) << p.screen().dump();
+        p.type(i + 1 < lines.size() ? "<enter>" : "<enter><f10>");
+    }
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
+
+    std::vector<std::int16_t> heard = soundOf(dir);
+    heard.erase(std::find_if_not(heard.rbegin(), heard.rend(), quiet).base(), heard.end());
+    heard.erase(heard.begin(), std::find_if_not(heard.begin(), heard.end(), quiet));
+    const std::size_t opening = 2000;
+    ASSERT_GE(heard.size(), opening);
+    EXPECT_TRUE(std::equal(own[0].begin(), own[0].begin() + opening, heard.begin()))
+        << "the sound does not begin with \"" << lines[0] << "\"";
+    // A twentieth either way, for the voice's small differences of timing from one line to the
+    // next; the shortest line is more than a quarter of the whole.
+    EXPECT_NEAR(static_cast<double>(heard.size()), static_cast<double>(ownLength),
+                static_cast<double>(ownLength) / 20)
+        << "samples heard, against espeak-ng's own for the four lines";
+}
+
 TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
@@ -175,6 +252,10 @@ TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     PtyProcess p(withSound(dir, "no-such-driver"));
+    // The notes of the start: the keys this terminal cannot show, and the sound device.
+    ASSERT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    p.type("x");
     ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
         << p.screen().dump();
     EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
@@ -231,6 +312,9 @@ TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamedAndAVoiceThatIsMissingIsU
         PtyProcess p(o);
         EXPECT_TRUE(p.waitForText("VOXLINE_RATE must be 80 to 450, using 175", waitMs))
             << p.screen().dump();
+        ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         p.type("<f10>");
         EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     }

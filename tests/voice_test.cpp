@@ -13,7 +13,7 @@
 #include "platform/audio/audio_output.hpp"
 #include "platform/errors.hpp"
 #include "platform/port_speech_link.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/spoken_text.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
@@ -31,7 +31,7 @@ using audio::AudioOutput;
 using testing::DiskAudio;
 using testing::eventually;
 using testing::ScopedEnv;
-using voice::EspeakVoice;
+using voice::BuiltInVoice;
 using voice::spokenText;
 using voice::VoiceSettings;
 using voice::VoiceSpeechLink;
@@ -39,7 +39,7 @@ using voice::VoiceSpeechLink;
 // Utterances as the voice began them, in order. Made before the voice, so that it outlives
 // the voice's last words.
 struct Heard {
-    void listenTo(EspeakVoice& v) {
+    void listenTo(BuiltInVoice& v) {
         v.onUtterance([this](std::string_view u) {
             std::lock_guard<std::mutex> hold(lock);
             utterances.emplace_back(u);
@@ -62,7 +62,7 @@ struct BuiltIn {
     }
     Heard heard;  // first, so that it outlives the voice's last words
     AudioOutput output;
-    EspeakVoice voice;
+    BuiltInVoice voice;
     VoiceSpeechLink link;
 };
 
@@ -72,6 +72,16 @@ std::string nulsAndDigits() {
     for (int i = 0; i < 2000; ++i) line += (i % 3 == 0) ? '\0' : static_cast<char>('0' + i % 10);
     return line;
 }
+
+// The two engines inside the program, each with a voice it has.
+VoiceSettings engineVoice(voice::VoiceEngine engine) {
+    VoiceSettings s;
+    s.engine = engine;
+    if (engine == voice::VoiceEngine::Flite) s.voice = "cmu_us_slt";
+    return s;
+}
+constexpr voice::VoiceEngine builtInEngines[] = {voice::VoiceEngine::Espeak,
+                                                 voice::VoiceEngine::Flite};
 
 // Read calls made by this process so far, as the kernel counts them.
 std::uint64_t readCalls() {
@@ -90,76 +100,83 @@ TEST(VoiceStart, TheVoiceIsLoadedFromItsLanguageFileWithoutReadingEveryVoiceFile
     AudioOutput output;
     VoiceSettings english;
     english.voice = "EN";  // the README's default, as a user may type it
-    EspeakVoice voice(output, english);
+    BuiltInVoice voice(output, english);
     const std::uint64_t before = readCalls();
     ASSERT_EQ(voice.start(), "");
     EXPECT_LT(readCalls() - before, 100u);
 }
 
 TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
-    AudioOutput output;  // a transcription needs no sound device
-    EspeakVoice voice(output, VoiceSettings{});
-    ASSERT_EQ(voice.start(), "");
-    const struct {
-        const char* digits;
-        const char* english;
-    } table[] = {
-        {"7", "seven"},
-        {"10", "ten"},
-        {"13", "thirteen"},
-        {"16", "sixteen"},
-        {"17", "seventeen"},
-        {"20", "twenty"},
-        {"45", "forty-five"},
-        {"55", "fifty-five"},
-        {"60", "sixty"},
-        {"100", "one hundred"},
-        {"105", "one hundred and five"},
-        {"120", "one hundred and twenty"},
-        {"2005", "two thousand and five"},
-        {"11000", "eleven thousand"},
-        {"12345", "twelve thousand three hundred and forty-five"},
-        {"100000", "one hundred thousand"},
-        {"110000", "one hundred and ten thousand"},
-        {"1000000", "one million"},
-        {"1025000", "one million twenty-five thousand"},
-        {"12025000", "twelve million and twenty-five thousand"},
-        {"98", "ninety-eight"},
-        {"73", "seventy-three"},
-        {"81", "eighty-one"},
-        {"19", "nineteen"},
-        {"1234567890", "1234567890"},  // ten digits are sent as they are
-    };
-    for (const auto& row : table) {
-        std::string digits = row.digits, part1, part2;
-        numberToWords(digits, part1, part2);
-        const std::string sent = part1 + part2;
-        const std::string plain = voice.phonemes(row.english);
-        ASSERT_FALSE(plain.empty()) << row.english;
-        EXPECT_EQ(voice.phonemes(spokenText(sent)), plain)
-            << row.digits << " sent as \"" << sent << "\" read as \"" << spokenText(sent) << "\"";
+    for (const auto engine : builtInEngines) {
+        SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        AudioOutput output;  // a transcription needs no sound device
+        BuiltInVoice voice(output, engineVoice(engine));
+        ASSERT_EQ(voice.start(), "");
+        const struct {
+            const char* digits;
+            const char* english;
+        } table[] = {
+            {"7", "seven"},
+            {"10", "ten"},
+            {"13", "thirteen"},
+            {"16", "sixteen"},
+            {"17", "seventeen"},
+            {"20", "twenty"},
+            {"45", "forty-five"},
+            {"55", "fifty-five"},
+            {"60", "sixty"},
+            {"100", "one hundred"},
+            {"105", "one hundred and five"},
+            {"120", "one hundred and twenty"},
+            {"2005", "two thousand and five"},
+            {"11000", "eleven thousand"},
+            {"12345", "twelve thousand three hundred and forty-five"},
+            {"100000", "one hundred thousand"},
+            {"110000", "one hundred and ten thousand"},
+            {"1000000", "one million"},
+            {"1025000", "one million twenty-five thousand"},
+            {"12025000", "twelve million and twenty-five thousand"},
+            {"98", "ninety-eight"},
+            {"73", "seventy-three"},
+            {"81", "eighty-one"},
+            {"19", "nineteen"},
+            {"1234567890", "1234567890"},  // ten digits are sent as they are
+        };
+        for (const auto& row : table) {
+            std::string digits = row.digits, part1, part2;
+            numberToWords(digits, part1, part2);
+            const std::string sent = part1 + part2;
+            const std::string plain = voice.phonemes(row.english);
+            ASSERT_FALSE(plain.empty()) << row.english;
+            EXPECT_EQ(voice.phonemes(spokenText(sent)), plain)
+                << row.digits << " sent as \"" << sent << "\" read as \"" << spokenText(sent)
+                << "\"";
+        }
     }
 }
 
 TEST(VoiceNumbers, NulIsABlankAndWordsAroundTheFormsStay) {
-    AudioOutput output;
-    EspeakVoice voice(output, VoiceSettings{});
-    ASSERT_EQ(voice.start(), "");
-    const struct {
-        std::string sent, english;
-    } table[] = {
-        {"good\0\0\0morning \0"s, "good morning"},
-        {"I am 4t5 years old"s, "I am forty-five years old"},
-        {"7 teen \0apples"s, "seventeen apples"},
-        {"it is 4th and 6 teenth"s, "it is 4th and 6 teenth"},  // not number forms
-        // Only 6 to 9 stand before " teen ", and a tens word joins a lone units digit only.
-        {"2 teen"s, "2 teen"},
-        {"forty 56"s, "forty 56"},
-        {"bus twenty 5 at 1 hundred  and 6t"s, "bus twenty-five at one hundred and sixty"},
-    };
-    for (const auto& row : table) {
-        EXPECT_EQ(voice.phonemes(spokenText(row.sent)), voice.phonemes(row.english))
-            << "read as \"" << spokenText(row.sent) << "\"";
+    for (const auto engine : builtInEngines) {
+        SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        AudioOutput output;
+        BuiltInVoice voice(output, engineVoice(engine));
+        ASSERT_EQ(voice.start(), "");
+        const struct {
+            std::string sent, english;
+        } table[] = {
+            {"good\0\0\0morning \0"s, "good morning"},
+            {"I am 4t5 years old"s, "I am forty-five years old"},
+            {"7 teen \0apples"s, "seventeen apples"},
+            {"it is 4th and 6 teenth"s, "it is 4th and 6 teenth"},  // not number forms
+            // Only 6 to 9 stand before " teen ", and a tens word joins a lone units digit only.
+            {"2 teen"s, "2 teen"},
+            {"forty 56"s, "forty 56"},
+            {"bus twenty 5 at 1 hundred  and 6t"s, "bus twenty-five at one hundred and sixty"},
+        };
+        for (const auto& row : table) {
+            EXPECT_EQ(voice.phonemes(spokenText(row.sent)), voice.phonemes(row.english))
+                << "read as \"" << spokenText(row.sent) << "\"";
+        }
     }
     EXPECT_EQ(spokenText("caf\x82 \x9c"s), "caf\xc3\xa9 \xc2\xa3");  // code page 437 to UTF-8
 }
@@ -170,28 +187,32 @@ TEST(VoiceNumbers, ALongLineOfNulsAndDigitsIsReadInOnePass) {
     EXPECT_EQ(text.find('\0'), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), ' '), 667);
     AudioOutput output;
-    EspeakVoice voice(output, VoiceSettings{});
+    BuiltInVoice voice(output, VoiceSettings{});
     ASSERT_EQ(voice.start(), "");
     EXPECT_FALSE(voice.phonemes(text).empty());
 }
 
 TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
-    DiskAudio disk;
-    {
-        BuiltIn b;
-        auto& [heard, output, voice, link] = b;
-        const std::uint64_t before = output.samplesPlayed();
-        link.send("hello there\r");
-        ASSERT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
-        EXPECT_GT(output.lastVoiceOnset().time_since_epoch().count(), 0);
-        EXPECT_GT(output.samplesPlayed(), before);
-        EXPECT_EQ(heard.all(), std::vector<std::string>{"hello there"});
+    for (const auto engine : builtInEngines) {
+        SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        DiskAudio disk;
+        {
+            BuiltIn b(engineVoice(engine));
+            auto& [heard, output, voice, link] = b;
+            const std::uint64_t before = output.samplesPlayed();
+            link.send("hello there\r");
+            ASSERT_TRUE(
+                eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+            EXPECT_GT(output.lastVoiceOnset().time_since_epoch().count(), 0);
+            EXPECT_GT(output.samplesPlayed(), before);
+            EXPECT_EQ(heard.all(), std::vector<std::string>{"hello there"});
+        }
+        const std::vector<std::int16_t> all = disk.samples();
+        const auto loud = std::count_if(all.begin(), all.end(),
+                                        [](std::int16_t s) { return s > 1000 || s < -1000; });
+        // "hello there" is more than a third of a second of speech.
+        EXPECT_GT(loud, audio::sampleRate / 3);
     }
-    const std::vector<std::int16_t> all = disk.samples();
-    const auto loud =
-        std::count_if(all.begin(), all.end(), [](std::int16_t s) { return s > 1000 || s < -1000; });
-    // "hello there" is more than a third of a second of speech.
-    EXPECT_GT(loud, audio::sampleRate / 3);
 }
 
 TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
@@ -317,7 +338,7 @@ TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
         AudioOutput output;
-        EspeakVoice voice(output, VoiceSettings{});
+        BuiltInVoice voice(output, VoiceSettings{});
         VoiceSpeechLink link(output, voice);
         try {
             link.open(portSettingByNumber(9));
@@ -328,18 +349,20 @@ TEST(VoiceLink, NoSoundDeviceOrNoSuchVoiceIsDeviceUnavailableWithTheReason) {
         }
         EXPECT_FALSE(link.isOpen());
     }
-    AudioOutput output;
-    VoiceSettings klingon;
-    klingon.voice = "tlh-nosuch";
-    EspeakVoice voice(output, klingon);
-    VoiceSpeechLink link(output, voice);
-    try {
-        link.open(portSettingByNumber(9));
-        FAIL() << "opened with a voice espeak-ng does not have";
-    } catch (const DeviceUnavailable& e) {
-        EXPECT_NE(e.osReason.find("\"tlh-nosuch\""), std::string::npos) << e.osReason;
+    for (const auto engine : builtInEngines) {
+        AudioOutput output;
+        VoiceSettings klingon = engineVoice(engine);
+        klingon.voice = "tlh-nosuch";
+        BuiltInVoice voice(output, klingon);
+        VoiceSpeechLink link(output, voice);
+        try {
+            link.open(portSettingByNumber(9));
+            FAIL() << "opened with a voice the engine does not have";
+        } catch (const DeviceUnavailable& e) {
+            EXPECT_NE(e.osReason.find("\"tlh-nosuch\""), std::string::npos) << e.osReason;
+        }
+        EXPECT_THROW(link.send("x\r"), DeviceTimeout);
     }
-    EXPECT_THROW(link.send("x\r"), DeviceTimeout);
 }
 
 // SDL's disk driver gives the device up when its file cannot be written, as a sound server that
@@ -374,9 +397,13 @@ TEST(VoiceLink, ADeviceThatWentAwayIsOpenedAgainForTheNextUtteranceOrTheLinkTime
 }
 
 TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
+    struct Want {
+        std::string voice;
+        int rate, volume;
+    };
     const struct {
         const char *voice, *rate, *volume;
-        VoiceSettings want;
+        Want want;
         const char* problem;
     } table[] = {
         {nullptr, nullptr, nullptr, {"en", 175, 100}, ""},
@@ -408,6 +435,53 @@ TEST(VoiceSettingsFromEnvironment, BadValuesGetTheirDefaultAndAMessage) {
         EXPECT_EQ(read.settings.rate, row.want.rate);
         EXPECT_EQ(read.settings.volume, row.want.volume);
         EXPECT_EQ(read.problem, row.problem);
+    }
+}
+
+// VOXLINE_VOICE names an engine and its voice; the name read back is the form the variable
+// takes, and a name that could carry anything but a voice is refused.
+TEST(VoiceNames, EachFormChoosesItsEngineAndReadsBackAsWritten) {
+    using voice::VoiceEngine;
+    const struct {
+        const char* text;
+        bool valid;
+        VoiceEngine engine;
+        const char *module, *voice, *readBack;
+    } table[] = {
+        {"en", true, VoiceEngine::Espeak, "", "en", "espeak:en"},
+        {"espeak:en-us", true, VoiceEngine::Espeak, "", "en-us", "espeak:en-us"},
+        {"espeak:gmw/en-GB-scotland", true, VoiceEngine::Espeak, "", "gmw/en-GB-scotland",
+         "espeak:gmw/en-GB-scotland"},
+        {"flite:cmu_us_slt", true, VoiceEngine::Flite, "", "cmu_us_slt", "flite:cmu_us_slt"},
+        {"speechd", true, VoiceEngine::Speechd, "", "", "speechd"},
+        {"speechd:espeak-ng", true, VoiceEngine::Speechd, "espeak-ng", "", "speechd:espeak-ng"},
+        {"speechd:espeak-ng:English (America)", true, VoiceEngine::Speechd, "espeak-ng",
+         "English (America)", "speechd:espeak-ng:English (America)"},
+        {"speechd:flite:kal16", true, VoiceEngine::Speechd, "flite", "kal16",
+         "speechd:flite:kal16"},
+        // Nothing that could leave the voice's name: no path, no second command line.
+        {"flite:../../lib/x", false, {}, "", "", ""},
+        {"flite:", false, {}, "", "", ""},
+        {"espeak:", false, {}, "", "", ""},
+        {"festival:kal", false, {}, "", "", ""},
+        {"speechd:", false, {}, "", "", ""},
+        {"speechd:a b", false, {}, "", "", ""},
+        {"speechd:espeak-ng:en\r\nQUIT", false, {}, "", "", ""},
+        {"speechd:espeak-ng:", false, {}, "", "", ""},
+        {"en us", false, {}, "", "", ""},
+    };
+    for (const auto& row : table) {
+        const std::string text = row.text;
+        const auto name = voice::parseVoiceName(text);
+        ASSERT_EQ(name.has_value(), row.valid) << row.text;
+        if (!row.valid) continue;
+        EXPECT_EQ(name->engine, row.engine) << row.text;
+        EXPECT_EQ(name->module, row.module) << row.text;
+        EXPECT_EQ(name->voice, row.voice) << row.text;
+        ScopedEnv v("VOXLINE_VOICE", text);
+        const auto read = voice::voiceSettingsFromEnvironment();
+        EXPECT_EQ(read.problem, "") << row.text;
+        EXPECT_EQ(voice::voiceNameText(read.settings), row.readBack);
     }
 }
 

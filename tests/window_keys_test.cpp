@@ -161,9 +161,11 @@ TEST(WindowKeys, LettersComeUnshiftedWithTheirModifiersAndTheHostCapsLockIsIgnor
         {"two letters, each once",
          {down(SDL_SCANCODE_H, 'h'), text("h"), down(SDL_SCANCODE_I, 'i'), text("i")},
          {press("h"), press("i")}},
+        // Still a key: a modifier held with it is a chord.
         {"a letter key with no text and no modifier types nothing",
          {down(SDL_SCANCODE_A, 'a')},
-         {}},
+         {press("")}},
+        {"Super types nothing", {down(SDL_SCANCODE_LGUI, SDLK_LGUI, KMOD_LGUI)}, {press("")}},
     });
 }
 
@@ -344,14 +346,15 @@ TEST_F(DummyWindow, TheKeyboardSeesModifiersAloneAndTypomaticOffDropsTheRepeats)
         EXPECT_EQ(fired->handler, k.handler);
         EXPECT_EQ(kb.readKey(), "");
     }
-    // A consumed Shift held while typing leaves the letter small; a free one shifts it.
+    // Shift held while typing is a chord: the letter is shifted and no trap fires, whether
+    // the trap is on or off.
     push(down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));
     push(down(SDL_SCANCODE_T, 't', KMOD_LSHIFT));
     push(text("T"));
     push(up(SDL_SCANCODE_T, 't', KMOD_LSHIFT));
     push(up(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT));
-    ASSERT_TRUE(kb.takeTrap());
-    EXPECT_EQ(kb.readKey(), "t");
+    EXPECT_EQ(kb.readKey(), "T");
+    EXPECT_FALSE(kb.takeTrap());
     kb.setTrapOn(Trap::LeftShift, false);
     push(down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT));
     push(down(SDL_SCANCODE_T, 't', KMOD_LSHIFT));

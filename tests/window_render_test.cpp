@@ -2,6 +2,8 @@
 // changed, the text-mode cursor, and the layout with integer scaling on any window size.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/text_screen.hpp"
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
@@ -10,8 +12,8 @@
 namespace voxline::window {
 namespace {
 
-using testing::vgaPalette;
 using testing::VgaFont;
+using testing::vgaPalette;
 
 // The painter with the VGA font; the expected pixels come from the VGA's own glyphs and colours.
 class Painter : public ::testing::Test {
@@ -105,28 +107,44 @@ TEST_F(Painter, TheCursorIsAnUnderlineThatBlinksAndFollows) {
     expectCell(7, 1, ' ', 7, 0, false);
 }
 
-TEST(WindowLayout, TheTextAreaScalesByWholeNumbersAndStaysCentred) {
+// The text takes the largest size that fits; a whole multiple when it fills at least 80% of
+// the side that binds, and the border is whatever is left.
+TEST(WindowLayout, TheTextIsAsLargeAsFitsAndSharpAtWholeMultiples) {
     const int fw = 640, fh = 400;
-    const int borderPixels = 16;  // the border around the text area at scale 1
-    const int fullW = fw + 2 * borderPixels, fullH = fh + 2 * borderPixels;
     const struct {
-        int outW, outH, scale, x, y;
+        int outW, outH, maxW, maxH;
+        bool whole;
+        int w, h, x, y;
     } cases[] = {
-        {fullW, fullH, 1, borderPixels, borderPixels},
-        {2 * fullW, 2 * fullH, 2, 2 * borderPixels, 2 * borderPixels},
-        {2 * fullW - 1, 2 * fullH, 1, (2 * fullW - 1 - fw) / 2, (2 * fullH - fh) / 2},
-        {3 * fullW, 2 * fullH, 2, (3 * fullW - 2 * fw) / 2, 2 * borderPixels},  // wide: bars
-        {fullW, 5 * fullH, 1, borderPixels, (5 * fullH - fh) / 2},
-        {1, 1, 1, (1 - fw) / 2, (1 - fh) / 2},  // a 1x1 window shows the middle
-        {0, 0, 1, -fw / 2, -fh / 2},
+        {640, 400, 0, 0, true, 640, 400, 0, 0},
+        {1280, 800, 0, 0, true, 1280, 800, 0, 0},
+        {1344, 864, 0, 0, true, 1280, 800, 32, 32},              // 2x fills 1280 of 1344
+        {1280, 1024, 0, 0, true, 1280, 800, 0, 112},             // the width binds: 2x fills it
+        {1366, 768, 0, 0, false, 1228, 768, 69, 0},              // 1x would fill 400 of 768
+        {1920, 1080, 0, 0, false, 1728, 1080, 96, 0},            // 2x would fill 800 of 1080
+        {1024, 768, 0, 0, false, 1024, 640, 0, 64},              // 1.6 times
+        {3 * 640, 2 * 400, 0, 0, true, 1280, 800, 320, 0},       // wide: bars at the sides
+        {1, 1, 0, 0, true, fw, fh, (1 - fw) / 2, (1 - fh) / 2},  // shows the middle
+        {0, 0, 0, 0, true, fw, fh, -fw / 2, -fh / 2},
+        // A renderer that holds 2048 x 2048 at most: 3x is the most it is asked for.
+        {32767, 32767, 2048, 2048, true, 1920, 1200, (32767 - 1920) / 2, (32767 - 1200) / 2},
     };
     for (const auto& c : cases) {
-        const WindowLayout l = layoutFor(c.outW, c.outH, fw, fh);
-        EXPECT_EQ(l.scale, c.scale) << c.outW << "x" << c.outH;
-        EXPECT_EQ(l.w, fw * c.scale);
-        EXPECT_EQ(l.h, fh * c.scale);
-        EXPECT_EQ(l.x, c.x) << c.outW << "x" << c.outH;
-        EXPECT_EQ(l.y, c.y) << c.outW << "x" << c.outH;
+        const WindowLayout l = layoutFor(c.outW, c.outH, fw, fh, c.maxW, c.maxH);
+        const std::string at = std::to_string(c.outW) + "x" + std::to_string(c.outH);
+        EXPECT_EQ(l.whole, c.whole) << at;
+        EXPECT_EQ(l.w, c.w) << at;
+        EXPECT_EQ(l.h, c.h) << at;
+        EXPECT_EQ(l.x, c.x) << at;
+        EXPECT_EQ(l.y, c.y) << at;
+        if (c.whole) {
+            EXPECT_EQ(l.w, fw * l.scale) << at;
+        }
+        // What is drawn before the smoothing stays within the renderer's limit.
+        if (c.maxW > 0) {
+            EXPECT_LE(fw * l.scale, c.maxW) << at;
+            EXPECT_LE(fh * l.scale, c.maxH) << at;
+        }
     }
 }
 

@@ -385,6 +385,37 @@ TEST(WordMenu, DemoModeShowsLongSpellingsWhole) {
     EXPECT_EQ(h.words(), (ExceptionList{{"WINE", spelling}}));
 }
 
+// The demonstration text of a new word stays whole on the word's row while the phonetic prompt
+// is used below it: after the word when "Word = ", the word and " < WORD >" fit in 80 columns,
+// else in the word's place. Said once more (ENTER on no spelling), it is seen the same.
+TEST(WordMenu, DemoModeShowsALongNewWordWhole) {
+    for (std::size_t length : {std::size_t{30}, std::size_t{40}, std::size_t{72}}) {
+        SCOPED_TRACE(length);
+        const std::string word(length, 'q'), upper(length, 'Q');
+        const std::string shown = " < " + upper + " >";
+        const std::string want = 7 + length + shown.size() <= 80 ? "Word = " + word + shown : shown;
+        WordRun h;
+        const auto announced = [&] {
+            EXPECT_EQ(h.text(20), want);
+            EXPECT_EQ(h.text(21), "Enter Phonetic spelling of word =");
+            EXPECT_EQ(h.screen.cursorRow(), 21);
+            EXPECT_EQ(h.screen.cursorColumn(), 35);
+        };
+        h.type("k<tab>").type(word).type("<enter>").probe(announced);
+        h.type("<enter>").probe(announced);
+        h.type("kyu<enter>");
+        h.probe([&] {
+            EXPECT_EQ(h.text(20), want);
+            EXPECT_EQ(h.text(21), "Enter Phonetic spelling of word = kyu < KYU >");
+            EXPECT_EQ(h.text(22), "Sound OK (y/n)?");
+        });
+        h.type("y<f10>");
+        ASSERT_EQ(h.run({"/S"}), 0);
+        EXPECT_TRUE(h.link.sent.empty());
+        EXPECT_EQ(h.words(), (ExceptionList{{upper, "kyu"}, {"WINE", "wyne"}}));
+    }
+}
+
 TEST(WordMenu, TheHelpComesBackToTheMenuWithTheWordSoFar) {
     WordRun h;
     h.type("<tab>wi<f1>");

@@ -31,6 +31,21 @@ void drawCounts(Session& s) {
     scr.write("Words/Exc.(500 max)= " + std::to_string(s.words.size()));
 }
 
+// The voice the open link speaks with, on rows 19 to 21 beside the box, where nothing else is
+// placed: a hardware synthesizer (no name) shows nothing. A name longer than its two rows of 25
+// columns is cut.
+void drawVoiceName(Session& s) {
+    const std::string name = s.io.link.voiceName();
+    if (name.empty()) return;
+    TextScreen& scr = s.io.screen;
+    scr.locate(19, 56);
+    scr.write("Voice in use:");
+    for (int row = 0; row < 2 && static_cast<std::size_t>(row) * 25 < name.size(); ++row) {
+        scr.locate(20 + row, 56);
+        scr.write(name.substr(static_cast<std::size_t>(row) * 25, 25));
+    }
+}
+
 // What a key does: stay on the screen (back to the key read) or hand control on.
 using Outcome = std::optional<Entry>;
 constexpr Outcome stay = std::nullopt;
@@ -165,6 +180,7 @@ Entry refreshConfigurationScreen(Session& s) {
                                      c.whiteOnBlackMark, c.blackOnWhiteMark, p.port, p.baud,
                                      p.parity, p.dataBits, p.stopBits, c.typomatic});
     drawCounts(s);
+    drawVoiceName(s);
     Keyboard& kb = s.io.keyboard;
     for (;;) {
         waitKeyRelease(s);

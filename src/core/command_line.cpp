@@ -44,6 +44,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--version") {
             c.action = CommandLine::Action::Version;
             return c;
+        } else if (a == "--list-voices") {
+            c.action = CommandLine::Action::ListVoices;
+            return c;
         } else if (a == "--demo") {
             c.demo = true;
         } else if (a == "--folder-from-desktop") {
@@ -68,7 +71,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText() {
     return "Usage: voxline [/S | --demo] [--folder DIR | --folder-from-desktop]\n"
-           "       voxline --help | --version\n"
+           "       voxline --help | --version | --list-voices\n"
            "Type a line and press ENTER to have it spoken, by the built-in voice or by a\n"
            "speech synthesizer on a serial port. F1 shows the help, F10 saves and ends.\n"
            "\n"
@@ -80,6 +83,8 @@ std::string usageText() {
            "                         desktop's menu starts the program so\n"
            "  --help                 show this text\n"
            "  --version              show the version\n"
+           "  --list-voices          print every voice found, one a line, as VOXLINE_VOICE\n"
+           "                         takes it\n"
            "\n"
            "Files, in the current folder unless an option names another; a missing one is\n"
            "made with its default content:\n"
@@ -91,7 +96,8 @@ std::string usageText() {
            "Environment:\n"
            "  VOXLINE_COM1, VOXLINE_COM2  the devices of COM1 and COM2; \"voice\" is the\n"
            "                   built-in voice (default: COM1 the voice, COM2 /dev/ttyS1)\n"
-           "  VOXLINE_VOICE    the built-in voice's language, as espeak-ng names it (en)\n"
+           "  VOXLINE_VOICE    the voice: espeak:<voice> or <voice> (en), flite:<voice>,\n"
+           "                   speechd[:<module>[:<voice>]]\n"
            "  VOXLINE_RATE     its words per minute, 80 to 450 (175)\n"
            "  VOXLINE_VOLUME   its loudness, 0 to 200 (100)\n"
            "  VOXLINE_UI       terminal or window, instead of the program's own choice\n"

@@ -15,7 +15,7 @@ enum class FolderChoice {
 };
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Refuse };
+    enum class Action { Run, Help, Version, ListVoices, Refuse };
     Action action = Action::Run;
     bool demo = false;  // "/S" in either case, or --demo
     FolderChoice folder = FolderChoice::Current;
@@ -23,7 +23,8 @@ struct CommandLine {
     std::string problem;     // with Refuse: one line naming the option, without "voxline: "
 };
 
-// Options are read in order and the first of --help, --version or a bad option decides. "/S"
+// Options are read in order and the first of --help, --version, --list-voices or a bad option
+// decides. "/S"
 // counts only as a whole argument (blanks around it ignored), so that a path such as /srv/x is
 // not the switch; other arguments are ignored, and "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

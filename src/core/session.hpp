@@ -10,6 +10,8 @@
 #include "core/settings.hpp"
 #include "core/vocabulary_files.hpp"
 #include "platform/folder_lock.hpp"
+#include "predict/model_file.hpp"
+#include "predict/prediction.hpp"
 
 namespace voxline {
 
@@ -118,20 +120,26 @@ struct Session {
     ConfigTexts configTexts;
     bool row25Notice = false;   // row 25 holds a note; the next key brings the status line back
     std::string startupNotice;  // a note for row 25 when the talk screen first comes up
-    // Asked once when the talk screen first comes up, for a note found while the screens were
-    // drawn (the sound device is set up meanwhile); empty when there is none.
+    // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
+    // more are shown on the notice pages after the files are read.
+    std::vector<std::string> startupNotices;
+    // Asked once, when the files are read or else when the talk screen first comes up, for a
+    // note found meanwhile (the sound device is set up in the background); empty if none.
     std::function<std::string()> lateNotice;
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
+    // Word prediction; off unless the user turned it on.
+    Prediction prediction;
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 
     std::filesystem::path settingsPath() const { return io.dataDir / "Voxline.cfg"; }
     std::filesystem::path wordPath() const { return io.dataDir / "Word.dic"; }
     std::filesystem::path macroPath() const { return io.dataDir / "Macro.Lst"; }
+    std::filesystem::path modelPath() const { return io.dataDir / modelFileName; }
 };
 
 }  // namespace voxline

@@ -161,6 +161,8 @@ void finishWord(Session& s) {
         waitKeyRelease(s);
         return;
     }
+    // A line typed anew teaches the user's words; ENTER again repeats it and teaches nothing.
+    if (s.prediction.on && t.lineHasText == 1) s.prediction.model.learn(t.displayLine);
     speakTalkLine(s);
     t.newLinePending = 1;
     t.lineHasText = 0;

@@ -32,6 +32,9 @@ std::vector<SavedFile> filesToSave(Session& s) {
     }
     if (s.settingsLoaded)
         files.push_back({"Voxline.cfg", [&s](const fs::path& p) { writeSettings(p, s.settings); }});
+    if (s.prediction.on && s.prediction.modelLoaded)
+        files.push_back(
+            {modelFileName, [&s](const fs::path& p) { saveWordModel(p, s.prediction.model); }});
     return files;
 }
 

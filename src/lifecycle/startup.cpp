@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "core/command_line.hpp"
 #include "core/key_reading.hpp"
@@ -247,6 +249,18 @@ Entry loadWordList(Session& s) {
     return Entry::LoadMacros;
 }
 
+namespace {
+// With prediction on, the user's words are read with the lists, and the general model opens in
+// the background while the start-up goes on.
+void startPrediction(Session& s, std::vector<std::string>& problems) {
+    Prediction& p = s.prediction;
+    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName)) return;
+    p.on = true;
+    p.modelLoaded = loadWordModel(s.modelPath(), p.model, problems);
+    if (!p.general) p.general = std::make_unique<GeneralModel>();
+}
+}  // namespace
+
 Entry loadMacroList(Session& s) {
     TextScreen& scr = s.io.screen;
     s.fileBeingLoaded = 1;
@@ -260,6 +274,21 @@ Entry loadMacroList(Session& s) {
         s, s.macros, [&] { return loadMacroFile(s.macroPath(), report); }, defaultMacroList(),
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
+    startPrediction(s, report.problems);
+    // The sound device was set up while the files were read; its note joins the others.
+    if (s.lateNotice) {
+        if (std::string note = s.lateNotice(); !note.empty())
+            s.startupNotices.push_back(std::move(note));
+        s.lateNotice = nullptr;
+    }
+    // The notes of the start: one short note stands on row 25, more or longer ones are
+    // shown whole, wrapped at blanks, with the file notices.
+    if (s.startupNotices.size() == 1 && s.startupNotices[0].size() <= TextScreen::columns)
+        s.startupNotice = s.startupNotices[0];
+    else
+        report.problems.insert(report.problems.end(), s.startupNotices.begin(),
+                               s.startupNotices.end());
+    s.startupNotices.clear();
     showFileNotices(s, report.problems);
     return Entry::OpenSpeechLink;
 }

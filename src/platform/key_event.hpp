@@ -40,6 +40,9 @@ enum class ShiftKey : std::uint8_t {
 
 namespace modifier {
 constexpr std::uint8_t Shift = 1, Alt = 2, Ctrl = 4;
+// The program's own Num Lock is on: only a front-end that keeps the locks itself (the Linux
+// console) sets it, and with it on no trap fires.
+constexpr std::uint8_t NumLock = 8;
 }
 
 struct KeyEvent {
@@ -49,8 +52,14 @@ struct KeyEvent {
     // code. A terminal that reports modifiers gives the unshifted key and the modifier bits; one
     // that does not gives the character it already shifted, with no bits.
     std::string key;
+    // What the key gives with Shift in the user's layout, when the front-end knows it; empty:
+    // the US keyboard's shifted character.
+    std::string shifted;
     KeyAction action = KeyAction::Press;
     std::uint8_t modifiers = 0;
+    // The keyboard went to another window or came back: keys held meanwhile are unknown.
+    bool isFocusChange = false;
+    bool focusGained = false;
 
     static KeyEvent character(std::string k, KeyAction a = KeyAction::Press,
                               std::uint8_t mods = 0) {
@@ -65,6 +74,12 @@ struct KeyEvent {
         e.isShiftKey = true;
         e.shiftKey = s;
         e.action = a;
+        return e;
+    }
+    static KeyEvent focusChange(bool gained) {
+        KeyEvent e;
+        e.isFocusChange = true;
+        e.focusGained = gained;
         return e;
     }
     bool operator==(const KeyEvent&) const = default;

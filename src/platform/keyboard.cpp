@@ -78,54 +78,80 @@ bool Keyboard::otherShiftKeyHeld(ShiftKey except) const {
     return false;
 }
 
+namespace {
+std::optional<Trap> trapOf(ShiftKey k) {
+    switch (k) {
+        case ShiftKey::LeftShift:
+            return Trap::LeftShift;
+        case ShiftKey::RightShift:
+            return Trap::RightShift;
+        case ShiftKey::LeftCtrl:
+        case ShiftKey::RightCtrl:
+            return Trap::Ctrl;
+        case ShiftKey::LeftAlt:
+        case ShiftKey::RightAlt:
+            return Trap::Alt;
+        case ShiftKey::CapsLock:
+            return Trap::CapsLock;
+        case ShiftKey::NumLock:
+            break;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+bool Keyboard::fire(Trap trap) {
+    const TrapState& t = traps_[index(trap)];
+    if (!t.on || t.handler == TrapHandler::None) return false;
+    if (trapQueue_.size() >= maxQueuedTraps) {
+        dropped();
+        return false;
+    }
+    trapQueue_.push_back({++seq_, TrapEvent{trap, t.handler}});
+    return true;
+}
+
+void Keyboard::forgetHeldKeys() {
+    held_.fill(false);
+    consumed_.fill(false);
+    tapping_.fill(false);
+}
+
 void Keyboard::acceptShiftKey(const KeyEvent& e) {
     const int i = shiftIndex(e.shiftKey);
+    const std::optional<Trap> trap = trapOf(e.shiftKey);
     if (e.action == KeyAction::Release) {
+        // Shift, Ctrl and Alt do their job when they are let go, and only when nothing else
+        // went down meanwhile: pressed with another key they begin a shortcut of the desktop
+        // (Alt+Tab, Ctrl+Alt+T), which is none of the program's business.
+        const bool tapped = tapping_[i] && (e.modifiers & modifier::NumLock) == 0 &&
+                            !otherShiftKeyHeld(e.shiftKey);
         held_[i] = false;
         consumed_[i] = false;
+        tapping_[i] = false;
+        if (tapped && trap) fire(*trap);
         return;
     }
     if (e.action == KeyAction::Repeat) {
         if (!consumed_[i]) held_[i] = true;  // also a key whose press came before the program
         return;
     }
+    // Another key went down: every modifier held now is part of a chord, not a tap.
+    tapping_.fill(false);
     // A press is always a new press: a key still marked down lost its release (focus lost).
     held_[i] = false;
     consumed_[i] = false;
-    std::optional<Trap> trap;
-    switch (e.shiftKey) {
-        case ShiftKey::LeftShift:
-            trap = Trap::LeftShift;
-            break;
-        case ShiftKey::RightShift:
-            trap = Trap::RightShift;
-            break;
-        case ShiftKey::LeftCtrl:
-        case ShiftKey::RightCtrl:
-            trap = Trap::Ctrl;
-            break;
-        case ShiftKey::LeftAlt:
-        case ShiftKey::RightAlt:
-            trap = Trap::Alt;
-            break;
-        case ShiftKey::CapsLock:
-            trap = Trap::CapsLock;
-            break;
-        case ShiftKey::NumLock:
-            break;
-    }
-    if (trap && !otherShiftKeyHeld(e.shiftKey)) {
-        const TrapState& t = traps_[index(*trap)];
-        if (t.on && t.handler != TrapHandler::None) {
-            if (trapQueue_.size() < maxQueuedTraps) {
-                consumed_[i] = true;
-                trapQueue_.push_back({++seq_, TrapEvent{*trap, t.handler}});
-                return;
-            }
-            dropped();
-        }
+    // The console's Num Lock, which the program keeps itself there, stops every trap as on the
+    // PC; a terminal's locks cannot be cleared, so they are not reported and do not count.
+    const bool numLockOn = (e.modifiers & modifier::NumLock) != 0;
+    const bool alone = !numLockOn && !otherShiftKeyHeld(e.shiftKey);
+    if (e.shiftKey == ShiftKey::CapsLock) {
+        // Caps Lock begins no shortcut: it fires as it goes down, and never acts as held.
+        if (alone && trap && fire(*trap)) consumed_[i] = true;
+        return;
     }
     held_[i] = true;
+    tapping_[i] = alone && trap.has_value();
 }
 
 std::string Keyboard::translate(const KeyEvent& e) const {
@@ -147,16 +173,22 @@ std::string Keyboard::translate(const KeyEvent& e) const {
         return "";
     }
     if ((e.modifiers & modifier::Shift) && heldFree(ShiftKey::LeftShift, ShiftKey::RightShift))
-        return std::string(1, shiftedCharacter(k[0]));
+        return e.shifted.empty() ? std::string(1, shiftedCharacter(k[0])) : e.shifted;
     return k;
 }
 
 void Keyboard::accept(const KeyEvent& e) {
+    if (e.isFocusChange) {
+        // The releases of keys held across the change went to another window.
+        forgetHeldKeys();
+        return;
+    }
     if (e.isShiftKey) {
         acceptShiftKey(e);
         return;
     }
     if (e.action == KeyAction::Release) return;
+    if (e.action == KeyAction::Press) tapping_.fill(false);  // a chord: no modifier was alone
     const bool repeat = e.action == KeyAction::Repeat;
     if (repeat && !typomatic_) return;
     std::string k = translate(e);
@@ -303,8 +335,7 @@ std::optional<TrapEvent> Keyboard::takeTrap() {
 }
 
 void Keyboard::clearShiftState() {
-    held_.fill(false);
-    consumed_.fill(false);
+    forgetHeldKeys();
     trapQueue_.clear();
 }
 

@@ -116,6 +116,9 @@ class Keyboard {
     void takeAllWaiting();
     void accept(const KeyEvent& e);
     void acceptShiftKey(const KeyEvent& e);
+    // Queues the trap when it is on; false when it did not fire.
+    bool fire(Trap trap);
+    void forgetHeldKeys();
     std::string translate(const KeyEvent& e) const;
     bool otherShiftKeyHeld(ShiftKey except) const;
     void dropped();
@@ -131,6 +134,8 @@ class Keyboard {
     // (consumed); a consumed key never counts as held.
     std::array<bool, 8> held_{};
     std::array<bool, 8> consumed_{};
+    // A modifier that went down alone and has seen no other key since: a tap so far.
+    std::array<bool, 8> tapping_{};
     bool typomatic_ = false;
     bool overflowing_ = false;
     bool overflowUnreported_ = false;

@@ -18,6 +18,7 @@ class PortSpeechLink : public SpeechLink {
     void check() override {
         if (active_ != nullptr) active_->check();
     }
+    std::string voiceName() const override { return isOpen() ? active_->voiceName() : ""; }
     // True while the built-in voice is the open link.
     bool voiceOpen() const { return active_ == &voice_ && voice_.isOpen(); }
 

@@ -32,6 +32,9 @@ class SpeechLink {
     virtual bool settle(std::chrono::milliseconds /*bound*/) { return true; }
     // Throws the DeviceTimeout of a line given up after send returned; the link is closed.
     virtual void check() {}
+    // The voice that speaks what the link is sent, in the form VOXLINE_VOICE takes, while the
+    // link is open; empty for a hardware synthesizer, whose voice is its own.
+    virtual std::string voiceName() const { return {}; }
 };
 
 }  // namespace voxline

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "talk/talk_traps.hpp"
 #include "talk_view/recall_list.hpp"
 #include "talk_view/status_line.hpp"
+#include "talk_view/suggestion_bar.hpp"
 #include "talk_view/word_list.hpp"
 
 namespace voxline {
@@ -235,6 +237,30 @@ bool isInstantKey(const std::string& k) {
            static_cast<std::uint8_t>(k[1]) <= scan::F8;
 }
 
+// The text before the cursor that the suggestions complete: the line so far, unless the next
+// key starts a new one, and the word being typed.
+std::string pastText(const Session& s) {
+    const TalkState& t = s.talk;
+    std::string past = t.newLinePending == 1 ? std::string() : t.displayLine;
+    std::replace(past.begin(), past.end(), '\0', ' ');
+    if (!past.empty() && past.back() != ' ') past += ' ';
+    return past + t.currentWord;
+}
+
+// Shows the suggestions for the text as it stands, unless they are on the screen already. The
+// keys typed so far are drawn first: the suggestions are made only when no key follows within a
+// millisecond, so that they never hold up the echo of a key.
+void refreshSuggestions(Session& s) {
+    Prediction& p = s.prediction;
+    if (!p.on) return;
+    const std::string past = pastText(s);
+    if (past == p.shownFor && suggestionsShown(s, p.shown)) return;
+    if (s.io.keyboard.waitKeyOrTimeout(1)) return;
+    p.shown = suggestionsThatFit(suggestWords(p, past), p.forgetNext);
+    p.shownFor = past;
+    drawSuggestions(s, p.shown);
+}
+
 // How a key is refused in the current state.
 enum class Refusal { None, Beep, BeepAndRelease };
 
@@ -255,6 +281,10 @@ Refusal listsRefuseWithRelease(const Session& s) {
 }
 Refusal spaceRefused(const Session& s) {
     return s.talk.wordListShown == 1 ? Refusal::BeepAndRelease : Refusal::None;
+}
+// The prediction keys mean nothing while prediction is off; on, they type.
+Refusal predictionRefused(const Session& s) {
+    return s.prediction.on ? typingRefused(s) : Refusal::None;
 }
 Refusal tabRefused(const Session& s) {
     const bool refused =
@@ -306,6 +336,73 @@ Entry tabAction(Session& s, const std::string&) {
     return openWordMenuFromTalk(s).value_or(Entry::TalkLoop);
 }
 
+Entry dispatchKey(Session& s, const std::string& key);
+
+// What every pass of the loop does before it handles a key: the talk cursor and the start of
+// the word follow the screen's cursor.
+void startKeyPass(Session& s) {
+    TalkState& t = s.talk;
+    TextScreen& scr = s.io.screen;
+    // Text that filled its row to column 80 goes on at the start of the next row.
+    if (scr.wrapPending()) scr.lineEnd();
+    t.cursorRow = scr.cursorRow();
+    t.cursorColumn = scr.cursorColumn();
+    if (t.currentWord.empty()) {
+        // A word's first key: the wrap of the word moves what is shown from here on.
+        t.wordStartRow = t.cursorRow;
+        t.wordStartColumn = t.cursorColumn;
+    }
+    scr.setColours(s.colours.textColour, s.colours.backColour);
+}
+
+int suggestionSlot(const std::string& key) {
+    for (std::size_t i = 0; i < suggestionKeys.size(); ++i)
+        if (isExtended(key, suggestionKeys[i].scanCode)) return static_cast<int>(i);
+    return -1;
+}
+bool isSuggestionKey(const std::string& k) {
+    return suggestionSlot(k) >= 0;
+}
+
+// A suggestion key: its word is typed key by key, as the user would type it, and ended with
+// SPACE, so that everything that applies to a typed word applies. After F12 the word is taken
+// out of the model instead.
+Entry takeSuggestion(Session& s, const std::string& key) {
+    Prediction& p = s.prediction;
+    const std::size_t slot = static_cast<std::size_t>(suggestionSlot(key));
+    if (!p.on || slot >= p.shown.size()) return Entry::TalkLoop;
+    const std::string word = p.shown[slot];
+    if (p.forgetNext) {
+        p.forgetNext = false;
+        p.model.forget(word);
+        p.shownFor.clear();
+        return Entry::TalkLoop;
+    }
+    // Keys that came before the suggestions were drawn may have changed the word: the word
+    // shown is typed only while it still completes what stands typed.
+    const WordPlace place = wordPlace(pastText(s));
+    if (!place.predictable || word.size() <= place.prefix.size() ||
+        word.compare(0, place.prefix.size(), place.prefix) != 0)
+        return Entry::TalkLoop;
+    std::string strokes = word.substr(place.prefix.size()) + keys::Space;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        // Each key gets the pass the loop gives a typed key; the first has had it already.
+        if (i > 0) startKeyPass(s);
+        const Entry next = dispatchKey(s, std::string(1, strokes[i]));
+        if (next != Entry::TalkLoop) return next;
+    }
+    return Entry::TalkLoop;
+}
+
+// F12 arms the next suggestion key to take its word out; F12 again disarms it.
+Entry forgetAction(Session& s, const std::string&) {
+    Prediction& p = s.prediction;
+    if (!p.on) return Entry::TalkLoop;
+    p.forgetNext = !p.forgetNext && !p.shown.empty();
+    p.shownFor.clear();
+    return Entry::TalkLoop;
+}
+
 struct KeyRow {
     bool (*matches)(const std::string& key);
     Refusal (*refusal)(const Session& s);
@@ -324,7 +421,7 @@ bool is(const std::string& k) {
 const std::string period = ".";
 
 // The keys of the talk screen, checked in this order; the first that matches is used.
-const std::array<KeyRow, 18> keyTable = {{
+const std::array<KeyRow, 20> keyTable = {{
     {[](const std::string& k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; },
      typingRefused, withKey<digitKey>},
     {is<&period>, typingRefused, plain<periodKey>},
@@ -346,7 +443,26 @@ const std::array<KeyRow, 18> keyTable = {{
      withKey<letterKey>},
     {[](const std::string& k) { return k.size() == 1 && isPunctuation(k[0]); }, typingRefused,
      withKey<punctuationKey>, true},
+    {isSuggestionKey, predictionRefused, takeSuggestion},
+    {extended<forgetKey>, predictionRefused, forgetAction},
 }};
+
+Entry dispatchKey(Session& s, const std::string& key) {
+    if (!isSuggestionKey(key) && !isExtended(key, forgetKey)) s.prediction.forgetNext = false;
+    for (const KeyRow& row : keyTable) {
+        if (!row.matches(key)) continue;
+        const Refusal r = row.refusal(s);
+        if (r != Refusal::None) {
+            if (row.shownBeforeRefusal) s.io.screen.write(key);
+            s.io.speaker.beep();
+            if (r == Refusal::BeepAndRelease) waitKeyRelease(s);
+            return Entry::TalkLoop;
+        }
+        return row.action(s, key);
+    }
+    // Any other key means nothing here.
+    return Entry::TalkLoop;
+}
 
 }  // namespace
 
@@ -360,16 +476,7 @@ Entry runTalkLoop(Session& s) {
         if (trap.outcome == TrapOutcome::NextPass) continue;
 
         std::string key = pollKey(s);
-        // Text that filled its row to column 80 goes on at the start of the next row.
-        if (scr.wrapPending()) scr.lineEnd();
-        t.cursorRow = scr.cursorRow();
-        t.cursorColumn = scr.cursorColumn();
-        if (t.currentWord.empty()) {
-            // A word's first key: the wrap of the word moves what is shown from here on.
-            t.wordStartRow = t.cursorRow;
-            t.wordStartColumn = t.cursorColumn;
-        }
-        scr.setColours(s.colours.textColour, s.colours.backColour);
+        startKeyPass(s);
         // The key dropped here (the one that ended the demonstration banner) was pressed before
         // the row-25 note came up, so it does not take the note away.
         if (t.discardFirstKey == 1) {
@@ -387,6 +494,7 @@ Entry runTalkLoop(Session& s) {
         if (key.empty()) {
             scr.locate(t.cursorRow, t.cursorColumn);
             scr.showCursor(t.wordListShown == 0);
+            refreshSuggestions(s);
             t.markTyped = 0;
             kb.waitForInput();  // nothing to do until a key or a trap arrives
             continue;
@@ -401,20 +509,8 @@ Entry runTalkLoop(Session& s) {
                 key = std::string(1, base);
             }
         }
-        for (const KeyRow& row : keyTable) {
-            if (!row.matches(key)) continue;
-            const Refusal r = row.refusal(s);
-            if (r != Refusal::None) {
-                if (row.shownBeforeRefusal) scr.write(key);
-                s.io.speaker.beep();
-                if (r == Refusal::BeepAndRelease) waitKeyRelease(s);
-                break;
-            }
-            const Entry next = row.action(s, key);
-            if (next != Entry::TalkLoop) return next;
-            break;
-        }
-        // Any other key means nothing here.
+        const Entry next = dispatchKey(s, key);
+        if (next != Entry::TalkLoop) return next;
     }
 }
 

@@ -48,9 +48,7 @@ void speakOrShow(Menu& menu, const std::string& text, int lastRow) {
         sendUtterance(menu.s, text);
         return;
     }
-    const int next =
-        writeWithin(menu.scr, demoShown(text), std::max(lastRow, menu.scr.cursorRow()));
-    menu.scr.locate(next, 1);
+    menu.scr.locate(writeWithin(menu.scr, demoShown(text), lastRow), 1);
 }
 
 MenuStep openMenuHelp(Menu& menu, const std::string&) {
@@ -105,6 +103,20 @@ MenuStep leaveAtPhoneticPrompt(Menu& menu, const std::string&) {
 
 // ---- looking the word up ----
 
+// The demonstration text of a word not stored goes on the word's own row, since the phonetic
+// prompt takes the rows below: after the typed word when it fits there, else in the word's place
+// (the text holds the word again). Said once more from the phonetic prompt, it replaces what
+// follows the word on that row.
+void showNewWord(Menu& menu) {
+    TextScreen& scr = menu.scr;
+    const int row = wordField.firstRow;
+    const int after = wordField.firstColumn + static_cast<int>(menu.m.entryWord.size());
+    scr.locate(row, after);
+    writeInRow(scr, std::string(static_cast<std::size_t>(TextScreen::columns - after + 1), ' '));
+    scr.locate(row, after);
+    showWhole(scr, demoShown(menu.m.entryWord), row, row, row);
+}
+
 MenuStep lookUpWord(Menu& menu) {
     const ExceptionList& words = menu.s.words;
     for (std::size_t n = 0; n < words.size(); ++n) {
@@ -116,9 +128,11 @@ MenuStep lookUpWord(Menu& menu) {
             return MenuStep::to(Prompt::Choice);
         }
     }
-    // The user hears how the synthesizer says the word as it is. The phonetic prompt takes the
-    // rows below, so the word's own row is all it has.
-    speakOrShow(menu, menu.m.entryWord, 0);
+    // The user hears how the synthesizer says the word as it is.
+    if (menu.s.demoMode)
+        showNewWord(menu);
+    else
+        sendUtterance(menu.s, menu.m.entryWord);
     return MenuStep::to(Prompt::Phonetic);
 }
 

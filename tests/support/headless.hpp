@@ -69,6 +69,7 @@ class RecordingSpeechLink : public SpeechLink {
     void send(std::string_view bytes) override;
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
+    std::string voiceName() const override { return opened ? voice : ""; }
 
     bool opened = false;
     std::vector<PortSetting> opens;
@@ -77,6 +78,7 @@ class RecordingSpeechLink : public SpeechLink {
     int timeoutsOnOpen = 0;
     int timeoutsOnSend = 0;
     bool unavailable = false;
+    std::string voice;  // the name of the voice it stands for; empty for a hardware synthesizer
 };
 
 // Records each run; a test sets what the next runs report.

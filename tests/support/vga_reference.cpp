@@ -36,7 +36,7 @@ bool VgaFont::ink(std::uint8_t code, int x, int y) const {
 }
 
 TextArea textAreaIn(int outW, int outH) {
-    const int scale = std::max(1, std::min(outW / (640 + 32), outH / (400 + 32)));
+    const int scale = std::max(1, std::min(outW / 640, outH / 400));
     return {scale, (outW - 640 * scale) / 2, (outH - 400 * scale) / 2};
 }
 

@@ -29,8 +29,9 @@ class VgaFont {
     std::string bytes_;
 };
 
-// Where the 640x400 text area sits in a window of outW by outH pixels: the largest whole
-// scale at which it fits with a 16-pixel border on every side (at least 1), centred.
+// Where the 640x400 text area sits in a window of outW by outH pixels where a whole multiple
+// fills at least 80% of the side that binds: the largest whole scale that fits (at least 1),
+// centred, with the border in what is left.
 struct TextArea {
     int scale, x, y;
 };

@@ -95,6 +95,9 @@ void VtScreen::feed(std::string_view bytes) {
                 if (b == '[') {
                     state_ = State::Csi;
                     seq_.clear();
+                } else if (b == ']') {
+                    state_ = State::Osc;
+                    seq_.clear();
                 } else {
                     error("ESC " + printable(std::string(1, c)));
                     state_ = State::Ground;
@@ -109,6 +112,16 @@ void VtScreen::feed(std::string_view bytes) {
                 } else {
                     error("broken CSI " + printable(seq_ + c));
                     state_ = State::Ground;
+                }
+                break;
+            case State::Osc:
+                // Ended by BEL or by ESC \ (the ESC is kept until its backslash comes).
+                if (b == 0x07 || (b == '\\' && !seq_.empty() && seq_.back() == '\x1b')) {
+                    if (b == '\\') seq_.pop_back();
+                    state_ = State::Ground;
+                    osc(seq_);
+                } else if (seq_.size() < 256) {
+                    seq_ += c;
                 }
                 break;
             case State::Utf8:
@@ -238,6 +251,8 @@ void VtScreen::csi(char final) {
             error("unexpected " + printable(text));
     } else if (marker == '?' && (final == 'h' || final == 'l') && p.size() == 1 && p[0] == 25) {
         cursorVisible_ = final == 'h';
+    } else if (marker == '?' && (final == 'h' || final == 'l') && p.size() == 1 && p[0] == 1004) {
+        focusReports_ = final == 'h';
     } else if (marker == '?' && (final == 'h' || final == 'l') && p.size() == 1 && p[0] == 1049) {
         alternate_ = final == 'h';
         grid_.assign(grid_.size(), VtCell{});
@@ -252,6 +267,15 @@ void VtScreen::csi(char final) {
     } else {
         error("unexpected " + printable(text));
     }
+}
+
+void VtScreen::osc(const std::string& body) {
+    if (body.rfind("12;", 0) == 0)
+        cursorColour_ = body.substr(3);
+    else if (body == "112")
+        cursorColour_.clear();
+    else
+        error("unexpected OSC " + printable(body));
 }
 
 void VtScreen::sgr(const std::vector<int>& p) {

@@ -44,6 +44,10 @@ class VtScreen {
     // The kitty keyboard flags pushed and not yet popped, oldest first.
     const std::vector<int>& kittyFlags() const { return kittyFlags_; }
     int kittyQueries() const { return kittyQueries_; }
+    // Focus reports (mode 1004) asked for and not switched off again.
+    bool focusReports() const { return focusReports_; }
+    // The cursor colour set with OSC 12 ("#rrggbb"); empty: the terminal's own.
+    const std::string& cursorColour() const { return cursorColour_; }
     int deviceQueries() const { return deviceQueries_; }
     int bells() const { return bells_; }
     // Glyphs written since the last clearPrinted(), in order.
@@ -52,7 +56,8 @@ class VtScreen {
     const std::vector<std::string>& errors() const { return errors_; }
 
   private:
-    enum class State : std::uint8_t { Ground, Escape, Csi, Utf8 };
+    enum class State : std::uint8_t { Ground, Escape, Csi, Osc, Utf8 };
+    void osc(const std::string& body);
     void ground(unsigned char b);
     void csi(char final);
     void sgr(const std::vector<int>& p);
@@ -68,6 +73,8 @@ class VtScreen {
     bool wrapPending_ = false;
     bool cursorVisible_ = true;
     bool alternate_ = false;
+    bool focusReports_ = false;
+    std::string cursorColour_;
     int fg_ = -1, bg_ = -1;
     std::vector<int> kittyFlags_;
     int kittyQueries_ = 0, deviceQueries_ = 0, bells_ = 0;

@@ -40,8 +40,8 @@ WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir
     }
     if (pid_ < 0) return;
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    const auto id =
-        runOnDisplay(x, "timeout 20 xdotool search --sync --name '^VOXLINE$' | head -n 1");
+    const auto id = runOnDisplay(
+        x, "timeout 20 xdotool search --sync --onlyvisible --name '^VOXLINE$' | head -n 1");
     if (id) window_ = id->substr(0, id->find('\n'));
 }
 

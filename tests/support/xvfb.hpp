@@ -10,8 +10,9 @@ namespace voxline::testing {
 
 class Xvfb {
   public:
-    // Starts Xvfb on a free display; running() is false when it cannot start.
-    Xvfb();
+    // Starts Xvfb on a free display with a screen of the size given ("WxHxDepth");
+    // running() is false when it cannot start.
+    explicit Xvfb(const std::string& screen = "1600x1200x24");
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

@@ -219,8 +219,9 @@ std::optional<KeyEvent> kittyKey(long code, int modifierField, int eventType) {
     if (code <= 0) return std::nullopt;
     if (code < 128)
         return keyWith(std::string(1, static_cast<char>(code)), modifierField, eventType);
-    // Other functional keys live in the private use area and mean nothing here.
-    if (code >= 0xE000 && code <= 0xF8FF) return std::nullopt;
+    // Other functional keys (Super, F13, the media keys) live in the private use area. They
+    // type nothing, but one pressed while a modifier is held makes that modifier a chord.
+    if (code >= 0xE000 && code <= 0xF8FF) return keyWith("", modifierField, eventType);
     if (auto c = Cp437::fromCodePoint(static_cast<char32_t>(code)))
         return keyWith(std::string(1, static_cast<char>(*c)), modifierField, eventType);
     return std::nullopt;
@@ -232,6 +233,9 @@ std::optional<KeyEvent> csiKey(std::string_view params, char final) {
     const long first = fieldAt(*f, 0, 0);
     const long mods = fieldAt(*f, 1, 0);
     const long event = fieldAt(*f, 1, 1);
+    // Focus reports (mode 1004): the keyboard went to another window, or came back.
+    if ((final == 'I' || final == 'O') && params.empty())
+        return KeyEvent::focusChange(final == 'I');
     if (final == 'u') {
         if (first == absent) return std::nullopt;
         return kittyKey(first, static_cast<int>(mods), static_cast<int>(event));

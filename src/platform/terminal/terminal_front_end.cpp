@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/best_effort_write.hpp"
 #include "platform/errors.hpp"
 
 namespace voxline::terminal {
@@ -26,13 +27,28 @@ constexpr std::string_view queries = "\x1b[?u\x1b[c";
 constexpr std::string_view pushKittyFlags = "\x1b[>11u";
 constexpr std::string_view popKittyFlags = "\x1b[<u";
 constexpr std::string_view resetModes = "\x1b[0m\x1b[?25h";
+// Focus reports (CSI I, CSI O) on and off.
+constexpr std::string_view focusReportsOn = "\x1b[?1004h";
+constexpr std::string_view focusReportsOff = "\x1b[?1004l";
+// The cursor colour back to the terminal's own.
+constexpr std::string_view resetCursorColour = "\x1b]112\x1b\\";
+
+// The sixteen text colours of the VGA, for the cursor colour.
+constexpr const char* vgaHex[16] = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
+// Asked after the last bytes for the terminal: its answer comes after every key it sent
+// before it read them.
+constexpr std::string_view deviceAttributesQuery = "\x1b[c";
 
 std::int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-termios rawFrom(const termios& t) {
+}  // namespace
+
+termios rawModeFrom(const termios& t) {
     termios raw = t;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~OPOST;  // the renderer places every row itself
@@ -44,18 +60,10 @@ termios rawFrom(const termios& t) {
     return raw;
 }
 
+namespace {
+
 [[noreturn]] void terminalGone() {
     throw TerminationRequested(SIGHUP);
-}
-
-// For the way out: a terminal that is gone cannot be told anything more.
-void writeBestEffort(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 }  // namespace
@@ -91,7 +99,7 @@ void TerminalFrontEnd::start() {
     active_ = true;
     try {
         signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
-        const termios raw = rawFrom(saved_);
+        const termios raw = rawModeFrom(saved_);
         if (::tcsetattr(in_, TCSANOW, &raw) != 0)
             throw VoxlineError(std::string("cannot set the terminal's raw mode: ") +
                                std::strerror(errno));
@@ -99,7 +107,7 @@ void TerminalFrontEnd::start() {
         queryKeyboardProtocol();
         decoder_.setKittyKeyboard(kitty_);
         if (kitty_) {
-            writeAll(pushKittyFlags);
+            writeAll(std::string(pushKittyFlags) + std::string(focusReportsOn));
             signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
         }
         readSize();
@@ -111,7 +119,9 @@ void TerminalFrontEnd::start() {
 
 std::string TerminalFrontEnd::leaveBytes() const {
     // Kitty keeps its flags per screen: pop them while still on the alternate screen.
-    std::string s = kitty_ ? std::string(popKittyFlags) : std::string();
+    std::string s = kitty_ ? std::string(resetCursorColour) + std::string(focusReportsOff) +
+                                 std::string(popKittyFlags)
+                           : std::string();
     return s + std::string(resetModes) + std::string(leaveAlternateScreen);
 }
 
@@ -149,12 +159,51 @@ void TerminalFrontEnd::readSize() {
     needsRender_ = true;
 }
 
+namespace {
+// Ctrl+Z as a legacy terminal sends it (the SUB byte) or as the kitty protocol does.
+bool isSuspendKey(const KeyEvent& e) {
+    if (e.isShiftKey || e.isFocusChange || e.action != KeyAction::Press) return false;
+    return e.key == "\x1a" || ((e.key == "z" || e.key == "Z") && e.modifiers == modifier::Ctrl);
+}
+}  // namespace
+
+void TerminalFrontEnd::noteEvents(std::vector<KeyEvent>& out, std::size_t from) {
+    // Ctrl+Z suspends the program, as it does any program on a terminal; raw mode gives it
+    // as a key, so the program stops itself.
+    const auto suspendKey =
+        std::find_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), isSuspendKey);
+    if (suspendKey != out.end()) {
+        out.erase(suspendKey);
+        suspendAsked_ = true;
+    }
+    for (std::size_t i = from; i < out.size(); ++i) {
+        const KeyEvent& e = out[i];
+        if (e.isFocusChange) {
+            if (locks_) {
+                if (e.focusGained)
+                    locks_->keyboardTaken();
+                else
+                    locks_->keyboardHandedOn();
+            }
+            continue;
+        }
+        const std::string name =
+            e.isShiftKey ? std::string(1, '\x01') + static_cast<char>(e.shiftKey) : e.key;
+        if (e.action == KeyAction::Release)
+            keysDown_.erase(name);
+        else if (keysDown_.size() < maxKeysDown)
+            keysDown_.insert(name);
+    }
+}
+
 void TerminalFrontEnd::readInput(std::vector<KeyEvent>& out) {
     char buf[readBytes];
     for (;;) {
         const ssize_t n = ::read(in_, buf, sizeof buf);
         if (n > 0) {
+            const std::size_t from = out.size();
             decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), out);
+            noteEvents(out, from);
             return;
         }
         if (n == 0) terminalGone();
@@ -198,7 +247,7 @@ void TerminalFrontEnd::continued(bool mayRender) {
     if (!active_ || suspended_) return;
     // Stopped by a signal that could not be caught, the terminal may have been set back by the
     // shell: raw mode again, and the whole screen drawn again.
-    const termios raw = rawFrom(saved_);
+    const termios raw = rawModeFrom(saved_);
     ::tcsetattr(in_, TCSADRAIN, &raw);
     redraw();
     if (mayRender) render();
@@ -233,6 +282,12 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
             // between the reads all the same.
             if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) render();
             readInput(out);
+            if (suspendAsked_) {
+                suspendAsked_ = false;
+                stopForJobControl();
+                // The keys let go while the program was stopped were never seen.
+                out.push_back(KeyEvent::focusChange(false));
+            }
         }
         decoder_.flushIfDue(nowMs(), out);
         decoder_.takeReplies();  // late answers to the start-up queries are no keys
@@ -244,7 +299,18 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
 void TerminalFrontEnd::render() {
     if (!active_ || suspended_) return;
     if (!needsRender_ && screen_.version() == renderedVersion_) return;
-    const std::string bytes = renderer_.update(screen_);
+    std::string bytes = renderer_.update(screen_);
+    if (kitty_) {
+        // kitty's own cursor is pale grey, lost on the light grey of a scheme: it takes the
+        // text colour of the cell it stands on, as the text mode's cursor does.
+        const int row = std::clamp(screen_.cursorRow(), 1, TextScreen::rows);
+        const int column = std::clamp(screen_.cursorColumn(), 1, TextScreen::columns);
+        const int fg = screen_.cell(row, column).fg & 15;
+        if (fg != cursorColour_) {
+            bytes += std::string("\x1b]12;") + vgaHex[fg] + "\x1b\\";
+            cursorColour_ = fg;
+        }
+    }
     renderedVersion_ = screen_.version();
     needsRender_ = false;
     lastRenderMs_ = nowMs();
@@ -254,6 +320,10 @@ void TerminalFrontEnd::render() {
 void TerminalFrontEnd::redraw() {
     renderer_.invalidate();
     needsRender_ = true;
+}
+
+void TerminalFrontEnd::writeStartingTerminal(std::string_view text) {
+    writeBestEffort(out_, text);
 }
 
 void TerminalFrontEnd::writeOutput(std::string_view bytes) {
@@ -281,18 +351,28 @@ void TerminalFrontEnd::writeAll(std::string_view bytes) {
 }
 
 void TerminalFrontEnd::enterProgramModes() {
-    const termios raw = rawFrom(saved_);
+    const termios raw = rawModeFrom(saved_);
     ::tcsetattr(in_, TCSADRAIN, &raw);
     std::string bytes(enterAlternateScreen);
-    if (kitty_) bytes += pushKittyFlags;
+    if (kitty_) bytes += std::string(pushKittyFlags) + std::string(focusReportsOn);
+    cursorColour_ = -1;
     writeAll(bytes);
     signals_.armEmergencyRestore(in_, out_, saved_, leaveBytes());
 }
 
+void TerminalFrontEnd::setDesktopLocks(std::unique_ptr<DesktopLocks> locks) {
+    locks_ = std::move(locks);
+    if (locks_) locks_->keyboardTaken();
+}
+
 void TerminalFrontEnd::suspend() {
     if (!active_ || suspended_) return;
+    if (locks_) locks_->keyboardHandedOn();
     signals_.disarmEmergencyRestore();
-    writeBestEffort(out_, leaveBytes());
+    if (kitty_)
+        drainBeforeLeaving();  // the releases of the keys that asked for it stay here
+    else
+        writeBestEffort(out_, leaveBytes());
     ::tcsetattr(in_, TCSADRAIN, &saved_);
     suspended_ = true;
 }
@@ -300,16 +380,56 @@ void TerminalFrontEnd::suspend() {
 void TerminalFrontEnd::resume() {
     if (!active_ || !suspended_) return;
     suspended_ = false;
+    if (locks_) locks_->keyboardTaken();
+    keysDown_.clear();
     enterProgramModes();
     readSize();
     render();
+}
+
+void TerminalFrontEnd::drainBeforeLeaving() {
+    // The key that ended the program is still down: its release, sent in the program's key
+    // protocol, would reach the shell as text. It is waited for, briefly.
+    std::vector<KeyEvent> dropped;
+    const std::int64_t releaseEnd = nowMs() + releaseWaitMs;
+    try {
+        while (!keysDown_.empty() && nowMs() < releaseEnd) {
+            pollfd p{in_, POLLIN, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(releaseEnd - nowMs()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            dropped.clear();
+            readInput(dropped);
+        }
+        if (locks_) locks_->keyboardHandedOn();
+        // Then everything still in flight, up to the terminal's answer to a last question.
+        writeBestEffort(out_, leaveBytes() + std::string(deviceAttributesQuery));
+        decoder_.takeReplies();
+        const std::int64_t drainEnd = nowMs() + queryTimeoutMs;
+        bool answered = false;
+        while (!answered && nowMs() < drainEnd) {
+            pollfd p{in_, POLLIN, 0};
+            const int n = ::poll(&p, 1, static_cast<int>(drainEnd - nowMs()));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            dropped.clear();
+            readInput(dropped);
+            for (const TerminalReply& r : decoder_.takeReplies())
+                if (r.kind == TerminalReply::Kind::DeviceAttributes) answered = true;
+        }
+    } catch (const std::exception&) {
+        // The terminal went away meanwhile: nothing more to hand back.
+    }
 }
 
 void TerminalFrontEnd::restore() {
     if (!active_) return;
     active_ = false;
     signals_.release();
-    if (!suspended_) {
+    if (!suspended_ && kitty_) {
+        drainBeforeLeaving();
+        ::tcsetattr(in_, TCSAFLUSH, &saved_);
+    } else if (!suspended_) {
         writeBestEffort(out_, leaveBytes());
         // Drops the key bytes (such as late releases) that were meant for this program.
         ::tcsetattr(in_, TCSAFLUSH, &saved_);

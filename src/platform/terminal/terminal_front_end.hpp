@@ -6,10 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop_locks.hpp"
 #include "platform/key_source.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/terminal_renderer.hpp"
@@ -20,7 +24,10 @@
 
 namespace voxline::terminal {
 
-class TerminalFrontEnd : public KeySource {
+// The termios settings of the program's raw mode, made from the terminal's own.
+termios rawModeFrom(const termios& t);
+
+class TerminalFrontEnd : public KeySource, public ShellTerminal {
   public:
     // How long an answer to the start-up queries may take before the terminal counts as dumb.
     static constexpr int queryTimeoutMs = 500;
@@ -31,6 +38,11 @@ class TerminalFrontEnd : public KeySource {
     // While the program is busy with keys that keep coming, the screen is still drawn between
     // two reads, at most this often.
     static constexpr int busyFrameMs = 40;
+    // How long the way out waits for the release of a key still down (the F10 that ended
+    // the program), so that the release does not reach the shell.
+    static constexpr int releaseWaitMs = 500;
+    // Keys noted as down; more at once are not noted.
+    static constexpr std::size_t maxKeysDown = 32;
 
     // Runs on the controlling terminal, /dev/tty. Throws VoxlineError when there is none.
     explicit TerminalFrontEnd(TextScreen& screen);
@@ -51,23 +63,27 @@ class TerminalFrontEnd : public KeySource {
     void render();
     // Draws everything again on the next render.
     void redraw();
+    // Writes a line to the terminal once it is handed back, for the shell's user to read.
+    void writeStartingTerminal(std::string_view text);
     // Writes bytes to the terminal as they are, such as the bell.
     void writeOutput(std::string_view bytes);
     // Hands the terminal back in its own modes (for a shell), and takes it again.
-    void suspend();
-    void resume();
+    void suspend() override;
+    void resume() override;
     // Puts the terminal back as it was found. Safe to call more than once.
     void restore();
 
+    // The desktop's lock keys, handed back when the program lets the keyboard go; taken now.
+    void setDesktopLocks(std::unique_ptr<DesktopLocks> locks);
     // While suspended: readable when a signal came.
-    int signalFd() const { return signals_.fd(); }
+    int signalFd() const override { return signals_.fd(); }
     // While suspended: takes the signals that came and returns the first that asks the program
     // to end, or 0. Job control and resizes are the suspended terminal's own business then; the
     // size is read again at resume.
-    int takeStopSignal();
+    int takeStopSignal() override;
 
-    int inputFd() const { return in_; }
-    int outputFd() const { return out_; }
+    int inputFd() const override { return in_; }
+    int outputFd() const override { return out_; }
 
   private:
     void start();
@@ -76,6 +92,10 @@ class TerminalFrontEnd : public KeySource {
     void readSize();
     // Reads what the terminal sent and decodes it into out.
     void readInput(std::vector<KeyEvent>& out);
+    // Notes the keys down and the focus changes among the events from index from.
+    void noteEvents(std::vector<KeyEvent>& out, std::size_t from);
+    // The kitty way out: the releases of keys still down, and whatever else is in flight.
+    void drainBeforeLeaving();
     void handleSignals(bool mayRender);
     // SIGTSTP: hands the terminal back, stops, and takes the terminal again when continued.
     void stopForJobControl();
@@ -98,6 +118,10 @@ class TerminalFrontEnd : public KeySource {
     bool active_ = false;
     bool suspended_ = false;
     bool kitty_ = false;
+    std::set<std::string> keysDown_;
+    bool suspendAsked_ = false;  // Ctrl+Z came
+    int cursorColour_ = -1;      // the colour last given to kitty's cursor; -1: its own
+    std::unique_ptr<DesktopLocks> locks_;
 };
 
 }  // namespace voxline::terminal

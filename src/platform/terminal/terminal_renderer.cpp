@@ -26,6 +26,9 @@ int sgrBackground(int pc) {
     return (pc < 8 ? 40 : 100) + ansiOf[pc & 7];
 }
 
+// Joins two words that must stay on one row ("60 x 24"); a blank once wrapped.
+constexpr char glue = '\x1f';
+
 std::vector<std::string> wrapWords(const std::string& text, int width) {
     std::vector<std::string> lines;
     std::string line;
@@ -49,15 +52,18 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
         }
     }
     if (!line.empty()) lines.push_back(line);
+    for (std::string& l : lines) std::replace(l.begin(), l.end(), glue, ' ');
     return lines;
 }
 
 }  // namespace
 
 std::string tooSmallMessage(int rows, int columns) {
-    return "VOXLINE needs a terminal of at least " + std::to_string(screenColumns) +
-           " columns and " + std::to_string(screenRows) + " rows. This one has " +
-           std::to_string(columns) + " x " + std::to_string(rows) + ". Please make it larger.";
+    const std::string g(1, glue);
+    return "VOXLINE needs a terminal of at least " + std::to_string(screenColumns) + g +
+           "columns and " + std::to_string(screenRows) + g + "rows. This one has " +
+           std::to_string(columns) + g + "x" + g + std::to_string(rows) +
+           ". Please make it larger.";
 }
 
 void TerminalRenderer::resize(int rows, int columns) {
@@ -79,8 +85,25 @@ void TerminalRenderer::moveTo(std::string& out, int row, int column) {
     column_ = column;
 }
 
+void TerminalRenderer::setConsoleStyle(const ConsoleStyle& style) {
+    console_ = style;
+    invalidate();
+}
+
 void TerminalRenderer::setColours(std::string& out, int fg, int bg) {
     if (fg == fg_ && bg == bg_) return;
+    if (console_) {
+        // fg_ and bg_ keep the screen's pair: the drawn one follows from it.
+        const std::uint8_t pair = console_->colours[(fg & 15) | (bg & 15) << 4];
+        const int drawnFg = pair & 15, drawnBg = pair >> 4;
+        // Intensity, then the colours of the PC numbers as ANSI ones; the background dim.
+        out += drawnFg >= 8 ? "\x1b[1;" : "\x1b[22;";
+        out += std::to_string(30 + ansiOf[drawnFg & 7]) + ';' +
+               std::to_string(40 + ansiOf[drawnBg & 7]) + 'm';
+        fg_ = fg;
+        bg_ = bg;
+        return;
+    }
     out += "\x1b[";
     if (fg != fg_) out += std::to_string(sgrForeground(fg));
     if (fg != fg_ && bg != bg_) out += ';';
@@ -91,7 +114,7 @@ void TerminalRenderer::setColours(std::string& out, int fg, int bg) {
 }
 
 void TerminalRenderer::putGlyph(std::string& out, std::uint8_t ch) {
-    out += Cp437::utf8(ch);
+    out += Cp437::utf8(console_ ? console_->glyphs[ch] : ch);
     // At the right edge the terminal holds a pending wrap; where it stands then is its own affair.
     if (column_ >= columns_) {
         row_ = column_ = -1;

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/best_effort_write.hpp"
 #include "platform/child_process.hpp"
 #include "platform/errors.hpp"
-#include "platform/terminal/terminal_front_end.hpp"
 
 namespace voxline::terminal {
 
@@ -50,15 +50,6 @@ class IgnoreKeyboardSignals {
     if (out != 2) ::dup2(out, 2);
     ::execl(shell, shell, static_cast<char*>(nullptr));
     reportExecFailure(errorFd);
-}
-
-void writeBestEffort(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 // A shell with job control may leave its own process group in charge of the terminal.

@@ -1,6 +1,8 @@
 #include "platform/terminal/terminal_signals.hpp"
 
 #include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@ struct EmergencyRestore {
     int inputFd = -1;
     int outputFd = -1;
     termios saved{};
+    int keyboardMode = -1;
     char bytes[64]{};
     std::size_t length = 0;
 };
@@ -43,10 +46,13 @@ void onRequest(int sig) {
     errno = savedErrno;
 }
 
-// Only write(2), tcsetattr(3) and sigaction(2) here: all async-signal-safe.
+// Only ioctl(2), write(2), tcsetattr(3) and sigaction(2) here: all async-signal-safe.
 void onFatal(int sig) {
     if (emergency.armed) {
         emergency.armed = 0;
+        if (emergency.keyboardMode >= 0)
+            ::ioctl(emergency.inputFd, KDSKBMODE,
+                    static_cast<unsigned long>(emergency.keyboardMode));
         [[maybe_unused]] ssize_t n = ::write(emergency.outputFd, emergency.bytes, emergency.length);
         ::tcsetattr(emergency.inputFd, TCSANOW, &emergency.saved);
     }
@@ -132,8 +138,9 @@ void TerminalSignals::stopProcess() {
 }
 
 void TerminalSignals::armEmergencyRestore(int inputFd, int outputFd, const termios& saved,
-                                          std::string_view resetBytes) {
+                                          std::string_view resetBytes, int keyboardMode) {
     emergency.armed = 0;
+    emergency.keyboardMode = keyboardMode;
     emergency.inputFd = inputFd;
     emergency.outputFd = outputFd;
     emergency.saved = saved;

@@ -35,9 +35,10 @@ class TerminalSignals {
     // Stops the process as SIGTSTP does by default, and returns once it is continued (at once
     // when its process group is orphaned, which job control may not stop).
     void stopProcess();
-    // What a crash restores: writes resetBytes to outputFd and sets inputFd to saved.
+    // What a crash restores: writes resetBytes to outputFd and sets inputFd to saved, and on a
+    // virtual console first gives its keyboard back the mode keyboardMode (-1: none to give).
     void armEmergencyRestore(int inputFd, int outputFd, const termios& saved,
-                             std::string_view resetBytes);
+                             std::string_view resetBytes, int keyboardMode = -1);
     void disarmEmergencyRestore();
 
   private:

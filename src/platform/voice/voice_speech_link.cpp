@@ -1,6 +1,7 @@
 #include "platform/voice/voice_speech_link.hpp"
 
 #include "platform/errors.hpp"
+#include "platform/utterance_framing.hpp"
 
 namespace voxline::voice {
 
@@ -26,16 +27,11 @@ void VoiceSpeechLink::send(std::string_view bytes) {
         if (const std::string why = output_.reopen(); !why.empty())
             fail("the sound device went away: " + why);
     }
-    for (const char c : bytes) {
-        if (c == '\r' || unended_.size() >= maxUnended) {
-            if (!voice_.say(std::move(unended_)))
-                fail("the built-in voice has " + std::to_string(voice_.pending()) +
-                     " utterances still to speak");
-            unended_.clear();
-            if (c == '\r') continue;
-        }
-        unended_ += c;
-    }
+    const bool taken = frameUtterances(unended_, bytes, maxUnended,
+                                       [this](std::string u) { return voice_.say(std::move(u)); });
+    if (!taken)
+        fail("the built-in voice has " + std::to_string(voice_.pending()) +
+             " utterances still to speak");
 }
 
 void VoiceSpeechLink::close() {

@@ -7,7 +7,7 @@
 
 #include "platform/audio/audio_output.hpp"
 #include "platform/speech_link.hpp"
-#include "platform/voice/espeak_voice.hpp"
+#include "platform/voice/built_in_voice.hpp"
 
 namespace voxline::voice {
 
@@ -17,7 +17,7 @@ class VoiceSpeechLink : public SpeechLink {
     // they are, as a synthesizer with a full input buffer would.
     static constexpr std::size_t maxUnended = 64 * 1024;
 
-    VoiceSpeechLink(audio::AudioOutput& output, EspeakVoice& voice)
+    VoiceSpeechLink(audio::AudioOutput& output, BuiltInVoice& voice)
         : output_(output), voice_(voice) {}
 
     // Throws DeviceUnavailable when the sound device cannot be opened or the voice cannot be
@@ -31,12 +31,13 @@ class VoiceSpeechLink : public SpeechLink {
     // What is queued is still spoken.
     void close() override;
     bool isOpen() const override { return open_; }
+    std::string voiceName() const override { return open_ ? voiceNameText(voice_.settings()) : ""; }
 
   private:
     [[noreturn]] void fail(const std::string& why);
 
     audio::AudioOutput& output_;
-    EspeakVoice& voice_;
+    BuiltInVoice& voice_;
     bool open_ = false;
     std::string unended_;
 };

@@ -1,10 +1,13 @@
 #pragma once
-// Chooses where the program runs: the terminal when it reports every key (the kitty keyboard
-// protocol), else a window of its own where a display is available, else the terminal with
-// the keys it can give. VOXLINE_UI=terminal or VOXLINE_UI=window overrides the choice.
+// Chooses where the program runs: a Linux virtual console in medium-raw mode, the terminal when
+// it reports every key (the kitty keyboard protocol), else a window of its own where a display
+// is available, else the terminal with the keys it can give. VOXLINE_UI=console,
+// VOXLINE_UI=terminal or VOXLINE_UI=window overrides the choice.
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/console/console_front_end.hpp"
 #include "platform/key_source.hpp"
 #include "platform/shell.hpp"
 #include "platform/speaker.hpp"
@@ -15,17 +18,18 @@
 namespace voxline {
 
 struct FrontEnd {
+    std::unique_ptr<console::ConsoleFrontEnd> console;
     std::unique_ptr<terminal::TerminalFrontEnd> terminal;
     std::unique_ptr<window::WindowFrontEnd> window;
-    // The front-end's own beep, for when there is no sound device: the terminal's bell, or
-    // the window's flash of the border.
+    // The front-end's own speaker, for when there is no sound device: the console's PC
+    // speaker, the terminal's bell, or the window's flash of the border.
     std::unique_ptr<Speaker> bell;
     std::unique_ptr<Shell> shell;
-    // A note for the user when keys are missing; empty when every key can be seen.
-    std::string notice;
+    // Notes for the user at start-up: keys that cannot be seen, a window that could not open.
+    std::vector<std::string> notices;
 
     KeySource& keys();
-    // Hands the terminal back or closes the window. Safe to call more than once.
+    // Hands the console or the terminal back, or closes the window. Safe to call more than once.
     void restore();
 };
 

@@ -213,6 +213,8 @@ void SdlKeyTranslator::finishBatch(std::vector<KeyEvent>& out) {
     const std::uint8_t bits = modifierBits(p.mods);
     if ((bits & (modifier::Ctrl | modifier::Alt)) && p.sym >= 32 && p.sym < 127)
         emit(out, p.scancode, std::string(1, static_cast<char>(p.sym)), p.repeat, bits);
+    else  // a key that types nothing here (Super, a media key): a modifier held is a chord
+        emit(out, p.scancode, "", p.repeat, bits);
 }
 
 void SdlKeyTranslator::reset() {

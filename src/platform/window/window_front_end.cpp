@@ -1,5 +1,6 @@
 #include "platform/window/window_front_end.hpp"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -29,6 +30,20 @@ bool displayLost = false;
 int onDisplayLost(Display*) {
     displayLost = true;
     throw TerminationRequested(SIGHUP);
+}
+
+// The program's X window, and whether another X client destroyed it (xkill, a window
+// manager's kill): the program goes on as if its display were lost.
+::Window ownWindow = 0;
+bool windowLost = false;
+XErrorHandler earlierErrorHandler = nullptr;
+
+int onXError(Display* d, XErrorEvent* e) {
+    if (e->error_code == BadWindow && ownWindow != 0 && e->resourceid == ownWindow) {
+        windowLost = true;
+        return 0;
+    }
+    return earlierErrorHandler ? earlierErrorHandler(d, e) : 0;
 }
 
 [[noreturn]] void sdlFailure(const std::string& what) {
@@ -67,25 +82,43 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
             std::strcmp(driver, "wayland") != 0)
             throw VoxlineError("no display for a window: no X11 or Wayland desktop answered");
         painter_ = std::make_unique<TextPainter>(loadConsoleFont());
-        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) XSetIOErrorHandler(onDisplayLost);
-        const int fullW = painter_->width() + 2 * borderPixels;
-        const int fullH = painter_->height() + 2 * borderPixels;
-        // The largest whole scale that fits the desktop with room for the window's frame.
+        const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+        if (x11) XSetIOErrorHandler(onDisplayLost);
+        // The largest whole scale that fits the desktop with room for the window's frame, and
+        // a thin border around it.
         int scale = 1;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            scale = std::max(1, std::min(usable.w * 9 / 10 / fullW, usable.h * 9 / 10 / fullH));
+            scale = std::max(1, std::min(usable.w * 9 / 10 / painter_->width(),
+                                         usable.h * 9 / 10 / painter_->height()));
         }
         window_ = SDL_CreateWindow("VOXLINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   fullW * scale, fullH * scale, SDL_WINDOW_RESIZABLE);
+                                   painter_->width() * scale + 2 * openingBorder,
+                                   painter_->height() * scale + 2 * openingBorder,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
+        SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) sdlFailure("cannot draw in the window");
+        // After the renderer, which may make the window anew for OpenGL.
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (x11 && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+            ownWindow = wm.info.x11.window;
+            windowLost = false;
+            earlierErrorHandler = XSetErrorHandler(onXError);
+            capsLock_ = std::make_unique<XCapsLock>(wm.info.x11.display);
+            // A window manager's grab of the keyboard (Alt+Tab) shows only in X's own events.
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        }
         texture_ =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                               painter_->width(), painter_->height());
         if (!texture_) sdlFailure("cannot make the screen's texture");
+        // Shown only now: the renderer may have made the window anew, and the desktop should
+        // see one window only.
+        SDL_ShowWindow(window_);
         SDL_StartTextInput();
         startStopSignalThread();
         setStopEventsOn(true);
@@ -106,22 +139,50 @@ void WindowFrontEnd::restore() {
         open_ = false;
         setStopEventsOn(false);
         if (!displayLost) {
+            if (capsLock_) capsLock_->keyboardHandedOn();
             SDL_StopTextInput();
+            if (scaled_) SDL_DestroyTexture(scaled_);
             if (texture_) SDL_DestroyTexture(texture_);
             if (renderer_) SDL_DestroyRenderer(renderer_);
             if (window_) SDL_DestroyWindow(window_);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
         texture_ = nullptr;
+        scaled_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        capsLock_.reset();
+        ownWindow = 0;
     }
 }
 
 WindowLayout WindowFrontEnd::layout() const {
     int w = 0, h = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return layoutFor(w, h, painter_->width(), painter_->height());
+    SDL_RendererInfo info{};
+    if (renderer_) SDL_GetRendererInfo(renderer_, &info);
+    return layoutFor(w, h, painter_->width(), painter_->height(), info.max_texture_width,
+                     info.max_texture_height);
+}
+
+bool WindowFrontEnd::drawScaled(const WindowLayout& l) {
+    // The font's pixels at the next whole multiple up, then smoothed down to the size asked.
+    const int w = painter_->width() * l.scale, h = painter_->height() * l.scale;
+    if (!scaled_ || scaledW_ != w || scaledH_ != h) {
+        if (scaled_) SDL_DestroyTexture(scaled_);
+        scaled_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        scaledW_ = w;
+        scaledH_ = h;
+        if (!scaled_) return false;
+        SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(renderer_, scaled_) != 0) return false;
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const SDL_Rect dest{l.x, l.y, l.w, l.h};
+    SDL_RenderCopy(renderer_, scaled_, nullptr, &dest);
+    return true;
 }
 
 bool WindowFrontEnd::cursorLit() const {
@@ -146,8 +207,20 @@ void WindowFrontEnd::flash() {
     flashUntilMs_ = nowMs() + flashMs;
 }
 
+bool WindowFrontEnd::tooLargeToDraw() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= maxDrawnPixels && h <= maxDrawnPixels) return false;
+    // Asked back to a size that can be drawn; until then nothing is drawn, since the
+    // renderer's frame for a window this large cannot be had.
+    SDL_SetWindowSize(window_, std::min(w, maxDrawnPixels), std::min(h, maxDrawnPixels));
+    needsPresent_ = true;
+    return true;
+}
+
 void WindowFrontEnd::render() {
-    if (!open_ || displayLost) return;
+    if (!open_ || displayLost || windowLost) return;
+    if (tooLargeToDraw()) return;
     const DirtyRect d = painter_->paint(screen_, cursorLit());
     if (!d.empty()) {
         const std::uint32_t* first =
@@ -164,8 +237,10 @@ void WindowFrontEnd::render() {
                            0xFF);
     SDL_RenderClear(renderer_);
     const WindowLayout l = layout();
-    const SDL_Rect dest{l.x, l.y, l.w, l.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    if (l.whole || !drawScaled(l)) {
+        const SDL_Rect dest{l.x, l.y, l.w, l.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    }
     SDL_RenderPresent(renderer_);
     shownBorder_ = borderColour;
     needsPresent_ = false;
@@ -190,6 +265,15 @@ void WindowFrontEnd::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
                     throw TerminationRequested(SIGTERM);
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     translator_.reset();
+                    if (capsLock_) capsLock_->keyboardHandedOn();
+                    hadFocus_ = false;
+                    out.push_back(KeyEvent::focusChange(false));
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (capsLock_) capsLock_->keyboardTaken();
+                    hadFocus_ = true;
+                    out.push_back(KeyEvent::focusChange(true));
+                    needsPresent_ = true;
                     break;
                 default:
                     needsPresent_ = true;  // exposed, resized, shown again
@@ -211,8 +295,26 @@ void WindowFrontEnd::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
             break;
         case SDL_KEYUP:
             if (e.key.keysym.scancode == SDL_SCANCODE_F11) break;
+            // SDL lets go of every key held when the keyboard goes to another window, before
+            // it tells of the focus loss: those are no releases of the user's.
+            if (hadFocus_ && SDL_GetKeyboardFocus() != window_)
+                out.push_back(KeyEvent::focusChange(false));
             lastKeyMs_ = nowMs();
             translator_.take(e, out);
+            break;
+        case SDL_SYSWMEVENT: {
+            // The desktop took the keyboard for a shortcut while a modifier was down: SDL
+            // does not report it, and gives the modifier's release when the grab ends.
+            const SDL_SysWMmsg* m = e.syswm.msg;
+            if (m && m->subsystem == SDL_SYSWM_X11 && m->msg.x11.event.type == FocusOut &&
+                m->msg.x11.event.xfocus.mode == NotifyGrab)
+                out.push_back(KeyEvent::focusChange(false));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+            // Ctrl with a click or the wheel is a chord too: the Ctrl alone does nothing.
+            out.push_back(KeyEvent::character("", KeyAction::Press));
             break;
         case SDL_TEXTINPUT:
             lastKeyMs_ = nowMs();
@@ -224,7 +326,7 @@ void WindowFrontEnd::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
 }
 
 void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
-    if (!open_ || displayLost) throw TerminationRequested(SIGHUP);
+    if (!open_ || displayLost || windowLost) throw TerminationRequested(SIGHUP);
     const std::size_t before = out.size();
     const std::uint64_t start = nowMs();
     SDL_Event e;
@@ -236,6 +338,7 @@ void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(e, out);
         translator_.finishBatch(out);
+        if (windowLost) throw TerminationRequested(SIGHUP);
         if (out.size() > before || timeoutMs == 0) break;
         const std::uint64_t now = nowMs();
         if (timeoutMs > 0 && now - start >= static_cast<std::uint64_t>(timeoutMs)) break;

@@ -14,6 +14,7 @@
 #include "platform/window/sdl_key_translator.hpp"
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
+#include "platform/window/x_caps_lock.hpp"
 
 namespace voxline::window {
 
@@ -25,6 +26,11 @@ class WindowFrontEnd : public KeySource {
     static constexpr int blinkIdleMs = 10000;
     // How long the border flashes for the visible beep.
     static constexpr int flashMs = 150;
+    // The largest window side drawn: beyond any screen made (8K is 7680 x 4320), and a frame
+    // the renderer and X can still take; a larger window is asked back to it.
+    static constexpr int maxDrawnPixels = 8192;
+    // The border around the text area when the window opens, in window pixels.
+    static constexpr int openingBorder = 16;
 
     // Opens the window. Throws VoxlineError when there is no display or no console font.
     explicit WindowFrontEnd(TextScreen& screen);
@@ -55,6 +61,10 @@ class WindowFrontEnd : public KeySource {
 
   private:
     void handle(const SDL_Event& e, std::vector<KeyEvent>& out);
+    // Draws the text area at a size between two whole multiples; false when it cannot.
+    bool drawScaled(const WindowLayout& l);
+    // True (and the window asked back) while the window is larger than can be drawn.
+    bool tooLargeToDraw();
     bool cursorLit() const;
     // ms until the cursor's blink phase changes; -1 when it does not blink.
     int msToBlink() const;
@@ -66,10 +76,14 @@ class WindowFrontEnd : public KeySource {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* scaled_ = nullptr;  // the text area at a whole multiple, to be smoothed
+    int scaledW_ = 0, scaledH_ = 0;
+    std::unique_ptr<XCapsLock> capsLock_;
     SdlKeyTranslator translator_;
     bool open_ = false;
     bool needsPresent_ = true;
     bool fullScreen_ = false;
+    bool hadFocus_ = false;  // the keyboard came to the window and has not left it
     int shownBorder_ = -1;
     std::uint64_t frames_ = 0;
     std::uint64_t lastKeyMs_ = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// The built-in synthesizer: espeak-ng on one worker thread of its own (the library keeps global
-// state), in its synchronous mode, handing its samples to our sound output. Utterances are
-// spoken in the order they came, each to its end; the caller never waits for synthesis.
+// The built-in synthesizer: a speech engine inside the program (espeak-ng or flite) on one
+// worker thread of its own (the engines keep global state), handing its samples to our sound
+// output. Utterances are spoken in the order they came, each to its end; the caller never waits
+// for synthesis.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,21 +18,23 @@
 #include <thread>
 
 #include "platform/audio/audio_output.hpp"
+#include "platform/voice/synthesis_engine.hpp"
 #include "platform/voice/voice_settings.hpp"
 
 namespace voxline::voice {
 
-class EspeakVoice {
+class BuiltInVoice {
   public:
     // The queue holds at most this many utterances, and this many bytes of them in all.
     static constexpr std::size_t maxUtterances = 256;
     static constexpr std::size_t maxQueuedBytes = 256 * 1024;
 
-    EspeakVoice(audio::AudioOutput& output, VoiceSettings settings);
-    EspeakVoice(const EspeakVoice&) = delete;
-    EspeakVoice& operator=(const EspeakVoice&) = delete;
+    // The engine is the one settings.engine names.
+    BuiltInVoice(audio::AudioOutput& output, VoiceSettings settings);
+    BuiltInVoice(const BuiltInVoice&) = delete;
+    BuiltInVoice& operator=(const BuiltInVoice&) = delete;
     // Lets what is queued be spoken for up to finishBound, then stops the worker.
-    ~EspeakVoice();
+    ~BuiltInVoice();
     static constexpr std::chrono::seconds finishBound{5};
 
     // Starts the worker and loads the voice, once; later calls return the first answer. The
@@ -42,12 +46,13 @@ class EspeakVoice {
     bool say(std::string utterance);
     // Utterances queued or being spoken.
     std::size_t pending() const;
+    const VoiceSettings& settings() const { return settings_; }
     // Waits until every queued utterance is synthesised and its samples handed on to the sound
     // output, or the time is up; true when everything was.
     bool waitUntilSpoken(std::chrono::milliseconds bound) const;
 
-    // espeak-ng's own phonemes for a text, as the voice reads it (ASCII phoneme names, the
-    // clauses separated by blanks). Runs on the worker; empty when the voice did not start.
+    // The engine's own phonemes for a text, as the voice reads it (ASCII phoneme names
+    // separated by blanks). Runs on the worker; empty when the voice did not start.
     std::string phonemes(const std::string& utf8Text);
 
     // Called on the worker when an utterance begins, with its bytes as they were received.
@@ -62,11 +67,11 @@ class EspeakVoice {
     void run(std::promise<std::string> started);
     std::string load();
     void speak(const std::string& bytes);
-    static int synthesised(short* samples, int count, void* events);
     bool hand(const std::int16_t* samples, std::size_t n);
 
     audio::AudioOutput& output_;
     VoiceSettings settings_;
+    std::unique_ptr<SynthesisEngine> engine_;
     std::function<void(std::string_view)> observer_;
 
     mutable std::mutex lock_;

@@ -1,0 +1,169 @@
+// Word prediction: the keystroke savings rate, counted as presage's simulator counts it (the
+// keys typed plus the keys that take a suggestion, against the letters typed with no
+// prediction, the blank after each word included), and the time from a key to the suggestions
+// drawn. The text is everyday conversation that no model here was trained on; the user's model
+// starts empty and learns each line as it is spoken, as in the program. At most 5 suggestions,
+// and only those that fit the bar, as the screen shows them.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "predict/prediction.hpp"
+#include "support/headless.hpp"
+#include "talk_view/suggestion_bar.hpp"
+
+namespace {
+
+using namespace voxline;
+
+const char* const conversation[] = {
+    "good morning how did you sleep",
+    "i would like a cup of tea please",
+    "can you help me with my shoes",
+    "what time is the doctor coming today",
+    "i am feeling a bit tired this morning",
+    "could you open the window please",
+    "thank you very much",
+    "i would like to go outside for a while",
+    "is it going to rain this afternoon",
+    "please call my daughter and tell her i am fine",
+    "what are we having for lunch today",
+    "i do not want any more thank you",
+    "can you turn the television on please",
+    "i would like to watch the news",
+    "how are you today",
+    "i am not feeling very well",
+    "my back hurts a little",
+    "could you get me a glass of water please",
+    "what time is it",
+    "i need to go to the bathroom",
+    "can we go for a walk in the garden",
+    "i would like to have a shower before dinner",
+    "please do not forget my tablets",
+    "when is my son coming to visit",
+    "i love you too",
+    "that was a lovely meal thank you",
+    "could you put some music on please",
+    "i am cold can i have a blanket",
+    "what did the doctor say about my test",
+    "please tell the nurse i am in pain",
+    "i would like to read the paper",
+    "can you help me to sit up please",
+    "i want to go to bed now",
+    "good night see you in the morning",
+    "how was your day at work",
+    "i think i will have the soup please",
+    "could you ask them to wait a minute",
+    "i am sorry i did not understand",
+    "please say that again more slowly",
+    "it is very kind of you to come",
+};
+
+// A sample Macro.Lst: abbreviations of the phrases this user says most.
+const std::pair<const char*, const char*> sampleMacros[] = {
+    {"ty", "thank you"},          {"pls", "please"},       {"iwl", "i would like"},
+    {"hru", "how are you"},       {"wti", "what time is"}, {"cy", "can you"},
+    {"cyp", "could you"},         {"gm", "good morning"},  {"gn", "good night"},
+    {"ily", "i love you"},        {"tv", "the television"}, {"dr", "the doctor"},
+};
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+struct Savings {
+    double typed = 0, baseline = 0;
+    double rate() const { return 100.0 * (1.0 - typed / baseline); }
+};
+
+// Types the whole conversation as the user would: a letter at a time, taking the word with one
+// key as soon as it is shown; with macros, an abbreviation and SPACE for each phrase it stands for.
+Savings simulate(bool withMacros) {
+    Prediction p;
+    p.general = std::make_unique<GeneralModel>();
+    p.general->waitUntilOpen();
+    Savings s;
+    for (const char* line : conversation) {
+        const std::vector<std::string> ws = words(line);
+        std::string past;
+        for (std::size_t i = 0; i < ws.size();) {
+            if (withMacros) {
+                bool used = false;
+                for (auto [key, phrase] : sampleMacros) {
+                    const std::vector<std::string> pw = words(phrase);
+                    if (i + pw.size() > ws.size() ||
+                        !std::equal(pw.begin(), pw.end(), ws.begin() + static_cast<long>(i)))
+                        continue;
+                    std::size_t letters = 0;
+                    for (const std::string& w : pw) letters += w.size() + 1;
+                    s.baseline += static_cast<double>(letters);
+                    s.typed += static_cast<double>(std::string(key).size() + 1);
+                    past += std::string(phrase) + " ";
+                    i += pw.size();
+                    used = true;
+                    break;
+                }
+                if (used) continue;
+            }
+            const std::string& w = ws[i];
+            s.baseline += static_cast<double>(w.size() + 1);
+            for (std::size_t k = 0; k <= w.size(); ++k) {
+                const std::vector<std::string> shown =
+                    suggestionsThatFit(suggestWords(p, past + w.substr(0, k)));
+                if (std::find(shown.begin(), shown.end(), w) != shown.end()) {
+                    s.typed += 1;  // the key of the suggestion types the word and its blank
+                    break;
+                }
+                s.typed += 1;  // a letter, or the blank after the whole word
+            }
+            past += w + " ";
+            ++i;
+        }
+        p.model.learn(line);
+    }
+    return s;
+}
+
+void BM_PredictionKeystrokeSavings(benchmark::State& state) {
+    Savings alone, macros;
+    for (auto _ : state) {
+        alone = simulate(false);
+        macros = simulate(true);
+    }
+    state.counters["savings_percent"] = alone.rate();
+    state.counters["savings_with_macros_percent"] = macros.rate();
+    state.counters["keys_without_prediction"] = alone.baseline;
+}
+BENCHMARK(BM_PredictionKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One key's work: the suggestions made for the text and drawn on the bar.
+void BM_KeyToSuggestions(benchmark::State& state) {
+    testing::Headless h;
+    Prediction& p = h.session.prediction;
+    p.on = true;
+    p.general = std::make_unique<GeneralModel>();
+    p.general->waitUntilOpen();
+    for (const char* line : conversation) p.model.learn(line);
+    std::vector<std::string> pasts;
+    for (const char* line : conversation)
+        for (std::size_t n = 1; line[n - 1]; ++n) pasts.emplace_back(line, n);
+    std::vector<double> us;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        p.shown = suggestionsThatFit(suggestWords(p, pasts[i++ % pasts.size()]));
+        drawSuggestions(h.session, p.shown);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                         .count());
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[us.size() * 99 / 100];
+}
+BENCHMARK(BM_KeyToSuggestions)->Iterations(1000);
+
+}  // namespace

@@ -1,0 +1,244 @@
+#include "platform/speechd/speechd_speech_link.hpp"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/errors.hpp"
+#include "platform/speechd/service_voice.hpp"
+#include "platform/speechd/ssip_connection.hpp"
+#include "platform/utterance_framing.hpp"
+#include "platform/voice/spoken_text.hpp"
+
+namespace voxline::speechd {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void signalFd(int fd) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
+}
+void clearFd(int fd) {
+    std::uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = read(fd, &value, sizeof value);
+}
+
+}  // namespace
+
+SpeechdSpeechLink::SpeechdSpeechLink(voice::VoiceSettings settings)
+    : settings_(std::move(settings)),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      connection_(std::make_unique<SsipConnection>()) {}
+
+SpeechdSpeechLink::~SpeechdSpeechLink() {
+    if (worker_.joinable()) {
+        waitUntilSpoken(finishBound);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+            jobs_.clear();
+        }
+        wake();
+        signalFd(stopFd_);
+        worker_.join();
+    }
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    if (stopFd_ >= 0) ::close(stopFd_);
+}
+
+void SpeechdSpeechLink::wake() {
+    signalFd(wakeFd_);
+}
+
+void SpeechdSpeechLink::open(const PortSetting& setting) {
+    close();
+    const std::string where = "COM" + std::to_string(setting.port) + " (speech-dispatcher)";
+    if (wakeFd_ < 0 || stopFd_ < 0)
+        throw DeviceUnavailable(where + " cannot speak", "no event descriptor");
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!worker_.joinable()) worker_ = std::thread(&SpeechdSpeechLink::run, this);
+    connectWanted_ = true;
+    answered_ = false;
+    hold.unlock();
+    wake();
+    hold.lock();
+    // The worker's own waits are bounded by answerBound each; a second more for the handover.
+    const auto bound = answerBound * 8 + std::chrono::seconds(1);
+    if (!changed_.wait_for(hold, bound, [this] { return answered_; }))
+        throw DeviceUnavailable(where + " cannot speak", "speech-dispatcher did not answer");
+    if (!setUpAnswer_.empty()) throw DeviceUnavailable(where + " cannot speak", setUpAnswer_);
+    open_ = true;
+}
+
+void SpeechdSpeechLink::send(std::string_view bytes) {
+    if (!open_) throw DeviceTimeout("the speech link is not open");
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!lost_.empty()) {
+            const std::string why = lost_;
+            open_ = false;
+            unended_.clear();
+            throw DeviceTimeout(why);
+        }
+    }
+    std::size_t waiting = 0;
+    const bool taken = frameUtterances(unended_, bytes, maxUnended, [&](std::string u) {
+        std::lock_guard<std::mutex> hold(lock_);
+        const bool room = jobs_.size() < maxUtterances && queuedBytes_ + u.size() <= maxQueuedBytes;
+        if (!room && !jobs_.empty()) {
+            waiting = jobs_.size();
+            return false;
+        }
+        queuedBytes_ += u.size();
+        jobs_.push_back(std::move(u));
+        return true;
+    });
+    wake();
+    if (!taken)
+        fail("speech-dispatcher has " + std::to_string(waiting) + " utterances still to speak");
+}
+
+void SpeechdSpeechLink::close() {
+    open_ = false;
+    unended_.clear();
+}
+
+bool SpeechdSpeechLink::settle(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, bound,
+                             [this] { return !lost_.empty() || busy_ || jobs_.empty(); });
+}
+
+void SpeechdSpeechLink::check() {
+    std::string why;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        why = lost_;
+    }
+    if (open_ && !why.empty()) fail(why);
+}
+
+void SpeechdSpeechLink::fail(const std::string& why) {
+    close();
+    throw DeviceTimeout(why);
+}
+
+std::size_t SpeechdSpeechLink::pending() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return jobs_.size();
+}
+
+bool SpeechdSpeechLink::waitUntilSpoken(std::chrono::milliseconds bound) const {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, bound, [this] { return jobs_.empty() || !lost_.empty(); });
+}
+
+Clock::time_point SpeechdSpeechLink::lastBegin() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lastBegin_;
+}
+
+void SpeechdSpeechLink::run() {
+    // Signals are answered by the program's main thread.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    SsipConnection& c = *connection_;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        if (stopping_) break;
+        if (connectWanted_) {
+            connectWanted_ = false;
+            hold.unlock();
+            const std::string answer = setUp();
+            hold.lock();
+            setUpAnswer_ = answer;
+            answered_ = true;
+            if (answer.empty()) lost_.clear();
+            changed_.notify_all();
+            continue;
+        }
+        if (!jobs_.empty() && lost_.empty()) {
+            const std::string text = jobs_.front();
+            busy_ = true;
+            changed_.notify_all();  // the line is taken up: settle() answers
+            hold.unlock();
+            const bool spoken = speakOne(text);
+            hold.lock();
+            busy_ = false;
+            if (!jobs_.empty()) {
+                queuedBytes_ -= jobs_.front().size();
+                jobs_.pop_front();
+            }
+            if (!spoken && lost_.empty() && !stopping_) {
+                lost_ = c.failure().empty() ? "speech-dispatcher stopped answering" : c.failure();
+            }
+            // What cannot be spoken any more is said by the next send, not kept.
+            if (!lost_.empty()) {
+                jobs_.clear();
+                queuedBytes_ = 0;
+            }
+            lastBegin_ = std::max(lastBegin_, c.lastBegin());
+            changed_.notify_all();
+            continue;
+        }
+        // Idle: wait for work, and notice at once when the service goes away.
+        hold.unlock();
+        pollfd p[2] = {{wakeFd_, POLLIN, 0}, {c.fd(), POLLIN, 0}};
+        poll(p, c.connected() ? 2 : 1, -1);
+        if (p[0].revents & POLLIN) clearFd(wakeFd_);
+        bool gone = false;
+        if (c.connected() && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) gone = !c.drainEvents();
+        hold.lock();
+        if (gone && lost_.empty()) {
+            // A restarted service is reached again; one that stays away is reported.
+            hold.unlock();
+            const std::string answer = setUp();
+            hold.lock();
+            if (!answer.empty()) {
+                lost_ = "speech-dispatcher went away: " + answer;
+                // Lines sent meanwhile are reported with the loss, not kept.
+                jobs_.clear();
+                queuedBytes_ = 0;
+            }
+            changed_.notify_all();
+        }
+    }
+    c.disconnect();
+}
+
+std::string SpeechdSpeechLink::setUp() {
+    SsipConnection& c = *connection_;
+    const auto deadline = [] { return Clock::now() + answerBound; };
+    if (std::string why = c.connect(deadline()); !why.empty()) return why;
+    return chooseServiceVoice(c, settings_, deadline);
+}
+
+bool SpeechdSpeechLink::speakOne(const std::string& bytes) {
+    SsipConnection& c = *connection_;
+    const std::string text = voice::spokenText(bytes);
+    std::optional<int> id;
+    if (c.connected()) id = c.speak(text, Clock::now() + answerBound);
+    // The service was restarted since: reached again, it is given the utterance once more.
+    if (!id && !c.connected() && setUp().empty()) id = c.speak(text, Clock::now() + answerBound);
+    if (!id) return false;
+    const auto bound = speakingBound + std::chrono::seconds(text.size() / 10);
+    if (c.waitForEnd(*id, Clock::now() + bound, stopFd_)) return true;
+    if (c.connected()) {
+        c.disconnect();
+        std::lock_guard<std::mutex> hold(lock_);
+        if (lost_.empty() && !stopping_)
+            lost_ = "speech-dispatcher did not finish an utterance in " +
+                    std::to_string(bound.count()) + " s";
+    }
+    return false;
+}
+
+}  // namespace voxline::speechd

@@ -1,0 +1,259 @@
+#include "platform/speechd/ssip_connection.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <libspeechd.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace voxline::speechd {
+
+namespace {
+
+// A reply line longer than this is no reply of the service.
+constexpr std::size_t maxLine = 64 * 1024;
+
+struct AddressFree {
+    void operator()(SPDConnectionAddress* a) const { SPDConnectionAddress__free(a); }
+};
+using Address = std::unique_ptr<SPDConnectionAddress, AddressFree>;
+
+Address serviceAddress(std::string& why) {
+    char* error = nullptr;
+    Address a(spd_get_default_address(&error));
+    if (!a) {
+        why = std::string("SPEECHD_ADDRESS is not an address: ") + (error ? error : "");
+        std::free(error);
+    }
+    return a;
+}
+
+int remainingMs(Deadline deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+}  // namespace
+
+std::string serviceAddressText() {
+    std::string why;
+    const Address a = serviceAddress(why);
+    if (!a) return why;
+    if (a->method == SPD_METHOD_UNIX_SOCKET)
+        return std::string("unix socket ") + (a->unix_socket_name ? a->unix_socket_name : "");
+    return std::string("inet socket ") + (a->inet_socket_host ? a->inet_socket_host : "") + ":" +
+           std::to_string(a->inet_socket_port);
+}
+
+std::string SsipConnection::connect(Deadline deadline) {
+    disconnect();
+    failure_.clear();
+    std::string why;
+    const Address a = serviceAddress(why);
+    if (!a) return failure_ = why;
+    sockaddr_storage where{};
+    socklen_t length = 0;
+    int family = AF_UNIX;
+    if (a->method == SPD_METHOD_UNIX_SOCKET) {
+        auto* un = reinterpret_cast<sockaddr_un*>(&where);
+        un->sun_family = AF_UNIX;
+        const std::string path = a->unix_socket_name ? a->unix_socket_name : "";
+        if (path.empty() || path.size() >= sizeof un->sun_path)
+            return failure_ = "the service's socket name is not usable: " + path;
+        std::memcpy(un->sun_path, path.c_str(), path.size() + 1);
+        length = sizeof(sockaddr_un);
+    } else {
+        // Only a numeric address: a name to look up could wait on the network without bound.
+        auto* in = reinterpret_cast<sockaddr_in*>(&where);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(static_cast<std::uint16_t>(a->inet_socket_port));
+        const std::string host = a->inet_socket_host ? a->inet_socket_host : "";
+        const std::string numeric = host == "localhost" ? "127.0.0.1" : host;
+        if (inet_pton(AF_INET, numeric.c_str(), &in->sin_addr) != 1)
+            return failure_ = "the service's host must be a numeric address: " + host;
+        length = sizeof(sockaddr_in);
+        family = AF_INET;
+    }
+    fd_ = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd_ < 0) return failure_ = std::string("no socket: ") + std::strerror(errno);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&where), length) != 0) {
+        if (errno != EINPROGRESS) {
+            const std::string e = std::strerror(errno);
+            disconnect();
+            return failure_ =
+                       "cannot reach speech-dispatcher at " + serviceAddressText() + ": " + e;
+        }
+        pollfd p{fd_, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (poll(&p, 1, remainingMs(deadline)) != 1 ||
+            getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            disconnect();
+            return failure_ = "cannot reach speech-dispatcher at " + serviceAddressText() +
+                              (error ? ": " + std::string(std::strerror(error)) : ": no answer");
+        }
+    }
+    return {};
+}
+
+void SsipConnection::disconnect() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    ended_.clear();
+}
+
+bool SsipConnection::fail(std::string why) {
+    if (failure_.empty()) failure_ = std::move(why);
+    disconnect();
+    return false;
+}
+
+bool SsipConnection::writeAll(std::string_view bytes, Deadline deadline) {
+    while (!bytes.empty()) {
+        if (fd_ < 0) return false;
+        const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return fail(std::string("speech-dispatcher went away: ") + std::strerror(errno));
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, remainingMs(deadline)) == 0)
+            return fail("speech-dispatcher stopped taking text");
+    }
+    return true;
+}
+
+std::optional<std::string> SsipConnection::readLine(Deadline deadline, int wakeFd) {
+    for (;;) {
+        if (const auto end = buffer_.find("\r\n"); end != std::string::npos) {
+            std::string line = buffer_.substr(0, end);
+            buffer_.erase(0, end + 2);
+            return line;
+        }
+        if (fd_ < 0) return std::nullopt;
+        if (buffer_.size() > maxLine) {
+            fail("speech-dispatcher sent a line longer than 64 KiB");
+            return std::nullopt;
+        }
+        pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = poll(p, wakeFd >= 0 ? 2 : 1, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;  // the time is up; the connection stays
+        if (wakeFd >= 0 && (p[1].revents & POLLIN)) {
+            woken_ = true;
+            return std::nullopt;
+        }
+        char chunk[4096];
+        const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            fail("speech-dispatcher closed the connection");
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<SsipReply> SsipConnection::readBlock(Deadline deadline, int wakeFd) {
+    SsipReply r;
+    for (;;) {
+        const auto line = readLine(deadline, wakeFd);
+        if (!line) return std::nullopt;
+        const bool numbered = line->size() >= 4 && std::isdigit((*line)[0]) &&
+                              std::isdigit((*line)[1]) && std::isdigit((*line)[2]) &&
+                              ((*line)[3] == '-' || (*line)[3] == ' ');
+        if (!numbered) {
+            fail("speech-dispatcher sent a line that is not of its protocol");
+            return std::nullopt;
+        }
+        r.code = std::atoi(line->substr(0, 3).c_str());
+        if ((*line)[3] == ' ') return r;
+        r.items.push_back(line->substr(4));
+    }
+}
+
+void SsipConnection::noteEvent(const SsipReply& event) {
+    if (event.code == 701) lastBegin_ = std::chrono::steady_clock::now();
+    // 702 END and 703 CANCEL end a message; the first item is its number.
+    if ((event.code == 702 || event.code == 703) && !event.items.empty())
+        ended_.insert(std::atoi(event.items[0].c_str()));
+}
+
+std::optional<SsipReply> SsipConnection::command(std::string_view line, Deadline deadline) {
+    if (!writeAll(std::string(line) + "\r\n", deadline)) return std::nullopt;
+    for (;;) {
+        auto r = readBlock(deadline);
+        if (!r) {
+            if (fd_ >= 0) fail("speech-dispatcher did not answer " + std::string(line));
+            return std::nullopt;
+        }
+        if (r->code >= 700 && r->code < 800) {
+            noteEvent(*r);
+            continue;
+        }
+        return r;
+    }
+}
+
+std::optional<int> SsipConnection::speak(std::string_view text, Deadline deadline) {
+    const auto go = command("SPEAK", deadline);
+    if (!go || go->code != 230) return std::nullopt;
+    // The text ends at a line holding one dot, so a line that begins with a dot gets another.
+    std::string data;
+    data.reserve(text.size() + 8);
+    bool lineStart = true;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!lineStart) data += "\r\n";
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && c == '.') data += '.';
+        data += c;
+        lineStart = false;
+    }
+    if (!lineStart) data += "\r\n";
+    data += '.';
+    const auto queued = command(data, deadline);
+    if (!queued || queued->code != 225 || queued->items.empty()) {
+        if (queued)
+            fail("speech-dispatcher refused the text (" + std::to_string(queued->code) + ")");
+        return std::nullopt;
+    }
+    return std::atoi(queued->items[0].c_str());
+}
+
+bool SsipConnection::waitForEnd(int message, Deadline deadline, int wakeFd) {
+    woken_ = false;
+    while (ended_.erase(message) == 0) {
+        const auto event = readBlock(deadline, wakeFd);
+        if (!event) return false;
+        noteEvent(*event);
+    }
+    return true;
+}
+
+bool SsipConnection::drainEvents() {
+    while (fd_ >= 0) {
+        pollfd p{fd_, POLLIN, 0};
+        if (buffer_.find("\r\n") == std::string::npos && poll(&p, 1, 0) <= 0) return true;
+        const auto event = readBlock(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+        if (!event) return fd_ >= 0;
+        noteEvent(*event);
+    }
+    return false;
+}
+
+}  // namespace voxline::speechd

@@ -1,0 +1,173 @@
+#include "platform/voice/built_in_voice.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+
+#include "platform/voice/spoken_text.hpp"
+
+namespace voxline::voice {
+
+namespace {
+
+// One built-in voice at a time may drive the engines, which keep global state.
+std::atomic<bool> engineTaken{false};
+
+}  // namespace
+
+BuiltInVoice::BuiltInVoice(audio::AudioOutput& output, VoiceSettings settings)
+    : output_(output),
+      settings_(std::move(settings)),
+      engine_(makeSynthesisEngine(settings_.engine)) {}
+
+BuiltInVoice::~BuiltInVoice() {
+    if (!worker_.joinable()) return;
+    const auto deadline = std::chrono::steady_clock::now() + finishBound;
+    waitUntilSpoken(finishBound);
+    // The last second of speech is still in the sound output.
+    while (output_.isOpen() && !output_.lost() && output_.voiceQueued() > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+        abandon_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+std::string BuiltInVoice::start() {
+    if (startAnswer_) return *startAnswer_;
+    std::promise<std::string> started;
+    std::future<std::string> answer = started.get_future();
+    worker_ = std::thread(&BuiltInVoice::run, this, std::move(started));
+    startAnswer_ = answer.get();
+    if (!startAnswer_->empty()) {
+        worker_.join();  // the worker has ended after a failed load
+    }
+    return *startAnswer_;
+}
+
+void BuiltInVoice::run(std::promise<std::string> started) {
+    // Signals are answered by the program's main thread.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+
+    if (engineTaken.exchange(true)) {
+        started.set_value("the built-in voice is already speaking for another link");
+        return;
+    }
+    const std::string failure = load();
+    started.set_value(failure);
+    if (!failure.empty()) {
+        engineTaken = false;
+        return;
+    }
+
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        changed_.wait(hold, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty() || abandon_) break;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        hold.unlock();
+        if (job.reply != nullptr) {
+            std::string result = engine_->phonemes(job.text);
+            job.reply->set_value(std::move(result));
+        } else {
+            speak(job.text);
+        }
+        hold.lock();
+        if (job.reply == nullptr) queuedBytes_ -= job.text.size();
+        busy_ = false;
+        changed_.notify_all();
+    }
+    // Transcriptions still waiting get an empty answer.
+    for (Job& job : jobs_)
+        if (job.reply != nullptr) job.reply->set_value({});
+    jobs_.clear();
+    queuedBytes_ = 0;
+    hold.unlock();
+    engine_->unload();
+    engineTaken = false;
+}
+
+std::string BuiltInVoice::load() {
+    if (engine_ == nullptr) return voiceNameText(settings_) + " is not a voice inside the program";
+    return engine_->load(settings_);
+}
+
+void BuiltInVoice::speak(const std::string& bytes) {
+    if (observer_) observer_(bytes);
+    leadingSilence_ = true;
+    const SynthesisEngine::Sink sink = [this](const std::int16_t* samples, std::size_t n) {
+        return hand(samples, n);
+    };
+    engine_->speak(spokenText(bytes), sink);
+}
+
+bool BuiltInVoice::hand(const std::int16_t* samples, std::size_t n) {
+    // The silence an engine puts before the first sound would only delay it.
+    if (leadingSilence_) {
+        std::size_t skip = 0;
+        while (skip < n && samples[skip] == 0) ++skip;
+        samples += skip;
+        n -= skip;
+        if (n == 0) return true;
+        leadingSilence_ = false;
+    }
+    while (n > 0) {
+        const std::size_t taken = output_.playVoice(samples, n);
+        samples += taken;
+        n -= taken;
+        if (n == 0) break;
+        // The output holds a second of speech ahead; wait for the device to play some.
+        std::unique_lock<std::mutex> hold(lock_);
+        if (changed_.wait_for(hold, std::chrono::milliseconds(20), [this] { return abandon_; }))
+            return false;
+    }
+    return true;
+}
+
+bool BuiltInVoice::say(std::string utterance) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
+    const bool room =
+        jobs_.size() < maxUtterances && queuedBytes_ + utterance.size() <= maxQueuedBytes;
+    if (!room && !jobs_.empty()) return false;
+    queuedBytes_ += utterance.size();
+    jobs_.push_back({std::move(utterance), nullptr});
+    changed_.notify_all();
+    return true;
+}
+
+std::size_t BuiltInVoice::pending() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::size_t n = busy_ ? 1 : 0;
+    for (const Job& j : jobs_)
+        if (j.reply == nullptr) ++n;
+    return n;
+}
+
+bool BuiltInVoice::waitUntilSpoken(std::chrono::milliseconds bound) const {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, bound, [this] { return jobs_.empty() && !busy_; });
+}
+
+std::string BuiltInVoice::phonemes(const std::string& utf8Text) {
+    std::promise<std::string> reply;
+    std::future<std::string> answer = reply.get_future();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!startAnswer_ || !startAnswer_->empty() || stopping_) return {};
+        jobs_.push_back({utf8Text, &reply});
+    }
+    changed_.notify_all();
+    return answer.get();
+}
+
+}  // namespace voxline::voice

@@ -1,0 +1,15 @@
+#pragma once
+// Every voice this machine offers the program, in the form VOXLINE_VOICE takes.
+#include <string>
+#include <vector>
+
+namespace voxline {
+
+struct VoiceList {
+    std::vector<std::string> names;  // espeak-ng's, flite's, then speech-dispatcher's
+    std::vector<std::string> notes;  // a source that could not be asked, and why
+};
+
+VoiceList listVoices();
+
+}  // namespace voxline

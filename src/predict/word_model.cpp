@@ -1,0 +1,194 @@
+#include "predict/word_model.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace voxline {
+
+namespace {
+
+const std::string fileHeader = "VOXLINE words 1";
+constexpr std::uint32_t maxCount = std::numeric_limits<std::uint32_t>::max() / 2;
+
+bool isWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || c == '\'';
+}
+
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isModelWord(const std::string& w) {
+    return !w.empty() && w.size() <= maxWordLength &&
+           std::all_of(w.begin(), w.end(), isWordCharacter) &&
+           std::any_of(w.begin(), w.end(), [](char c) { return c != '\''; });
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', at);
+        out.push_back(line.substr(at, tab - at));
+        if (tab == std::string::npos) return out;
+        at = tab + 1;
+    }
+}
+
+bool readCount(const std::string& text, std::uint32_t& n) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, n);
+    return ec == std::errc() && p == end && n > 0 && n <= maxCount;
+}
+
+// Drops the entries of the smallest counts until the map holds at most limit; ties go by
+// order, so the outcome does not depend on how the map was filled.
+template <class Map>
+void trim(Map& m, std::size_t limit) {
+    if (m.size() <= limit) return;
+    std::vector<std::uint32_t> counts;
+    counts.reserve(m.size());
+    for (const auto& [k, n] : m) counts.push_back(n);
+    // Keep nine tenths of the bound, so that a model at its bound is not trimmed on every line.
+    const std::size_t keep = limit - limit / 10;
+    std::nth_element(counts.begin(), counts.begin() + static_cast<long>(m.size() - keep),
+                     counts.end());
+    const std::uint32_t cut = counts[m.size() - keep];
+    for (auto it = m.begin(); it != m.end() && m.size() > keep;)
+        it = it->second < cut ? m.erase(it) : std::next(it);
+    for (auto it = m.begin(); it != m.end() && m.size() > keep;)
+        it = it->second == cut ? m.erase(it) : std::next(it);
+}
+
+}  // namespace
+
+std::vector<std::string> modelWords(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    bool clean = true;
+    auto flush = [&] {
+        if (clean && isModelWord(word)) out.push_back(word);
+        word.clear();
+        clean = true;
+    };
+    for (char c : text) {
+        const char l = lower(c);
+        if (isWordCharacter(l)) {
+            word.push_back(l);
+        } else if (c == ' ' || c == '\0' || c == '.' || c == ',' || c == '!' || c == '?' ||
+                   c == ';' || c == ':' || c == '"') {
+            flush();
+        } else {
+            clean = false;
+        }
+    }
+    flush();
+    return out;
+}
+
+void WordModel::add(const std::string& word, std::uint32_t n) {
+    std::uint32_t& c = words_[word];
+    c = std::min(maxCount, c + n);
+}
+
+void WordModel::addPair(const std::string& first, const std::string& second, std::uint32_t n) {
+    std::uint32_t& c = pairs_[{first, second}];
+    c = std::min(maxCount, c + n);
+}
+
+void WordModel::keepWithinBounds() {
+    trim(words_, maxModelWords);
+    trim(pairs_, maxModelPairs);
+}
+
+void WordModel::learn(const std::string& line) {
+    const std::vector<std::string> ws = modelWords(line);
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+        if (forgotten(ws[i])) continue;
+        add(ws[i], 1);
+        if (i > 0) addPair(ws[i - 1], ws[i], 1);
+    }
+    keepWithinBounds();
+}
+
+void WordModel::forget(const std::string& word) {
+    words_.erase(word);
+    std::erase_if(pairs_, [&](const auto& e) { return e.first.second == word; });
+    if (forgotten_.size() < maxForgottenWords) forgotten_.insert(word);
+}
+
+std::uint32_t WordModel::countOf(const std::string& word) const {
+    const auto it = words_.find(word);
+    return it == words_.end() ? 0 : it->second;
+}
+
+namespace {
+using Counted = std::vector<std::pair<std::uint32_t, std::string>>;
+
+std::vector<std::string> mostOften(Counted found, const std::string& prefix, std::size_t count) {
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::string> out;
+    for (auto& [n, w] : found) {
+        if (out.size() >= count) break;
+        if (w != prefix) out.push_back(std::move(w));
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> WordModel::suggestAfter(const std::string& previous,
+                                                 const std::string& prefix,
+                                                 std::size_t count) const {
+    Counted found;
+    for (auto it = pairs_.lower_bound({previous, prefix});
+         it != pairs_.end() && it->first.first == previous &&
+         it->first.second.compare(0, prefix.size(), prefix) == 0;
+         ++it)
+        found.emplace_back(it->second, it->first.second);
+    return mostOften(std::move(found), prefix, count);
+}
+
+std::vector<std::string> WordModel::suggest(const std::string& prefix, std::size_t count) const {
+    Counted found;
+    for (auto it = words_.lower_bound(prefix);
+         it != words_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+        found.emplace_back(it->second, it->first);
+    return mostOften(std::move(found), prefix, count);
+}
+
+std::vector<std::string> WordModel::toLines() const {
+    std::vector<std::string> lines{fileHeader};
+    for (const auto& [w, n] : words_) lines.push_back("w\t" + w + "\t" + std::to_string(n));
+    for (const auto& [p, n] : pairs_)
+        lines.push_back("p\t" + p.first + "\t" + p.second + "\t" + std::to_string(n));
+    for (const std::string& w : forgotten_) lines.push_back("x\t" + w);
+    return lines;
+}
+
+bool WordModel::fromLines(const std::vector<std::string>& lines) {
+    *this = WordModel();
+    if (lines.empty() || lines[0] != fileHeader) return false;
+    WordModel m;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = fields(lines[i]);
+        std::uint32_t n = 0;
+        if (f.size() == 3 && f[0] == "w" && isModelWord(f[1]) && readCount(f[2], n)) {
+            m.add(f[1], n);
+        } else if (f.size() == 4 && f[0] == "p" && isModelWord(f[1]) && isModelWord(f[2]) &&
+                   readCount(f[3], n)) {
+            m.addPair(f[1], f[2], n);
+        } else if (f.size() == 2 && f[0] == "x" && isModelWord(f[1])) {
+            if (m.forgotten_.size() < maxForgottenWords) m.forgotten_.insert(f[1]);
+        } else {
+            return false;
+        }
+    }
+    if (m.words_.size() > maxModelWords || m.pairs_.size() > maxModelPairs) return false;
+    *this = std::move(m);
+    return true;
+}
+
+}  // namespace voxline

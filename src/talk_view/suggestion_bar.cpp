@@ -1,0 +1,71 @@
+#include "talk_view/suggestion_bar.hpp"
+
+namespace voxline {
+
+namespace {
+const char* const forgetCaption = "Forget ";
+
+// The cells of the bar: what each column shows, and whether it is a key glyph or a caption,
+// drawn in the status colours, or a word, in the colours of the double line.
+struct BarCell {
+    char ch;
+    bool marked;
+};
+
+std::vector<BarCell> barCells(const std::vector<std::string>& words, bool forgetting) {
+    std::vector<BarCell> cells;
+    if (forgetting)
+        for (const char* c = forgetCaption; *c; ++c) cells.push_back({*c, true});
+    for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
+        if (i > 0) cells.push_back({'\xCD', false});
+        cells.push_back({suggestionKeys[i].label, true});
+        for (char c : words[i]) cells.push_back({c, false});
+    }
+    cells.resize(suggestionColumns, BarCell{'\xCD', false});
+    return cells;
+}
+}  // namespace
+
+std::vector<std::string> suggestionsThatFit(const std::vector<std::string>& words,
+                                            bool forgetting) {
+    std::vector<std::string> out;
+    std::size_t used = forgetting ? std::string(forgetCaption).size() : 0;
+    for (const std::string& w : words) {
+        const std::size_t need = (out.empty() ? 0 : 1) + 1 + w.size();
+        if (out.size() >= suggestionKeys.size() || used + need > suggestionColumns) break;
+        used += need;
+        out.push_back(w);
+    }
+    return out;
+}
+
+void drawSuggestions(Session& s, const std::vector<std::string>& words) {
+    TextScreen& scr = s.io.screen;
+    const Colours& c = s.colours;
+    const int top = scr.windowTop(), bottom = scr.windowBottom();
+    const int row = scr.cursorRow(), column = scr.cursorColumn();
+    const int fg = scr.foreground(), bg = scr.background();
+    scr.setWindow(24, 24);
+    int col = 1;
+    for (const BarCell& cell : barCells(words, s.prediction.forgetNext)) {
+        scr.locate(24, col++);
+        if (cell.marked)
+            scr.setColours(c.statusForeColour, c.statusBackColour);
+        else
+            scr.setColours(c.listColour, c.backColour);
+        scr.write(std::string(1, cell.ch));
+    }
+    scr.setWindow(top, bottom);
+    scr.setColours(fg, bg);
+    scr.locate(row, column);
+}
+
+bool suggestionsShown(const Session& s, const std::vector<std::string>& words) {
+    const TextScreen& scr = s.io.screen;
+    const std::vector<BarCell> cells = barCells(words, s.prediction.forgetNext);
+    for (int col = 1; col <= suggestionColumns; ++col)
+        if (scr.cell(24, col).ch != static_cast<std::uint8_t>(cells[col - 1].ch)) return false;
+    return true;
+}
+
+}  // namespace voxline

@@ -1,0 +1,43 @@
+#pragma once
+// The suggestions of word prediction on the talk screen: the left part of row 24, which the
+// memo bars leave as double line (their captions begin at column 39 at the earliest).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+#include "platform/key_event.hpp"
+
+namespace voxline {
+
+// The columns the suggestions may take; column 38 stays double line, apart from the captions.
+constexpr int suggestionColumns = 37;
+
+// The keys that take the suggestions, in the order they are shown, and the glyph that stands
+// for each key before its word. No screen uses these keys for anything else.
+struct SuggestionKey {
+    std::uint8_t scanCode;
+    char label;
+};
+constexpr std::array<SuggestionKey, maxSuggestions> suggestionKeys = {{
+    {scan::Left, '\x1B'},    // the arrow left
+    {scan::Up, '\x18'},      // the arrow up
+    {scan::PageUp, '\x1E'},  // the triangle up
+    {scan::PageDown, '\x1F'},  // the triangle down
+    {scan::End, '\xAF'},     // the double angle right
+}};
+// F12, then the key of a suggestion, takes that word out of the model for good.
+constexpr std::uint8_t forgetKey = scan::F12;
+
+// The first words that fit the room, each with its key glyph and one blank between two.
+std::vector<std::string> suggestionsThatFit(const std::vector<std::string>& words,
+                                            bool forgetting = false);
+
+// Writes the suggestions, or the double line where there are none, and leaves the window, the
+// colours and the cursor as they were. Not while a glyph at column 80 waits for its line end.
+void drawSuggestions(Session& s, const std::vector<std::string>& words);
+// Whether row 24 still shows what drawSuggestions wrote last (a memo bar drawn since wipes it).
+bool suggestionsShown(const Session& s, const std::vector<std::string>& words);
+
+}  // namespace voxline

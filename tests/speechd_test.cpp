@@ -1,0 +1,181 @@
+// speech-dispatcher as the voice: what the service is sent, that each utterance ends before the
+// next begins, how a missing, hanging or lost service is reported, and the list of voices.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.hpp"
+#include "platform/speechd/speechd_speech_link.hpp"
+#include "speech/port_settings.hpp"
+#include "support/disk_audio.hpp"
+#include "support/headless.hpp"
+#include "support/ssip_server.hpp"
+#include "support/test_files.hpp"
+
+namespace voxline {
+namespace {
+
+using namespace std::string_literals;
+using speechd::SpeechdSpeechLink;
+using testing::eventually;
+using testing::ScopedEnv;
+using testing::SsipServer;
+using testing::TempDir;
+
+voice::VoiceSettings service(std::string module = "", std::string voiceName = "") {
+    voice::VoiceSettings s;
+    s.engine = voice::VoiceEngine::Speechd;
+    s.module = std::move(module);
+    s.voice = std::move(voiceName);
+    return s;
+}
+
+std::size_t indexOf(const std::vector<std::string>& v, const std::string& what) {
+    return static_cast<std::size_t>(std::find(v.begin(), v.end(), what) - v.begin());
+}
+
+TEST(SpeechdLink, TheVoiceIsChosenAndEachUtteranceIsSentWholeAfterTheLastHasEnded) {
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    {
+        SpeechdSpeechLink link(service("espeak-ng", "English (America)"));
+        link.open(portSettingByNumber(9));
+        link.send("I am 4t5 years old\r");
+        link.send("good\0morning\r.a line that begins with a dot\r"s);
+        link.send("in ");
+        link.send("pieces\r");
+        ASSERT_TRUE(
+            eventually([&] { return indexOf(server.record(), "END 4") < server.record().size(); }));
+    }
+    EXPECT_EQ(server.texts(),
+              (std::vector<std::string>{"I am forty-five years old", "good morning",
+                                        ".a line that begins with a dot", "in pieces"}));
+    const std::vector<std::string> r = server.record();
+    // The choice, in the service's terms: 175 words a minute and volume 100 are its normal 0.
+    const std::vector<std::string> settings = {
+        "SET SELF OUTPUT_MODULE espeak-ng", "SET SELF SYNTHESIS_VOICE English (America)",
+        "SET SELF RATE 0", "SET SELF VOLUME 0", "SET SELF PRIORITY MESSAGE"};
+    std::size_t last = 0;
+    for (const std::string& s : settings) {
+        const std::size_t at = indexOf(r, s);
+        ASSERT_LT(at, r.size()) << s;
+        EXPECT_GE(at, last) << s;
+        last = at;
+    }
+    EXPECT_LT(last, indexOf(r, "SPEAK"));
+    // Each SPEAK comes after the end of every message before it.
+    int spoken = 0, ended = 0;
+    for (const std::string& line : r) {
+        if (line == "SPEAK") {
+            EXPECT_EQ(spoken, ended) << "a message was sent while another was being spoken";
+            ++spoken;
+        }
+        if (line.starts_with("END ")) ++ended;
+    }
+    EXPECT_EQ(spoken, 4);
+}
+
+TEST(SpeechdLink, AMissingHangingOrRefusingServiceIsUnavailableWithTheReason) {
+    TempDir dir;
+    const auto unavailable = [](const voice::VoiceSettings& s) -> std::string {
+        SpeechdSpeechLink link(s);
+        try {
+            link.open(portSettingByNumber(9));
+        } catch (const DeviceUnavailable& e) {
+            EXPECT_FALSE(link.isOpen());
+            EXPECT_THROW(link.send("x\r"), DeviceTimeout);
+            return e.osReason;
+        }
+        return "opened";
+    };
+    {
+        ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:" + (dir.path() / "none.sock").string());
+        const std::string why = unavailable(service());
+        EXPECT_NE(why.find("none.sock"), std::string::npos) << why;
+    }
+    {
+        SsipServer hanging(dir.path() / "hanging.sock", /*silent=*/true);
+        ScopedEnv address("SPEECHD_ADDRESS", hanging.address());
+        const std::string why = unavailable(service());
+        EXPECT_NE(why.find("did not answer"), std::string::npos) << why;
+    }
+    SsipServer server(dir.path() / "speechd.sock");
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    const struct {
+        voice::VoiceSettings settings;
+        const char* reason;
+    } table[] = {
+        {service("festival"), "no module \"festival\""},
+        {service("flite", "Klingon"), "no voice \"Klingon\""},
+    };
+    for (const auto& row : table) {
+        const std::string why = unavailable(row.settings);
+        EXPECT_NE(why.find(row.reason), std::string::npos) << why;
+    }
+}
+
+TEST(SpeechdLink, AServiceThatGoesAwayIsATimeOutAtTheNextLine) {
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    SpeechdSpeechLink link(service());
+    link.open(portSettingByNumber(9));
+    link.send("hello\r");
+    ASSERT_TRUE(eventually([&] { return server.texts().size() == 1; }));
+    server.stop();
+    std::string why;
+    ASSERT_TRUE(eventually([&] {
+        try {
+            link.send("are you there\r");
+        } catch (const DeviceTimeout& e) {
+            why = e.what();
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_NE(why.find("speech-dispatcher"), std::string::npos) << why;
+    EXPECT_FALSE(link.isOpen());
+}
+
+std::vector<std::string> linesOf(const std::string& command) {
+    std::vector<std::string> lines;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return lines;
+    char buffer[512];
+    std::string all;
+    while (fgets(buffer, sizeof buffer, p) != nullptr) all += buffer;
+    pclose(p);
+    std::istringstream in(all);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ListVoices, EveryVoiceOfBothEnginesAndOfTheServiceInTheVariablesForm) {
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    const std::vector<std::string> listed = linesOf(std::string(VOXLINE_BINARY) + " --list-voices");
+    const std::set<std::string> got(listed.begin(), listed.end());
+    // espeak-ng's own list names each voice's file in its fifth column.
+    std::set<std::string> want;
+    for (const std::string& line : linesOf("espeak-ng --voices")) {
+        std::istringstream in(line);
+        std::string priority, language, gender, name, file;
+        in >> priority >> language >> gender >> name >> file;
+        if (priority == "Pty" || file.empty() || file.starts_with("mb/")) continue;
+        want.insert("espeak:" + file);
+    }
+    ASSERT_GT(want.size(), 50u);
+    for (const char* v : {"flite:cmu_us_slt", "flite:cmu_us_rms", "flite:cmu_us_awb", "speechd",
+                          "speechd:espeak-ng:English (America)", "speechd:flite:kal16"})
+        want.insert(v);
+    for (const std::string& w : want) EXPECT_TRUE(got.count(w)) << w << " is not listed";
+}
+
+}  // namespace
+}  // namespace voxline
