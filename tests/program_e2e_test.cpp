@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "support/headless.hpp"
 #include "support/largest_files.hpp"
