@@ -9,7 +9,6 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "support/headless.hpp"
 #include "support/largest_files.hpp"

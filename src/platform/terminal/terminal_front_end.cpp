@@ -215,20 +215,12 @@ void TerminalFrontEnd::readInput(std::vector<KeyEvent>& out) {
 }
 
 void TerminalFrontEnd::handleSignals(bool mayRender) {
-    std::vector<int> sigs = signals_.take();
-    sigs.insert(sigs.begin(), heldSignals_.begin(), heldSignals_.end());
-    heldSignals_.clear();
-    for (std::size_t i = 0; i < sigs.size(); ++i) {
-        const int sig = sigs[i];
+    for (int sig : signals_.take()) {
         if (sig == SIGWINCH) {
             readSize();
             if (mayRender) render();
         } else if (sig == SIGTSTP) {
-            // A SIGCONT that came after it has undone the stop already: stopping now would
-            // leave the program stopped with nothing left to wake it.
-            if (std::find(sigs.begin() + static_cast<std::ptrdiff_t>(i) + 1, sigs.end(),
-                          SIGCONT) == sigs.end())
-                stopForJobControl();
+            stopForJobControl();
         } else if (sig == SIGCONT) {
             continued(mayRender);
         } else {
@@ -239,10 +231,7 @@ void TerminalFrontEnd::handleSignals(bool mayRender) {
 
 int TerminalFrontEnd::takeStopSignal() {
     int stop = 0;
-    std::vector<int> sigs = signals_.take();
-    sigs.insert(sigs.begin(), heldSignals_.begin(), heldSignals_.end());
-    heldSignals_.clear();
-    for (int sig : sigs)
+    for (int sig : signals_.take())
         if (stop == 0 && sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) stop = sig;
     return stop;
 }
@@ -250,14 +239,7 @@ int TerminalFrontEnd::takeStopSignal() {
 void TerminalFrontEnd::stopForJobControl() {
     if (!active_ || suspended_) return;
     suspend();
-    // Handing the terminal back takes a moment (the drain): a SIGCONT in that moment means the
-    // stop is already over. Other signals wait for the next look at the signals.
-    std::vector<int> meanwhile = signals_.take();
-    const bool continuedMeanwhile =
-        std::find(meanwhile.begin(), meanwhile.end(), SIGCONT) != meanwhile.end();
-    for (int sig : meanwhile)
-        if (sig != SIGTSTP && sig != SIGCONT) heldSignals_.push_back(sig);
-    if (!continuedMeanwhile) signals_.stopProcess();
+    signals_.stopProcess();
     resume();  // raw mode, kitty flags, alternate screen, and the whole screen drawn again
 }
 
@@ -305,7 +287,6 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
                 stopForJobControl();
                 // The keys let go while the program was stopped were never seen.
                 out.push_back(KeyEvent::focusChange(false));
-                if (!heldSignals_.empty()) handleSignals(timeoutMs != 0);
             }
         }
         decoder_.flushIfDue(nowMs(), out);

@@ -109,8 +109,6 @@ class TerminalFrontEnd : public KeySource, public ShellTerminal {
     std::optional<int> ownedFd_;
     termios saved_{};
     TerminalSignals signals_;
-    // Signals taken while the terminal was being handed back for a stop, not yet acted on.
-    std::vector<int> heldSignals_;
     KeyDecoder decoder_;
     TerminalRenderer renderer_;
     std::vector<KeyEvent> early_;  // keys typed while the start-up queries ran
