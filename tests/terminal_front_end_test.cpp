@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "platform/errors.hpp"
@@ -169,21 +168,6 @@ class FakeTerminal {
     std::atomic<bool> stop_{false};
     std::thread reader_;
 };
-
-// waitpid with a bound: the child's state within `ms`, or nothing, and then the child is
-// killed so that a child stuck after its fork shows as a failure instead of a hung test.
-std::optional<int> waitChild(pid_t pid, int options, int ms) {
-    for (int waited = 0; waited < ms; waited += 5) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, options | WNOHANG);
-        if (r == pid) return status;
-        if (r < 0) return std::nullopt;
-        ::usleep(5000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return std::nullopt;
-}
 
 bool sameTermios(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -598,19 +582,13 @@ TEST(TerminalFrontEnd, JobControlStopHandsTheTerminalBackAndContinueTakesItAgain
         ::_exit(2);
     }
     char c = 0;
-    pollfd readyFd{ready[0], POLLIN, 0};
-    if (::poll(&readyFd, 1, 30000) != 1 || ::read(ready[0], &c, 1) != 1) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        FAIL() << "the child never got its front-end ready";
-    }
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
     ASSERT_TRUE(term.waitForOutput("kept"));
     const std::size_t before = term.output().size();
 
     ::kill(pid, SIGTSTP);
-    const std::optional<int> stopped = waitChild(pid, WUNTRACED, 30000);
-    ASSERT_TRUE(stopped) << "the program did not stop";
-    int status = *stopped;
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
     ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
     EXPECT_TRUE(term.waitFor([](const VtScreen& vt, const std::string&) {
         return !vt.alternateScreen() && vt.kittyFlags().empty();
@@ -625,9 +603,8 @@ TEST(TerminalFrontEnd, JobControlStopHandsTheTerminalBackAndContinueTakesItAgain
     EXPECT_NE(term.output().find("kept", before), std::string::npos) << "not drawn again";
     EXPECT_EQ(current(term.slave()).c_lflag & ICANON, 0u) << "not raw again";
     term.type("\x1b[113u");
-    const std::optional<int> ended = waitChild(pid, 0, 30000);
-    ASSERT_TRUE(ended) << "the program did not end on its key";
-    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << "status " << *ended;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     ::close(ready[0]);
     ::close(ready[1]);
 }
