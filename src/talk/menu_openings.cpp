@@ -37,6 +37,10 @@ std::optional<Entry> openMacroMenuFromTalk(Session& s) {
 }
 
 namespace {
+// The Quiet mode's answer to TAB, on two rows.
+constexpr std::array<const char*, 2> quietMessage = {
+    " Word menu disabled - Quiet operation selected", "             (Press any key)"};
+
 // Quiet mode: the message goes on the two rows below the cursor and takes them back afterwards,
 // so that the sentence stays as it was, the cursor where it was, and the word goes on.
 void showQuietMessage(Session& s) {
@@ -48,10 +52,8 @@ void showQuietMessage(Session& s) {
         for (int c = 1; c <= TextScreen::columns; ++c) kept[r][c - 1] = scr.cell(first + r, c);
     scr.showCursor(false);
     scr.setColours(s.colours.textColour, s.colours.backColour);
-    const char* lines[] = {" Word menu disabled - Quiet operation selected",
-                           "             (Press any key)"};
     for (int r = 0; r < 2; ++r) {
-        std::string line = lines[r];
+        std::string line = quietMessage[r];
         line.resize(TextScreen::columns, ' ');
         scr.locate(first + r, 1);
         scr.write(line);
@@ -86,9 +88,9 @@ std::optional<Entry> openWordMenuFromTalk(Session& s) {
         scr.clearWindow();
         if (t.cursorRow <= 15) scr.locate(t.cursorRow + 1, 1);
         scr.showCursor(false);
-        scr.write(" Word menu disabled - Quiet operation selected");
+        scr.write(quietMessage[0]);
         scr.lineEnd();
-        scr.write("             (Press any key)");
+        scr.write(quietMessage[1]);
         waitKeyRelease(s);
         s.io.keyboard.waitForKey();  // the key stays for the talk screen
         scr.clearWindow();
