@@ -12,19 +12,18 @@ namespace {
 
 // What one kind of file calls its records, for the report.
 struct RecordKind {
-    std::size_t linesPerRecord;
     const char* single;  // "word"
     const char* plural;  // "words"
 };
 
-constexpr RecordKind wordRecords{2, "word", "words"};
-constexpr RecordKind macroRecords{3, "macro", "macros"};
+constexpr RecordKind wordRecords{"word", "words"};
+constexpr RecordKind macroRecords{"macro", "macros"};
 
-// Reads the file line by line and hands each complete record to add, as its fields. Every
-// complete record is loaded; a partial one at the end is reported and left out, and the file as
-// it was is kept. A file of more records than the program reads is refused whole as too large:
-// even empty records cost memory, so a file of nothing but line ends would otherwise take far
-// more than itself.
+// Reads the file line by line and hands each complete record of N lines to add, as its fields.
+// Every complete record is loaded; a partial one at the end is reported and left out, and the
+// file as it was is kept. A file of more records than the program reads is refused whole as too
+// large: even empty records cost memory, so a file of nothing but line ends would otherwise take
+// far more than itself.
 template <std::size_t N, class Add>
 void readRecords(const std::filesystem::path& path, const RecordKind& kind, LoadReport& report,
                  Add add) {
