@@ -128,6 +128,13 @@ MenuStep lookUpWord(Menu& menu) {
             return MenuStep::to(Prompt::Choice);
         }
     }
+    if (words.size() >= wordCapacity) {
+        // A new word cannot be stored: said now, before its spelling is typed for nothing. Only
+        // the menu goes; the sentence stays.
+        showListFull(menu.s, "Word", "words", words.size(), wordCapacity);
+        menu.m.entryWord.clear();
+        return leaveAtChoicePrompt(menu, "");
+    }
     // The user hears how the synthesizer says the word as it is.
     if (menu.s.demoMode)
         showNewWord(menu);
@@ -160,17 +167,6 @@ MenuStep wordEnter(Menu& menu, const std::string&) {
     if (menu.m.entryWord.empty()) {
         waitKeyRelease(menu.s);
         return MenuStep::nextPass();
-    }
-    const ExceptionList& words = menu.s.words;
-    const bool stored = std::any_of(words.begin(), words.end(), [&](const ExceptionWord& w) {
-        return w.word == menu.m.entryWord;
-    });
-    if (!stored && words.size() >= wordCapacity) {
-        // A new word cannot be stored: said now, before its spelling is typed for nothing. Only
-        // the menu goes; the sentence stays.
-        showListFull(menu.s, "Word", "words", words.size(), wordCapacity);
-        menu.m.entryWord.clear();
-        return leaveAtChoicePrompt(menu, "");
     }
     return lookUpWord(menu);
 }
