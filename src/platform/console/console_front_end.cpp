@@ -141,13 +141,6 @@ void ConsoleFrontEnd::handleSignals(bool mayRender) {
     }
 }
 
-int ConsoleFrontEnd::takeStopSignal() {
-    int stop = 0;
-    for (int sig : signals_.take())
-        if (stop == 0 && sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) stop = sig;
-    return stop;
-}
-
 void ConsoleFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     const std::size_t before = out.size();
     if (timeoutMs != 0) render();

@@ -229,13 +229,6 @@ void TerminalFrontEnd::handleSignals(bool mayRender) {
     }
 }
 
-int TerminalFrontEnd::takeStopSignal() {
-    int stop = 0;
-    for (int sig : signals_.take())
-        if (stop == 0 && sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) stop = sig;
-    return stop;
-}
-
 void TerminalFrontEnd::stopForJobControl() {
     if (!active_ || suspended_) return;
     suspend();
