@@ -352,32 +352,30 @@ void TerminalFrontEnd::drainBeforeLeaving() {
     // The key that ended the program is still down: its release, sent in the program's key
     // protocol, would reach the shell as text. It is waited for, briefly.
     std::vector<KeyEvent> dropped;
-    const std::int64_t releaseEnd = nowMs() + releaseWaitMs;
-    try {
-        while (!keysDown_.empty() && nowMs() < releaseEnd) {
+    // Reads and drops what the terminal sends until done() holds, for at most waitMs.
+    const auto dropUntil = [&](int waitMs, const auto& done) {
+        const std::int64_t end = nowMs() + waitMs;
+        while (!done() && nowMs() < end) {
             pollfd p{in_, POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(releaseEnd - nowMs()));
+            const int n = ::poll(&p, 1, static_cast<int>(end - nowMs()));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             dropped.clear();
             readInput(dropped);
         }
+    };
+    try {
+        dropUntil(releaseWaitMs, [this] { return keysDown_.empty(); });
         if (locks_) locks_->keyboardHandedOn();
         // Then everything still in flight, up to the terminal's answer to a last question.
         writeBestEffort(out_, leaveBytes() + std::string(deviceAttributesQuery));
         decoder_.takeReplies();
-        const std::int64_t drainEnd = nowMs() + queryTimeoutMs;
         bool answered = false;
-        while (!answered && nowMs() < drainEnd) {
-            pollfd p{in_, POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(drainEnd - nowMs()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            dropped.clear();
-            readInput(dropped);
+        dropUntil(queryTimeoutMs, [&] {
             for (const TerminalReply& r : decoder_.takeReplies())
                 if (r.kind == TerminalReply::Kind::DeviceAttributes) answered = true;
-        }
+            return answered;
+        });
     } catch (const std::exception&) {
         // The terminal went away meanwhile: nothing more to hand back.
     }
