@@ -16,6 +16,7 @@
 #include "platform/console/console_style.hpp"
 #include "platform/errors.hpp"
 #include "platform/terminal/terminal_front_end.hpp"
+#include "platform/terminal/tty_io.hpp"
 
 namespace voxline::console {
 
@@ -31,10 +32,6 @@ constexpr std::string_view cleanScreen = "\x1b[0m\x1b[?25h\x1b[H\x1b[2J";
 std::int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void consoleGone() {
-    throw TerminationRequested(SIGHUP);
 }
 
 }  // namespace
@@ -106,18 +103,8 @@ void ConsoleFrontEnd::readSize() {
 
 void ConsoleFrontEnd::readInput(std::vector<KeyEvent>& out) {
     char buf[readBytes];
-    for (;;) {
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n > 0) {
-            decoder_->feed(std::string_view(buf, static_cast<std::size_t>(n)), out);
-            return;
-        }
-        if (n == 0) consoleGone();
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-        if (errno == EIO) consoleGone();
-        throw VoxlineError(std::string("cannot read the console: ") + std::strerror(errno));
-    }
+    const std::size_t n = terminal::readTty(fd_, buf, sizeof buf, "console");
+    if (n > 0) decoder_->feed(std::string_view(buf, n), out);
 }
 
 void ConsoleFrontEnd::handleSignals(bool mayRender) {
@@ -139,13 +126,6 @@ void ConsoleFrontEnd::handleSignals(bool mayRender) {
             throw TerminationRequested(sig);
         }
     }
-}
-
-int ConsoleFrontEnd::takeStopSignal() {
-    int stop = 0;
-    for (int sig : signals_.take())
-        if (stop == 0 && sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) stop = sig;
-    return stop;
 }
 
 void ConsoleFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
@@ -184,22 +164,7 @@ void ConsoleFrontEnd::render() {
 }
 
 void ConsoleFrontEnd::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd_, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-            continue;
-        }
-        if (n < 0 && errno != EIO)
-            throw VoxlineError(std::string("cannot write to the console: ") + std::strerror(errno));
-        consoleGone();
-    }
+    terminal::writeAllToTty(fd_, bytes, "console");
 }
 
 void ConsoleFrontEnd::giveBack() {

@@ -47,7 +47,7 @@ class ConsoleFrontEnd : public KeySource, public terminal::ShellTerminal {
     int inputFd() const override { return fd_; }
     int outputFd() const override { return fd_; }
     int signalFd() const override { return signals_.fd(); }
-    int takeStopSignal() override;
+    int takeStopSignal() override { return signals_.takeEndingSignal(); }
 
   private:
     void enterProgramModes();

@@ -13,6 +13,7 @@
 
 #include "platform/best_effort_write.hpp"
 #include "platform/errors.hpp"
+#include "platform/terminal/tty_io.hpp"
 
 namespace voxline::terminal {
 
@@ -59,14 +60,6 @@ termios rawModeFrom(const termios& t) {
     raw.c_cc[VTIME] = 0;
     return raw;
 }
-
-namespace {
-
-[[noreturn]] void terminalGone() {
-    throw TerminationRequested(SIGHUP);
-}
-
-}  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(TextScreen& screen) : screen_(screen) {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -198,20 +191,11 @@ void TerminalFrontEnd::noteEvents(std::vector<KeyEvent>& out, std::size_t from) 
 
 void TerminalFrontEnd::readInput(std::vector<KeyEvent>& out) {
     char buf[readBytes];
-    for (;;) {
-        const ssize_t n = ::read(in_, buf, sizeof buf);
-        if (n > 0) {
-            const std::size_t from = out.size();
-            decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs(), out);
-            noteEvents(out, from);
-            return;
-        }
-        if (n == 0) terminalGone();
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-        if (errno == EIO) terminalGone();
-        throw VoxlineError(std::string("cannot read the terminal: ") + std::strerror(errno));
-    }
+    const std::size_t n = readTty(in_, buf, sizeof buf, "terminal");
+    if (n == 0) return;
+    const std::size_t from = out.size();
+    decoder_.feed(std::string_view(buf, n), nowMs(), out);
+    noteEvents(out, from);
 }
 
 void TerminalFrontEnd::handleSignals(bool mayRender) {
@@ -227,13 +211,6 @@ void TerminalFrontEnd::handleSignals(bool mayRender) {
             throw TerminationRequested(sig);
         }
     }
-}
-
-int TerminalFrontEnd::takeStopSignal() {
-    int stop = 0;
-    for (int sig : signals_.take())
-        if (stop == 0 && sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) stop = sig;
-    return stop;
 }
 
 void TerminalFrontEnd::stopForJobControl() {
@@ -331,23 +308,7 @@ void TerminalFrontEnd::writeOutput(std::string_view bytes) {
 }
 
 void TerminalFrontEnd::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(out_, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{out_, POLLOUT, 0};
-            ::poll(&p, 1, -1);
-            continue;
-        }
-        if (n < 0 && errno != EIO)
-            throw VoxlineError(std::string("cannot write to the terminal: ") +
-                               std::strerror(errno));
-        terminalGone();
-    }
+    writeAllToTty(out_, bytes, "terminal");
 }
 
 void TerminalFrontEnd::enterProgramModes() {
@@ -391,32 +352,30 @@ void TerminalFrontEnd::drainBeforeLeaving() {
     // The key that ended the program is still down: its release, sent in the program's key
     // protocol, would reach the shell as text. It is waited for, briefly.
     std::vector<KeyEvent> dropped;
-    const std::int64_t releaseEnd = nowMs() + releaseWaitMs;
-    try {
-        while (!keysDown_.empty() && nowMs() < releaseEnd) {
+    // Reads and drops what the terminal sends until done() holds, for at most waitMs.
+    const auto dropUntil = [&](int waitMs, const auto& done) {
+        const std::int64_t end = nowMs() + waitMs;
+        while (!done() && nowMs() < end) {
             pollfd p{in_, POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(releaseEnd - nowMs()));
+            const int n = ::poll(&p, 1, static_cast<int>(end - nowMs()));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             dropped.clear();
             readInput(dropped);
         }
+    };
+    try {
+        dropUntil(releaseWaitMs, [this] { return keysDown_.empty(); });
         if (locks_) locks_->keyboardHandedOn();
         // Then everything still in flight, up to the terminal's answer to a last question.
         writeBestEffort(out_, leaveBytes() + std::string(deviceAttributesQuery));
         decoder_.takeReplies();
-        const std::int64_t drainEnd = nowMs() + queryTimeoutMs;
         bool answered = false;
-        while (!answered && nowMs() < drainEnd) {
-            pollfd p{in_, POLLIN, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(drainEnd - nowMs()));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            dropped.clear();
-            readInput(dropped);
+        dropUntil(queryTimeoutMs, [&] {
             for (const TerminalReply& r : decoder_.takeReplies())
                 if (r.kind == TerminalReply::Kind::DeviceAttributes) answered = true;
-        }
+            return answered;
+        });
     } catch (const std::exception&) {
         // The terminal went away meanwhile: nothing more to hand back.
     }

@@ -80,7 +80,7 @@ class TerminalFrontEnd : public KeySource, public ShellTerminal {
     // While suspended: takes the signals that came and returns the first that asks the program
     // to end, or 0. Job control and resizes are the suspended terminal's own business then; the
     // size is read again at resume.
-    int takeStopSignal() override;
+    int takeStopSignal() override { return signals_.takeEndingSignal(); }
 
     int inputFd() const override { return in_; }
     int outputFd() const override { return out_; }

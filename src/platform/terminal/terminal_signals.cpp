@@ -127,6 +127,13 @@ std::vector<int> TerminalSignals::take() {
     return sigs;
 }
 
+int TerminalSignals::takeEndingSignal() {
+    int ending = 0;
+    for (int sig : take())
+        if (ending == 0 && sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) ending = sig;
+    return ending;
+}
+
 void TerminalSignals::stopProcess() {
     struct sigaction dfl {
     }, ours{};

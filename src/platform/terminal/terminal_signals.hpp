@@ -32,6 +32,9 @@ class TerminalSignals {
     int fd() const { return readFd_; }
     // The signals that came since the last call, oldest first.
     std::vector<int> take();
+    // Takes the signals that came and returns the first that asks the program to end, or 0;
+    // job control and resizes among them are dropped.
+    int takeEndingSignal();
     // Stops the process as SIGTSTP does by default, and returns once it is continued (at once
     // when its process group is orphaned, which job control may not stop).
     void stopProcess();
