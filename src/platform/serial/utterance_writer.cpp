@@ -60,8 +60,7 @@ UtteranceWriter::~UtteranceWriter() {
 bool UtteranceWriter::queue(std::string bytes) {
     std::lock_guard<std::mutex> hold(lock_);
     if (failure_ || stopping_) return false;
-    const bool room = jobs_.size() < maxUtterances && queuedBytes_ + bytes.size() <= maxQueuedBytes;
-    if (!room && !idle()) return false;
+    if (!queueTakes(jobs_.size(), queuedBytes_, bytes.size(), idle())) return false;
     queuedBytes_ += bytes.size();
     jobs_.push_back(std::move(bytes));
     judged_ = false;

@@ -90,8 +90,7 @@ void SpeechdSpeechLink::send(std::string_view bytes) {
     std::size_t waiting = 0;
     const bool taken = frameUtterances(unended_, bytes, maxUnended, [&](std::string u) {
         std::lock_guard<std::mutex> hold(lock_);
-        const bool room = jobs_.size() < maxUtterances && queuedBytes_ + u.size() <= maxQueuedBytes;
-        if (!room && !jobs_.empty()) {
+        if (!queueTakes(jobs_.size(), queuedBytes_, u.size(), jobs_.empty())) {
             waiting = jobs_.size();
             return false;
         }

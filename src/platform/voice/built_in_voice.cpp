@@ -129,9 +129,7 @@ bool BuiltInVoice::hand(const std::int16_t* samples, std::size_t n) {
 bool BuiltInVoice::say(std::string utterance) {
     std::lock_guard<std::mutex> hold(lock_);
     if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
-    const bool room =
-        jobs_.size() < maxUtterances && queuedBytes_ + utterance.size() <= maxQueuedBytes;
-    if (!room && !jobs_.empty()) return false;
+    if (!queueTakes(jobs_.size(), queuedBytes_, utterance.size(), jobs_.empty())) return false;
     queuedBytes_ += utterance.size();
     jobs_.push_back({std::move(utterance), nullptr});
     changed_.notify_all();
