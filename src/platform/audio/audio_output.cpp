@@ -1,15 +1,14 @@
 #include "platform/audio/audio_output.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "platform/signal_free_thread.hpp"
 
 namespace voxline::audio {
 
@@ -100,20 +99,15 @@ void AudioOutput::closeDevice() {
     // ever: it runs on a thread of its own, and is waited for closeBound at most.
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);  // signals stay with the program's own threads
     try {
-        std::thread([device, closed] {
+        startSignalFreeThread([device, closed] {
             SDL_CloseAudioDevice(device);
             closed->set_value();
         }).detach();
     } catch (const std::system_error&) {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         leftBehind_ = anyLeftBehind = true;
         return;
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (done.wait_for(closeBound) != std::future_status::ready) leftBehind_ = anyLeftBehind = true;
 }
 

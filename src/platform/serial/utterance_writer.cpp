@@ -1,13 +1,11 @@
 #include "platform/serial/utterance_writer.hpp"
 
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <system_error>
 
@@ -15,6 +13,7 @@
 #include "platform/serial/deadline_write.hpp"
 #include "platform/serial/line_settings.hpp"
 #include "platform/serial/modem_lines.hpp"
+#include "platform/signal_free_thread.hpp"
 
 namespace voxline {
 
@@ -38,18 +37,12 @@ UtteranceWriter::UtteranceWriter(const Line& line) : line_(line) {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0)
         throw VoxlineError(std::string("cannot start the serial writer: ") + std::strerror(errno));
-    // Signals are answered by the program's main thread: the writer starts with them blocked.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
-        thread_ = std::thread(&UtteranceWriter::run, this);
+        thread_ = startSignalFreeThread(&UtteranceWriter::run, this);
     } catch (const std::system_error& e) {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         ::close(wakeFd_);
         throw VoxlineError(std::string("cannot start the serial writer: ") + e.what());
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 UtteranceWriter::~UtteranceWriter() {
@@ -67,8 +60,7 @@ UtteranceWriter::~UtteranceWriter() {
 bool UtteranceWriter::queue(std::string bytes) {
     std::lock_guard<std::mutex> hold(lock_);
     if (failure_ || stopping_) return false;
-    const bool room = jobs_.size() < maxUtterances && queuedBytes_ + bytes.size() <= maxQueuedBytes;
-    if (!room && !idle()) return false;
+    if (!queueTakes(jobs_.size(), queuedBytes_, bytes.size(), idle())) return false;
     queuedBytes_ += bytes.size();
     jobs_.push_back(std::move(bytes));
     judged_ = false;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/speech_link.hpp"
+#include "platform/utterance_queue.hpp"
 
 namespace voxline {
 
@@ -20,8 +21,8 @@ class UtteranceWriter {
   public:
     // The queue holds at most this many utterances, and this many bytes of them in all; one
     // utterance larger than the bytes bound is taken when nothing else is queued.
-    static constexpr std::size_t maxUtterances = 256;
-    static constexpr std::size_t maxQueuedBytes = 256 * 1024;
+    static constexpr std::size_t maxUtterances = maxQueuedUtterances;
+    static constexpr std::size_t maxQueuedBytes = maxQueuedUtteranceBytes;
     // Each utterance waits this long for data-set-ready and clear-to-send, and a device that
     // takes nothing for this long has stalled.
     static constexpr std::chrono::milliseconds lineWait{1'000};

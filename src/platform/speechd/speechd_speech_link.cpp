@@ -1,14 +1,13 @@
 #include "platform/speechd/speechd_speech_link.hpp"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/errors.hpp"
+#include "platform/signal_free_thread.hpp"
 #include "platform/speechd/service_voice.hpp"
 #include "platform/speechd/ssip_connection.hpp"
 #include "platform/utterance_framing.hpp"
@@ -63,7 +62,7 @@ void SpeechdSpeechLink::open(const PortSetting& setting) {
     if (wakeFd_ < 0 || stopFd_ < 0)
         throw DeviceUnavailable(where + " cannot speak", "no event descriptor");
     std::unique_lock<std::mutex> hold(lock_);
-    if (!worker_.joinable()) worker_ = std::thread(&SpeechdSpeechLink::run, this);
+    if (!worker_.joinable()) worker_ = startSignalFreeThread(&SpeechdSpeechLink::run, this);
     connectWanted_ = true;
     answered_ = false;
     hold.unlock();
@@ -91,8 +90,7 @@ void SpeechdSpeechLink::send(std::string_view bytes) {
     std::size_t waiting = 0;
     const bool taken = frameUtterances(unended_, bytes, maxUnended, [&](std::string u) {
         std::lock_guard<std::mutex> hold(lock_);
-        const bool room = jobs_.size() < maxUtterances && queuedBytes_ + u.size() <= maxQueuedBytes;
-        if (!room && !jobs_.empty()) {
+        if (!queueTakes(jobs_.size(), queuedBytes_, u.size(), jobs_.empty())) {
             waiting = jobs_.size();
             return false;
         }
@@ -146,10 +144,6 @@ Clock::time_point SpeechdSpeechLink::lastBegin() const {
 }
 
 void SpeechdSpeechLink::run() {
-    // Signals are answered by the program's main thread.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     SsipConnection& c = *connection_;
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {

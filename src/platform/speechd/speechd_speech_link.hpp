@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/speech_link.hpp"
+#include "platform/utterance_queue.hpp"
 #include "platform/voice/voice_settings.hpp"
 
 namespace voxline::speechd {
@@ -23,9 +24,9 @@ class SsipConnection;
 
 class SpeechdSpeechLink : public SpeechLink {
   public:
-    // The same bounds as the built-in voice's.
-    static constexpr std::size_t maxUtterances = 256;
-    static constexpr std::size_t maxQueuedBytes = 256 * 1024;
+    // The bounds every speech link keeps on its queue.
+    static constexpr std::size_t maxUtterances = maxQueuedUtterances;
+    static constexpr std::size_t maxQueuedBytes = maxQueuedUtteranceBytes;
     static constexpr std::size_t maxUnended = 64 * 1024;
     // How long an opening waits for the service to answer, and each command after it.
     static constexpr std::chrono::seconds answerBound{3};

@@ -1,10 +1,8 @@
 #include "platform/voice/built_in_voice.hpp"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 
+#include "platform/signal_free_thread.hpp"
 #include "platform/voice/spoken_text.hpp"
 
 namespace voxline::voice {
@@ -42,7 +40,7 @@ std::string BuiltInVoice::start() {
     if (startAnswer_) return *startAnswer_;
     std::promise<std::string> started;
     std::future<std::string> answer = started.get_future();
-    worker_ = std::thread(&BuiltInVoice::run, this, std::move(started));
+    worker_ = startSignalFreeThread(&BuiltInVoice::run, this, std::move(started));
     startAnswer_ = answer.get();
     if (!startAnswer_->empty()) {
         worker_.join();  // the worker has ended after a failed load
@@ -51,11 +49,6 @@ std::string BuiltInVoice::start() {
 }
 
 void BuiltInVoice::run(std::promise<std::string> started) {
-    // Signals are answered by the program's main thread.
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-
     if (engineTaken.exchange(true)) {
         started.set_value("the built-in voice is already speaking for another link");
         return;
@@ -136,9 +129,7 @@ bool BuiltInVoice::hand(const std::int16_t* samples, std::size_t n) {
 bool BuiltInVoice::say(std::string utterance) {
     std::lock_guard<std::mutex> hold(lock_);
     if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
-    const bool room =
-        jobs_.size() < maxUtterances && queuedBytes_ + utterance.size() <= maxQueuedBytes;
-    if (!room && !jobs_.empty()) return false;
+    if (!queueTakes(jobs_.size(), queuedBytes_, utterance.size(), jobs_.empty())) return false;
     queuedBytes_ += utterance.size();
     jobs_.push_back({std::move(utterance), nullptr});
     changed_.notify_all();

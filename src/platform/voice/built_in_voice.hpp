@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/audio/audio_output.hpp"
+#include "platform/utterance_queue.hpp"
 #include "platform/voice/synthesis_engine.hpp"
 #include "platform/voice/voice_settings.hpp"
 
@@ -26,8 +27,8 @@ namespace voxline::voice {
 class BuiltInVoice {
   public:
     // The queue holds at most this many utterances, and this many bytes of them in all.
-    static constexpr std::size_t maxUtterances = 256;
-    static constexpr std::size_t maxQueuedBytes = 256 * 1024;
+    static constexpr std::size_t maxUtterances = maxQueuedUtterances;
+    static constexpr std::size_t maxQueuedBytes = maxQueuedUtteranceBytes;
 
     // The engine is the one settings.engine names.
     BuiltInVoice(audio::AudioOutput& output, VoiceSettings settings);
