@@ -33,37 +33,69 @@ void writeFullLists(const std::filesystem::path& dir) {
     put(dir / "speech.txt", "");
 }
 
+// The subjects start in turn, one of each after another, so that a load on the machine falls
+// on all of them alike: the program with a serial synthesizer, the program with its built-in
+// voice (SDL's dummy driver, no sound card), and nano opening the same 1000-macro file.
 void BM_StartupToTalkScreen(benchmark::State& state) {
     for (auto _ : state) {
         TempDir dir;
         writeFullLists(dir.path());
-        std::vector<double> millis;
-        long rssKb = 0;
+        struct Subject {
+            const char* name;
+            PtyOptions options;
+            const char* shown;  // the text that says the screen is up
+            std::vector<double> millis;
+            long rssKb = 0;
+        };
+        PtyOptions serial, voice, nano;
+        serial.program = voice.program = VOXLINE_BINARY;
+        serial.workDir = dir.path();
+        serial.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
+        voice.workDir = dir.path();
+        voice.env = {{"SDL_AUDIODRIVER", "dummy"}, {"VOXLINE_COM1", ""}};
+        nano.program = "/usr/bin/nano";
+        nano.args = {"--ignorercfiles", "Macro.Lst"};
+        nano.workDir = dir.path();
+        Subject subjects[] = {{"serial synthesizer", serial, "Instant Talk Keys", {}},
+                              {"built-in voice", voice, "Instant Talk Keys", {}},
+                              {"nano, the 1000-macro file", nano, "Converted from DOS format", {}}};
         for (int i = 0; i < starts; ++i) {
-            PtyOptions o;
-            o.program = VOXLINE_BINARY;
-            o.workDir = dir.path();
-            o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
-            const auto start = Clock::now();
-            PtyProcess p(o);
-            if (!p.waitForText("Instant Talk Keys", 5000)) {
-                state.SkipWithError("the talk screen did not come up");
-                return;
+            for (Subject& subject : subjects) {
+                const auto start = Clock::now();
+                PtyProcess p(subject.options);
+                if (!p.waitForText(subject.shown, 5000)) {
+                    std::fprintf(stderr, "%s\n", p.screen().dump().c_str());
+                    state.SkipWithError((std::string(subject.name) + " did not come up").c_str());
+                    return;
+                }
+                subject.millis.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                p.readFor(50);
+                // The program's own memory, read from /proc of its process.
+                subject.rssKb = processMemoryKb(p.pid(), "VmRSS").value_or(0);
+                if (subject.options.program == nano.program) {
+                    p.write("\x18");  // Ctrl+X
+                } else {
+                    p.type("<f10>");
+                }
+                p.waitExit(5000);
             }
-            millis.push_back(
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            p.readFor(50);
-            rssKb = processMemoryKb(p.pid(), "VmRSS").value_or(0);
-            p.type("<f10>");
-            p.waitExit(5000);
         }
-        state.counters["median_ms"] = percentile(millis, 0.5);
-        state.counters["p99_ms"] = percentile(millis, 0.99);
-        state.counters["rss_kB"] = static_cast<double>(rssKb);
-        std::printf(
-            "start-up to the talk screen with 1000 macros and 500 words: median %.1f ms, "
-            "slowest of %d %.1f ms; resident memory there %ld kB\n",
-            percentile(millis, 0.5), starts, percentile(millis, 1.0), rssKb);
+        const double nanoMs = percentile(subjects[2].millis, 0.5);
+        state.counters["median_ms"] = percentile(subjects[0].millis, 0.5);
+        state.counters["p99_ms"] = percentile(subjects[0].millis, 0.99);
+        state.counters["rss_kB"] = static_cast<double>(subjects[0].rssKb);
+        state.counters["voice_median_ms"] = percentile(subjects[1].millis, 0.5);
+        state.counters["voice_rss_kB"] = static_cast<double>(subjects[1].rssKb);
+        state.counters["nano_median_ms"] = nanoMs;
+        for (const Subject& subject : subjects) {
+            const double median = percentile(subject.millis, 0.5);
+            std::printf(
+                "start-up to the first screen, %s: median %.1f ms, slowest of %d %.1f ms, "
+                "%.2fx nano (goal <= 1.5x); resident memory there %ld kB\n",
+                subject.name, median, starts, percentile(subject.millis, 1.0), median / nanoMs,
+                subject.rssKb);
+        }
     }
 }
 BENCHMARK(BM_StartupToTalkScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "percentile.hpp"
@@ -34,15 +39,24 @@ bool onScreen(VtScreen& vt, std::string_view text) {
 
 // Starts "voxline /S" and presses Escape past the banner and the first-run notices until the
 // talk screen is up. Nothing when it never comes.
-std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind kind) {
+std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind kind,
+                                              bool demo = true) {
     PtyOptions o;
     o.program = VOXLINE_BINARY;
-    o.args = {"/S"};
+    // The demonstration speaks nothing; without it the program speaks with its built-in voice
+    // on SDL's dummy driver, which needs no sound card.
+    if (demo)
+        o.args = {"/S"};
+    else
+        o.env = {{"SDL_AUDIODRIVER", "dummy"}, {"VOXLINE_COM1", ""}};
     o.workDir = dir.path();
     o.terminal = kind;
     auto p = std::make_unique<PtyProcess>(o);
     VtScreen& vt = p->screen();
-    if (!p->waitForText("VOXLINE", 5000)) return nullptr;
+    if (!p->waitForText(demo ? "VOXLINE" : "Instant Talk Keys", 5000)) {
+        std::fprintf(stderr, "%s\n", vt.dump().c_str());
+        return nullptr;
+    }
     for (int presses = 0; presses < 10; ++presses) {
         p->readFor(100);  // let the screen settle
         if (onScreen(vt, "Instant Talk Keys")) return p;
@@ -50,6 +64,7 @@ std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind k
         p->type("<esc>");
         p->readUntil([&] { return vt.dump() != before; }, 2000);
     }
+    std::fprintf(stderr, "%s\n", vt.dump().c_str());
     return nullptr;
 }
 
@@ -90,123 +105,218 @@ std::unique_ptr<PtyProcess> startSubject(const TempDir& dir, Subject s) {
     return p;
 }
 
-// Each key is a letter, timed from the write to the moment its glyph comes back, then a
-// Backspace, waited out untimed, so that the line never fills. The bytes counted per letter
-// are those written from its key until its glyph showed and the output was quiet for 1 ms.
+// How long the output must stay quiet for a screen update to count as whole.
+constexpr int settleMs = 3;
+
+// The four subjects take keys in turn, in a new random order each round and after a random
+// pause, so that a load on the machine falls on all of them alike and no key is locked to a
+// timer of the program. Each key is a letter, timed from its write to the last byte of the
+// screen update it caused: the output is read until it has been quiet for settleMs, and the
+// time is that of the last chunk read, not the end of the settle. A Backspace, waited out the
+// same way but untimed, keeps the line from filling. The program's own share of a key is its
+// median less cat's, the floor a pseudo-terminal leaves.
 void BM_KeyToScreen(benchmark::State& state) {
-    const Subject subject = static_cast<Subject>(state.range(0));
+    constexpr Subject all[] = {Subject::VoxlineKitty, Subject::VoxlineLegacy, Subject::Nano,
+                               Subject::Cat};
+    static const char* const prefixes[] = {"kitty", "legacy", "nano", "cat"};
     for (auto _ : state) {
-        TempDir dir;
-        auto p = startSubject(dir, subject);
-        if (!p) {
-            state.SkipWithError("the program did not come up (is nano installed?)");
-            return;
+        struct Run {
+            Subject subject;
+            TempDir dir;
+            std::unique_ptr<PtyProcess> p;
+            std::vector<double> micros;
+            std::size_t letterBytes = 0;
+        };
+        std::vector<std::unique_ptr<Run>> runs;
+        for (Subject s : all) {
+            auto run = std::make_unique<Run>();
+            run->subject = s;
+            run->p = startSubject(run->dir, s);
+            if (!run->p) {
+                state.SkipWithError(
+                    (std::string(subjectName(s)) + " did not come up (is nano installed?)").c_str());
+                return;
+            }
+            runs.push_back(std::move(run));
         }
-        VtScreen& vt = p->screen();
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> pauseUs(0, 3000);
         const std::string letters = "abdefgijknoprstvwxyz";
-        std::vector<double> micros;
-        std::size_t letterBytes = 0;
+        std::vector<Run*> order;
+        for (auto& run : runs) order.push_back(run.get());
         for (int i = 0; i < keysToTime; ++i) {
             const char letter = letters[static_cast<std::size_t>(i) % letters.size()];
             const char capital = static_cast<char>(letter - 'a' + 'A');
-            const int row = vt.cursorRow(), column = vt.cursorColumn();
-            vt.clearPrinted();
-            const std::size_t before = p->output().size();
-            const auto start = Clock::now();
-            p->type(std::string(1, letter));
-            const bool shown = p->readUntil(
-                [&] {
-                    const auto& s = vt.printed();
-                    return s.find(static_cast<char32_t>(letter)) != std::u32string::npos ||
-                           s.find(static_cast<char32_t>(capital)) != std::u32string::npos;
-                },
-                2000);
-            if (!shown) {
-                state.SkipWithError("a typed letter did not show on the screen");
-                return;
-            }
-            micros.push_back(
-                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-            p->readFor(1);
-            letterBytes += p->output().size() - before;
-            if (subject == Subject::Cat) continue;  // cat has no line to keep short
-            p->type("<bs>");
-            if (subject == Subject::Nano) {
-                // The test terminal does not follow all of nano's cursor moves: its answer is
-                // read until it is quiet.
-                std::size_t seen = 0;
-                for (int reads = 0; reads < 400 && p->output().size() != seen; ++reads) {
-                    seen = p->output().size();
-                    p->readFor(5);
+            std::shuffle(order.begin(), order.end(), random);
+            for (Run* run : order) {
+                PtyProcess& p = *run->p;
+                VtScreen& vt = p.screen();
+                std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+                vt.clearPrinted();
+                const std::size_t before = p.output().size();
+                const auto start = Clock::now();
+                p.type(std::string(1, letter));
+                // The first byte is waited for however long it takes; from it on, the update
+                // counts as whole once the output has been quiet for settleMs.
+                const bool quiet =
+                    p.readUntil([&] { return p.output().size() != before; }, 2000) &&
+                    p.readUntilQuiet(settleMs, 2000);
+                const auto& printed = vt.printed();
+                if (!quiet || p.output().size() == before ||
+                    (printed.find(static_cast<char32_t>(letter)) == std::u32string::npos &&
+                     printed.find(static_cast<char32_t>(capital)) == std::u32string::npos)) {
+                    std::fprintf(stderr, "key %d: quiet %d, %zu bytes\n%s\n", i, quiet,
+                                 p.output().size() - before, vt.dump().c_str());
+                    state.SkipWithError(
+                        (std::string("a letter typed in ") + subjectName(run->subject) +
+                         " did not show, or its output did not end")
+                            .c_str());
+                    return;
                 }
-            } else {
-                p->readUntil([&] { return vt.cursorRow() == row && vt.cursorColumn() == column; },
-                             2000);
-                p->readFor(1);
+                run->micros.push_back(
+                    std::chrono::duration<double, std::micro>(p.lastByteAt() - start).count());
+                run->letterBytes += p.output().size() - before;
+                if (run->subject == Subject::Cat) continue;  // cat has no line to keep short
+                const std::size_t beforeBackspace = p.output().size();
+                p.type("<bs>");
+                p.readUntil([&] { return p.output().size() != beforeBackspace; }, 2000);
+                p.readUntilQuiet(settleMs, 2000);
             }
         }
-        const double median = percentile(micros, 0.5), p99 = percentile(micros, 0.99);
-        state.counters["keys"] = static_cast<double>(micros.size());
-        state.counters["median_us"] = median;
-        state.counters["p99_us"] = p99;
-        state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
-        state.counters["bytes_per_letter"] =
-            static_cast<double>(letterBytes) / static_cast<double>(micros.size());
-        std::printf(
-            "key to screen (%s): median %.0f us, 99th percentile %.0f us, %.1f bytes per letter "
-            "over %zu keys\n",
-            subjectName(subject), median, p99, state.counters["bytes_per_letter"].value,
-            micros.size());
+        double catMedian = 0;
+        for (auto& run : runs)
+            if (run->subject == Subject::Cat) catMedian = percentile(run->micros, 0.5);
+        for (auto& run : runs) {
+            const std::string prefix = prefixes[static_cast<int>(run->subject)];
+            const double median = percentile(run->micros, 0.5), p99 = percentile(run->micros, 0.99);
+            const double bytes =
+                static_cast<double>(run->letterBytes) / static_cast<double>(run->micros.size());
+            state.counters[prefix + "_median_us"] = median;
+            state.counters[prefix + "_p99_us"] = p99;
+            state.counters[prefix + "_max_us"] =
+                *std::max_element(run->micros.begin(), run->micros.end());
+            state.counters[prefix + "_own_us"] = median - catMedian;
+            state.counters[prefix + "_bytes_per_letter"] = bytes;
+            std::printf(
+                "key to whole screen update (%s): median %.0f us (own share %.0f us above cat), "
+                "99th percentile %.0f us, %.1f bytes per letter over %zu keys\n",
+                subjectName(run->subject), median, median - catMedian, p99, bytes,
+                run->micros.size());
+        }
+        state.counters["keys"] = keysToTime;
     }
 }
-BENCHMARK(BM_KeyToScreen)
-    ->Arg(static_cast<int>(Subject::VoxlineKitty))
-    ->Arg(static_cast<int>(Subject::VoxlineLegacy))
-    ->Arg(static_cast<int>(Subject::Nano))
-    ->Arg(static_cast<int>(Subject::Cat))
+BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What one thread of a process has used: utime + stime in clock ticks, and its voluntary and
+// involuntary context switches, each of which is a wake-up.
+struct ThreadUse {
+    std::string name;
+    long ticks = 0;
+    long switches = 0;
+};
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream f(path);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// Every thread of the process by its id, from /proc/<pid>/task/*/stat and status.
+std::map<std::string, ThreadUse> threadUse(pid_t pid) {
+    std::map<std::string, ThreadUse> use;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        const std::string stat = readAll(task.path() / "stat");
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::vector<std::string> fields;
+        for (std::string t; rest >> t;) fields.push_back(t);
+        if (fields.size() < 13) continue;
+        ThreadUse u;
+        u.name = stat.substr(open + 1, close - open - 1);
+        u.ticks = std::stol(fields[11]) + std::stol(fields[12]);  // fields 14 and 15 of the line
+        std::istringstream status(readAll(task.path() / "status"));
+        for (std::string line; std::getline(status, line);) {
+            for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
+                if (line.rfind(key, 0) == 0) u.switches += std::stol(line.substr(std::strlen(key)));
+        }
+        use[task.path().filename().string()] = u;
+    }
+    return use;
+}
+
+// The program at the talk screen, left alone: first a few seconds of silence for anything it
+// does after start-up to end (the sound device's close included), then idleSeconds measured.
+// Arg 0 and 1 are the demonstration in a kitty and a legacy terminal; arg 2 is the built-in
+// voice on SDL's dummy driver, in a legacy terminal. Every thread is counted, the ones that
+// come or go in the measured time included.
+void BM_IdleCpu(benchmark::State& state) {
+    const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
+    const bool voice = state.range(0) == 2;
+    constexpr int silenceSeconds = 5;
+    for (auto _ : state) {
+        TempDir dir;
+        if (voice) writeStandardFiles(dir.path());  // the voice's start has no banner to wait for
+        auto p = startAtTalkScreen(dir, kind, !voice);
+        if (!p) {
+            state.SkipWithError("voxline did not reach the talk screen");
+            return;
+        }
+        p->readFor(silenceSeconds * 1000);
+        const auto before = threadUse(p->pid());
+        p->readFor(idleSeconds * 1000);
+        const auto after = threadUse(p->pid());
+        if (before.empty() || after.empty()) {
+            state.SkipWithError("cannot read /proc/<pid>/task");
+            return;
+        }
+        std::map<std::string, ThreadUse> spent = after;
+        for (const auto& [tid, u] : before) {
+            ThreadUse& s = spent[tid];
+            if (s.name.empty()) s.name = u.name + " (ended)";
+            s.ticks -= u.ticks;
+            s.switches -= u.switches;
+        }
+        long ticks = 0, switches = 0, busiest = 0;
+        std::string busiestName = "-", names;
+        for (const auto& [tid, u] : spent) {
+            names += (names.empty() ? "" : ", ") + u.name;
+            ticks += std::max(u.ticks, 0L);
+            switches += std::max(u.switches, 0L);
+            if (u.switches > busiest) {
+                busiest = u.switches;
+                busiestName = u.name;
+            }
+        }
+        const double ms =
+            static_cast<double>(ticks) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        state.counters["cpu_ms"] = ms;
+        state.counters["cpu_ticks"] = static_cast<double>(ticks);
+        state.counters["wakeups_per_s"] = static_cast<double>(switches) / idleSeconds;
+        state.counters["busiest_thread_wakeups_per_s"] = static_cast<double>(busiest) / idleSeconds;
+        state.counters["threads"] = static_cast<double>(after.size());
+        // What the threads had switched before the measured time: that the count works.
+        long switchesBefore = 0;
+        for (const auto& [tid, u] : before) switchesBefore += u.switches;
+        state.counters["switches_before"] = static_cast<double>(switchesBefore);
+        state.counters["idle_s"] = idleSeconds;
+        std::printf(
+            "idle at the talk screen (%s%s), after %d s of silence: %ld ticks and %.1f wake-ups a "
+            "second over %d s in %zu threads (%s); the busiest: %s, %.1f a second\n",
+            kind == TerminalKind::Kitty ? "kitty" : "legacy", voice ? ", built-in voice" : "",
+            silenceSeconds, ticks, static_cast<double>(switches) / idleSeconds, idleSeconds,
+            after.size(), names.c_str(), busiestName.c_str(), static_cast<double>(busiest) / idleSeconds);
+    }
+}
+BENCHMARK(BM_IdleCpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// utime + stime of a process in clock ticks.
-std::optional<long> cpuTicks(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const std::size_t paren = all.rfind(')');
-    if (paren == std::string::npos) return std::nullopt;
-    std::istringstream rest(all.substr(paren + 1));
-    std::vector<std::string> fields;
-    for (std::string t; rest >> t;) fields.push_back(t);
-    if (fields.size() < 13) return std::nullopt;
-    return std::stol(fields[11]) + std::stol(fields[12]);  // fields 14 and 15 of the line
-}
-
-void BM_IdleCpu(benchmark::State& state) {
-    const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
-    for (auto _ : state) {
-        TempDir dir;
-        auto p = startAtTalkScreen(dir, kind);
-        if (!p) {
-            state.SkipWithError("voxline /S did not reach the talk screen");
-            return;
-        }
-        const auto before = cpuTicks(p->pid());
-        p->readFor(idleSeconds * 1000);
-        const auto after = cpuTicks(p->pid());
-        if (!before || !after) {
-            state.SkipWithError("cannot read /proc/<pid>/stat");
-            return;
-        }
-        const double ms = static_cast<double>(*after - *before) * 1000.0 /
-                          static_cast<double>(::sysconf(_SC_CLK_TCK));
-        state.counters["cpu_ms"] = ms;
-        state.counters["cpu_ticks"] = static_cast<double>(*after - *before);
-        state.counters["idle_s"] = idleSeconds;
-        std::printf("idle at the talk screen (%s): %.0f ms of CPU in %d s\n",
-                    kind == TerminalKind::Kitty ? "kitty" : "legacy", ms, idleSeconds);
-    }
-}
-BENCHMARK(BM_IdleCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Ten megabytes of keys written as fast as the pseudo-terminal takes them, then F10 typed every
 // 10 ms until the program ends: the program's peak memory, how long the flood took to go in,

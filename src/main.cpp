@@ -77,9 +77,13 @@ int main(int argc, char** argv) {
         FrontEnd frontEnd = openFrontEnd(screen);
         SystemClock clock;
         Keyboard keyboard(frontEnd.keys(), clock);
-        // One sound device for the voice and the tones, opened now and kept open.
+        // One sound device for the voice and the tones, set up in the background while the
+        // first screens are drawn.
         audio::AudioOutput sound;
-        const std::string noSound = sound.open();
+        sound.start();
+        // On the console the PC speaker plays the tones where there is no sound device; that
+        // is known once the device was tried, so there the first screen waits for it.
+        const std::string noSound = frontEnd.console ? sound.open() : std::string();
         // Without a sound device the front-end's own beep stands in: the terminal's bell, or
         // the window's flash of the border. On the console its PC speaker plays the tones too.
         audio::AudioSpeaker soundSpeaker(sound, *frontEnd.bell);
@@ -105,6 +109,12 @@ int main(int argc, char** argv) {
         session.startupNotices = frontEnd.notices;
         if (!noSound.empty())
             session.startupNotices.push_back("No sound device, tones are silent: " + noSound);
+        if (!frontEnd.console) {
+            session.lateNotice = [&sound]() -> std::string {
+                const std::string why = sound.open();
+                return why.empty() ? "" : "No sound device, tones are silent: " + why;
+            };
+        }
         if (!voiceSettings.problem.empty()) session.startupNotices.push_back(voiceSettings.problem);
         status = runVoxline(session, args);
         message = session.exitMessage;

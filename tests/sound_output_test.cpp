@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_output.hpp"
@@ -9,6 +11,9 @@
 #include "platform/audio/sound_format.hpp"
 #include "support/disk_audio.hpp"
 #include "support/headless.hpp"
+#include "support/pulse_server.hpp"
+#include "support/required.hpp"
+#include "support/thread_wakeups.hpp"
 
 namespace voxline {
 namespace {
@@ -80,6 +85,116 @@ TEST(SoundOutput, WithoutASoundDeviceTonesAreSilentAndTheBellBeeps) {
     speaker.beep();
     EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
 }
+
+// Nothing of the sound output wakes and no sample is asked for, over a second of rest. A sound
+// server still answers the corking of its stream for some tens of milliseconds: half a
+// second is let pass first.
+::testing::AssertionResult atRest(const AudioOutput& output) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::uint64_t played = output.samplesPlayed();
+    const std::uint64_t switches = testing::switchesOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (output.running()) return ::testing::AssertionFailure() << "the device was taken up again";
+    if (output.samplesPlayed() != played)
+        return ::testing::AssertionFailure() << output.samplesPlayed() - played << " samples played";
+    if (const std::uint64_t now = testing::switchesOfOtherThreads(); now != switches)
+        return ::testing::AssertionFailure() << now - switches << " switches of other threads";
+    return ::testing::AssertionSuccess();
+}
+
+// Sounds queued while the device is being set up are played by it; they must not leave behind
+// a wish for the device that takes it up again the moment it is let go.
+TEST(SoundOutput, TonesQueuedWhileTheDeviceIsSetUpDoNotTakeItUpAgainAfterTheSilence) {
+    ScopedEnv dummy("SDL_AUDIODRIVER", "dummy");
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    AudioSpeaker speaker(output, bell);
+    // Keys clicked, 20 microseconds apart, until the device plays: some of the clicks come
+    // while it is being set up.
+    const auto typeUntilRunning = [&] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < bound) {
+            speaker.tone(600, 0.2);
+            if (output.running()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        return false;
+    };
+    output.start();
+    ASSERT_TRUE(typeUntilRunning());
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    EXPECT_TRUE(atRest(output));
+    // After the silence the clicks take the device up again, and go on while that is under way.
+    ASSERT_TRUE(typeUntilRunning());
+    ASSERT_TRUE(eventually([&] { return output.releases() == 2; }));
+    EXPECT_TRUE(atRest(output));
+    EXPECT_TRUE(bell.tones.empty());
+}
+
+// The three ways to a sound device that the program meets: SDL's dummy driver (no sound
+// card), SDL's disk driver (the samples in a file) and the user's own PulseAudio server.
+enum class Driver { Dummy, Disk, Pulse };
+
+class QuietAtRest : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
+    std::unique_ptr<DiskAudio> disk;
+    std::unique_ptr<ScopedEnv> dummy;
+    std::unique_ptr<testing::PulseServer> server;
+    switch (GetParam()) {
+        case Driver::Dummy: dummy = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy"); break;
+        case Driver::Disk: disk = std::make_unique<DiskAudio>(); break;
+        case Driver::Pulse:
+            VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+            server = std::make_unique<testing::PulseServer>();
+            ASSERT_EQ(server->failure(), "");
+            server->startRecording();
+            break;
+    }
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    ASSERT_EQ(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    speaker.tone(600, 0.2);  // a key click, then silence
+    // The README promises that the device is let go after a few seconds of silence.
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    EXPECT_FALSE(output.running());
+    EXPECT_TRUE(output.isOpen()) << "let go is not gone: the next sound takes it up again";
+
+    // At rest no thread of the sound output wakes and no sample is asked for. A sound server
+    // still answers the corking of its stream for some tens of milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::uint64_t played = output.samplesPlayed();
+    const std::uint64_t switches = testing::switchesOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(testing::switchesOfOtherThreads(), switches);
+    EXPECT_EQ(output.samplesPlayed(), played);
+
+    // The recognition tone right after the rest is heard from its first sample to its last.
+    speaker.tone(2500, 0.4);
+    const auto wave = squareWave(2500, 0.4);
+    const auto heard = [&] {
+        if (disk) return testing::contains(sounding(disk->samples()), wave);
+        if (server) return testing::contains(sounding(server->recorded()), wave);
+        return output.samplesPlayed() >= played + wave.size();
+    };
+    EXPECT_TRUE(eventually(heard)) << (server ? sounding(server->recorded()).size() : 0)
+                                   << " sounding samples recorded; first tone whole: "
+                                   << (server && testing::contains(sounding(server->recorded()), squareWave(600, 0.2)));
+    EXPECT_TRUE(output.running());
+    EXPECT_TRUE(bell.tones.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QuietAtRest,
+                         ::testing::Values(Driver::Dummy, Driver::Disk, Driver::Pulse),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Driver::Dummy: return std::string("SdlDummy");
+                                 case Driver::Disk: return std::string("SdlDisk");
+                                 case Driver::Pulse: return std::string("PulseAudioNullSink");
+                             }
+                             return std::string();
+                         });
 
 }  // namespace
 }  // namespace voxline

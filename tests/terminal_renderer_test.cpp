@@ -108,6 +108,39 @@ TEST(TerminalRenderer, WritesOnlyTheCellsThatChanged) {
     expectShows(vt, s);
 }
 
+// What a key costs the terminal, in the bytes of ECMA-48 and the VT's cursor-hiding mode:
+// CUP is ESC [ row ; column H, and DECTCEM ESC [ ? 25 l hides the cursor, ESC [ ? 25 h shows it.
+TEST(TerminalRenderer, ATypedLetterAtTheCursorIsTheLetterAlone) {
+    const struct {
+        const char* what;
+        int row, column;   // where the letter goes; the cursor stands at 10,40
+        const char* text;  // what is written there
+        int cursorRow, cursorColumn;
+        std::string bytes;
+    } cases[] = {
+        {"a letter where the cursor stands", 10, 40, "x", 10, 41, "x"},
+        {"two letters of a burst", 10, 40, "xy", 10, 42, "xy"},
+        {"a letter elsewhere: the cursor is hidden while it moves", 3, 5, "x", 10, 40,
+         "\x1b[?25l\x1b[3;5Hx\x1b[10;40H\x1b[?25h"},
+        {"a letter at the cursor, which then moves away", 10, 40, "x", 20, 1, "x\x1b[20;1H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextScreen s;
+        TerminalRenderer r;
+        VtScreen vt(25, 80);
+        s.locate(10, 40);
+        vt.feed(r.update(s));
+        s.locate(c.row, c.column);
+        s.write(c.text);
+        s.locate(c.cursorRow, c.cursorColumn);
+        const std::string bytes = r.update(s);
+        EXPECT_EQ(bytes, c.bytes);
+        vt.feed(bytes);
+        expectShows(vt, s);
+    }
+}
+
 TEST(TerminalRenderer, BorderIsRepaintedAloneWhenItsColourChanges) {
     TextScreen s;
     s.write("text");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace voxline {
 namespace {
 
@@ -84,6 +87,52 @@ TEST(TextScreen, CodeZeroShowsAsBlankAndEveryChangeCounts) {
     EXPECT_GT(s.version(), v);
     EXPECT_EQ(s.rowText(1).substr(0, 3), "a b");
     EXPECT_EQ(s.cell(1, 2).ch, 0);
+}
+
+// A renderer looks only at the rows stamped after its last draw.
+TEST(TextScreen, EachChangeStampsTheRowsWhoseCellsItChanged) {
+    const struct {
+        const char* what;
+        std::function<void(TextScreen&)> change;
+        std::vector<int> rows;
+    } cases[] = {
+        {"a letter",
+         [](TextScreen& s) {
+             s.locate(7, 3);
+             s.write("x");
+         },
+         {7}},
+        {"a wrap onto the next row",
+         [](TextScreen& s) {
+             s.locate(7, 80);
+             s.write("xy");
+         },
+         {7, 8}},
+        {"a cursor move alone", [](TextScreen& s) { s.locate(9, 9); }, {}},
+        {"a clear of the window",
+         [](TextScreen& s) {
+             s.setWindow(4, 6);
+             s.clearWindow();
+         },
+         {4, 5, 6}},
+        {"a scroll of the window",
+         [](TextScreen& s) {
+             s.setWindow(20, 22);
+             s.locate(22, 1);
+             s.lineEnd();
+         },
+         {20, 21, 22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextScreen s;
+        const std::uint64_t before = s.cellChanges();
+        c.change(s);
+        std::vector<int> stamped;
+        for (int r = 1; r <= TextScreen::rows; ++r)
+            if (s.rowStamp(r) > before) stamped.push_back(r);
+        EXPECT_EQ(stamped, c.rows);
+    }
 }
 
 }  // namespace

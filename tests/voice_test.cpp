@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -80,6 +82,29 @@ VoiceSettings engineVoice(voice::VoiceEngine engine) {
 }
 constexpr voice::VoiceEngine builtInEngines[] = {voice::VoiceEngine::Espeak,
                                                  voice::VoiceEngine::Flite};
+
+// Read calls made by this process so far, as the kernel counts them.
+std::uint64_t readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value)
+        if (field == "syscr:") return value;
+    return 0;
+}
+
+// espeak-ng keeps some 360 voice files; reading each of them to find a language by its name
+// would be most of the voice's start. Its language's own file, its phonemes and its dictionary
+// are a few dozen reads.
+TEST(VoiceStart, TheVoiceIsLoadedFromItsLanguageFileWithoutReadingEveryVoiceFile) {
+    AudioOutput output;
+    VoiceSettings english;
+    english.voice = "EN";  // the README's default, as a user may type it
+    BuiltInVoice voice(output, english);
+    const std::uint64_t before = readCalls();
+    ASSERT_EQ(voice.start(), "");
+    EXPECT_LT(readCalls() - before, 100u);
+}
 
 TEST(VoiceNumbers, EveryNumberFormSoundsAsThePlainEnglishNumber) {
     for (const auto engine : builtInEngines) {
@@ -188,6 +213,34 @@ TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
         // "hello there" is more than a third of a second of speech.
         EXPECT_GT(loud, audio::sampleRate / 3);
     }
+}
+
+TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
+    DiskAudio disk;
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    const auto spokenAndPlayed = [&] {
+        return voice.pending() == 0 && output.voiceQueued() == 0;
+    };
+    // The same line twice: on the device as it was just set up, then after a silence long
+    // enough for the device to be let go. The disk driver begins its file anew at each opening.
+    link.send("good morning\r");
+    ASSERT_TRUE(eventually(spokenAndPlayed));
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    const std::vector<std::int16_t> first = testing::sounding(disk.samples());
+    ASSERT_GT(first.size(), static_cast<std::size_t>(audio::sampleRate / 4));
+    link.send("good morning\r");
+    ASSERT_TRUE(eventually(spokenAndPlayed));
+    ASSERT_TRUE(eventually([&] { return output.releases() == 2; }));
+    // espeak-ng's second utterance of a line differs from its first by a few samples; a start
+    // cut off at the reopening would lose a whole device period, 128 samples (5.8 ms). The
+    // disk driver's last writes reach the file when its closing ends.
+    std::size_t second = 0;
+    EXPECT_TRUE(eventually([&] {
+        second = testing::sounding(disk.samples()).size();
+        return second + 32 > first.size();
+    })) << "the line after the silence has " << second << " sounding samples, before it "
+        << first.size();
 }
 
 TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach) {

@@ -1,6 +1,7 @@
 #pragma once
 // All state of one program run, in plain records. Passed by reference; there are no globals.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,9 @@ struct Session {
     // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
     // more are shown on the notice pages after the files are read.
     std::vector<std::string> startupNotices;
+    // Asked once, when the files are read or else when the talk screen first comes up, for a
+    // note found meanwhile (the sound device is set up in the background); empty if none.
+    std::function<std::string()> lateNotice;
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.

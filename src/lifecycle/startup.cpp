@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include "core/command_line.hpp"
 #include "core/key_reading.hpp"
@@ -273,6 +275,12 @@ Entry loadMacroList(Session& s) {
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
     startPrediction(s, report.problems);
+    // The sound device was set up while the files were read; its note joins the others.
+    if (s.lateNotice) {
+        if (std::string note = s.lateNotice(); !note.empty())
+            s.startupNotices.push_back(std::move(note));
+        s.lateNotice = nullptr;
+    }
     // The notes of the start: one short note stands on row 25, more or longer ones are
     // shown whole, wrapped at blanks, with the file notices.
     if (s.startupNotices.size() == 1 && s.startupNotices[0].size() <= TextScreen::columns)

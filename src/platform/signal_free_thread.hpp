@@ -9,20 +9,25 @@
 
 namespace voxline {
 
-// Like std::thread(f, args...), and throws std::system_error as it does.
-template <typename F, typename... Args>
-std::thread startSignalFreeThread(F&& f, Args&&... args) {
+// Runs f with every signal blocked on the calling thread, and gives the mask back after, also
+// when f throws. A thread that f starts, ours or a library's, inherits the blocked mask.
+template <typename F>
+decltype(auto) withEverySignalBlocked(F&& f) {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-        std::thread t(std::forward<F>(f), std::forward<Args>(args)...);
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        return t;
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        throw;
-    }
+    struct Restore {
+        sigset_t mask;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{old};
+    return std::forward<F>(f)();
+}
+
+// Like std::thread(f, args...), and throws std::system_error as it does.
+template <typename F, typename... Args>
+std::thread startSignalFreeThread(F&& f, Args&&... args) {
+    return withEverySignalBlocked(
+        [&] { return std::thread(std::forward<F>(f), std::forward<Args>(args)...); });
 }
 
 }  // namespace voxline

@@ -27,10 +27,12 @@ void TextScreen::setWindow(int top, int bottom) {
 }
 
 void TextScreen::blankRows(int first, int last) {
-    for (int r = first; r <= last; ++r)
+    for (int r = first; r <= last; ++r) {
         for (int c = 1; c <= columns; ++c)
             cells_[index(r, c)] =
                 Cell{0, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+        rowChanged(r);
+    }
     ++version_;
 }
 
@@ -60,6 +62,7 @@ void TextScreen::scrollWindow() {
     if (bottom_ > top_) {
         std::copy(cells_.begin() + index(top_ + 1, 1), cells_.begin() + index(bottom_, 1) + columns,
                   cells_.begin() + index(top_, 1));
+        for (int r = top_; r < bottom_; ++r) rowChanged(r);
     }
     blankRows(bottom_, bottom_);
 }
@@ -79,6 +82,7 @@ void TextScreen::putGlyph(std::uint8_t ch) {
     if (wrapPending_) lineEnd();
     cells_[index(row_, column_)] =
         Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+    rowChanged(row_);
     if (column_ < columns) {
         ++column_;
     } else {

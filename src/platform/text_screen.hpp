@@ -56,12 +56,17 @@ class TextScreen {
     std::string rowText(int row) const;
     // Counts every change, so that a renderer can tell when there is nothing to draw.
     std::uint64_t version() const { return version_; }
+    // Counts every change of a cell; a row's stamp is the count when one of its cells last
+    // changed, so that a renderer looks only at the rows changed since it last drew.
+    std::uint64_t cellChanges() const { return cellChanges_; }
+    std::uint64_t rowStamp(int row) const { return rowStamps_[row - 1]; }
 
   private:
     static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
     void putGlyph(std::uint8_t ch);
     void blankRows(int first, int last);
     void scrollWindow();
+    void rowChanged(int row) { rowStamps_[row - 1] = ++cellChanges_; }
 
     std::array<Cell, rows * columns> cells_{};
     int fg_ = 7, bg_ = 0, border_ = 0;
@@ -70,6 +75,8 @@ class TextScreen {
     bool wrapPending_ = false;
     bool cursorVisible_ = true;
     std::uint64_t version_ = 0;
+    std::uint64_t cellChanges_ = 0;
+    std::array<std::uint64_t, rows> rowStamps_{};
 };
 
 }  // namespace voxline

@@ -26,6 +26,10 @@ Entry resumeTalkScreenBelowLists(Session& s) {
     t.wordListShown = 0;
     scr.locate(t.savedRow, t.savedColumn);
     scr.showCursor(true);
+    if (s.lateNotice) {
+        if (s.startupNotice.empty()) s.startupNotice = s.lateNotice();
+        s.lateNotice = nullptr;
+    }
     if (!s.startupNotice.empty()) {
         showRow25Notice(s, s.startupNotice);
         s.startupNotice.clear();

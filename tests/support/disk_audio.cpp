@@ -11,7 +11,7 @@ namespace voxline::testing {
 std::vector<std::int16_t> DiskAudio::samples() const {
     const std::string bytes = bytesOf(path_);
     std::vector<std::int16_t> out(bytes.size() / 2);
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
 }
 

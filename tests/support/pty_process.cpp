@@ -269,6 +269,7 @@ bool PtyProcess::readChunk(int timeoutMs) {
         eof_ = true;  // EIO: every slave descriptor is closed
         return false;
     }
+    lastByteAt_ = std::chrono::steady_clock::now();
     output_.append(buf, static_cast<std::size_t>(r));
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(r)));
     answerQueries();
@@ -309,6 +310,16 @@ void PtyProcess::readFor(int ms) {
     const std::int64_t deadline = nowMs() + ms;
     for (std::int64_t left = ms; left > 0 && !eof_; left = deadline - nowMs())
         readChunk(static_cast<int>(left));
+}
+
+bool PtyProcess::readUntilQuiet(int settleMs, int timeoutMs) {
+    const std::int64_t deadline = nowMs() + timeoutMs;
+    while (!eof_) {
+        const std::int64_t left = deadline - nowMs();
+        if (left <= 0) return false;
+        if (!readChunk(static_cast<int>(std::min<std::int64_t>(left, settleMs)))) return true;
+    }
+    return true;
 }
 
 void PtyProcess::resize(int rows, int columns) {

@@ -4,6 +4,7 @@
 // the chosen kind of terminal, resizes, signals and waits for the exit.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -61,6 +62,11 @@ class PtyProcess {
     bool waitForText(std::string_view text, int timeoutMs);
     // Reads whatever arrives within ms.
     void readFor(int ms);
+    // Reads until no byte has come for settleMs, or timeoutMs pass; false on the timeout.
+    // lastByteAt() then tells when the last of them was read.
+    bool readUntilQuiet(int settleMs, int timeoutMs);
+    // When the last chunk of output was read from the pseudo-terminal.
+    std::chrono::steady_clock::time_point lastByteAt() const { return lastByteAt_; }
 
     VtScreen& screen() { return screen_; }
     const std::string& output() const { return output_; }
@@ -87,6 +93,7 @@ class PtyProcess {
     bool eof_ = false;
     VtScreen screen_;
     std::string output_;
+    std::chrono::steady_clock::time_point lastByteAt_{};
     int kittyAnswered_ = 0, deviceAnswered_ = 0;
 };
 

@@ -1,12 +1,13 @@
 #include "platform/audio/audio_output.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <future>
-#include <memory>
-#include <system_error>
-#include <thread>
-#include <utility>
+
+#include "platform/audio/pulse_sound_device.hpp"
+#include "platform/audio/sdl_sound_device.hpp"
 
 #include "platform/signal_free_thread.hpp"
 
@@ -14,114 +15,205 @@ namespace voxline::audio {
 
 namespace {
 
-// 512 samples are 23 ms: short enough for an onset well under a listener's notice, long
-// enough that a loaded machine does not starve the device.
-constexpr Uint16 deviceBufferSamples = 512;
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-std::atomic<bool> anyLeftBehind{false};
+// The user's sound server is spoken to directly unless SDL_AUDIODRIVER names another way.
+bool tryServerFirst() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver == nullptr || *driver == '\0') return true;
+    const std::string d = driver;
+    return d == "pulseaudio" || d == "pulse" || d == "pipewire";
+}
 
 }  // namespace
 
 AudioOutput::AudioOutput() : ring_(voiceCapacity) {}
 
-bool AudioOutput::deviceLeftBehind() {
-    return anyLeftBehind.load();
-}
+bool AudioOutput::deviceLeftBehind() { return SdlSoundDevice::deviceLeftBehind(); }
 
 AudioOutput::~AudioOutput() {
-    closeDevice();
-    // Quitting the sound system would wait for a device left behind.
-    if (systemUp_ && !leftBehind_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        std::lock_guard<std::mutex> hold(stateLock_);
+        stopping_ = true;
+    }
+    stateChanged_.notify_all();
+    if (steward_.joinable()) steward_.join();
+}
+
+void AudioOutput::start() {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    if (started_) return;
+    started_ = true;
+    steward_ = startSignalFreeThread(&AudioOutput::steward, this);
+}
+
+std::string AudioOutput::waitForAnswer(std::unique_lock<std::mutex>& hold, std::uint64_t after) {
+    if (!stateChanged_.wait_for(hold, answerBound, [&] { return answers_ > after; }))
+        return "the sound device did not answer within " +
+               std::to_string(answerBound.count()) + " seconds";
+    return failure_;
 }
 
 std::string AudioOutput::open() {
-    if (device_ != 0) return {};
-    if (!systemUp_) {
-        // The terminal layer answers the signals; the sound system must not take them over.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            failure_ = SDL_GetError();
-            if (failure_.empty()) failure_ = "the sound system could not start";
-            return failure_;
-        }
-        systemUp_ = true;
+    start();
+    std::unique_lock<std::mutex> hold(stateLock_);
+    if (phase_ == Phase::Failed) {
+        // A device that could not be had before is tried once more.
+        restartWanted_ = true;
+        stateChanged_.notify_all();
+        return waitForAnswer(hold, answers_);
     }
-    SDL_AudioSpec want{};
-    want.freq = sampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = deviceBufferSamples;
-    want.callback = &AudioOutput::callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts for a device that wants another format, and the
-    // voice and the tones are generated at this rate only.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        failure_ = SDL_GetError();
-        if (failure_.empty()) failure_ = "no sound device";
-        return failure_;
-    }
-    failure_.clear();
-    SDL_PauseAudioDevice(device_, 0);
-    return {};
-}
-
-bool AudioOutput::lost() const {
-    return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+    return waitForAnswer(hold, 0);
 }
 
 std::string AudioOutput::reopen() {
-    closeDevice();
-    {
-        // Tones queued while the device was gone belong to keys long past.
-        std::lock_guard<std::mutex> hold(lock_);
-        tones_.clear();
-    }
-    if (leftBehind_) {
-        failure_ = "the sound device did not close within 1 second";
-        return failure_;
-    }
-    // A sound server that was restarted is only found again by a fresh start of the sound
-    // system: its old connection stays dead.
-    if (systemUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    systemUp_ = false;
-    return open();
+    start();
+    std::unique_lock<std::mutex> hold(stateLock_);
+    restartWanted_ = true;
+    stateChanged_.notify_all();
+    return waitForAnswer(hold, answers_);
 }
 
-void AudioOutput::closeDevice() {
-    if (device_ == 0) return;
-    const SDL_AudioDeviceID device = std::exchange(device_, 0);
-    // Paused, the device calls back no more, whatever becomes of its thread; the pause waits
-    // only for a callback under way, which holds our lock for a copy.
-    SDL_PauseAudioDevice(device, 1);
-    // The close waits for the device's thread, which a stalled driver can hold in a write for
-    // ever: it runs on a thread of its own, and is waited for closeBound at most.
-    auto closed = std::make_shared<std::promise<void>>();
-    std::future<void> done = closed->get_future();
-    try {
-        startSignalFreeThread([device, closed] {
-            SDL_CloseAudioDevice(device);
-            closed->set_value();
-        }).detach();
-    } catch (const std::system_error&) {
-        leftBehind_ = anyLeftBehind = true;
-        return;
+bool AudioOutput::isOpen() const {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    return started_ && phase_ != Phase::Failed;
+}
+
+bool AudioOutput::running() const {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    return phase_ == Phase::Running;
+}
+
+bool AudioOutput::lost() const {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    if (phase_ == Phase::Failed) return everRunning_;
+    return phase_ == Phase::Running && device_ != nullptr && device_->lost();
+}
+
+std::string AudioOutput::failure() const {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    return failure_;
+}
+
+void AudioOutput::wantDevice() {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    if (phase_ == Phase::Running || wanted_) return;
+    wanted_ = true;
+    stateChanged_.notify_all();
+}
+
+bool AudioOutput::somethingQueued() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return ringSize_ > 0 || !tones_.idle();
+}
+
+std::string AudioOutput::setUp() {
+    const FillSamples fill = [this](std::int16_t* out, std::size_t n) { mix(out, n); };
+    if (device_ == nullptr && tryServerFirst()) {
+        auto server = std::make_unique<PulseSoundDevice>(fill);
+        if (server->resume().empty()) {
+            std::lock_guard<std::mutex> hold(stateLock_);
+            device_ = std::move(server);
+            return {};
+        }
     }
-    if (done.wait_for(closeBound) != std::future_status::ready) leftBehind_ = anyLeftBehind = true;
+    if (device_ == nullptr) {
+        auto sdl = std::make_unique<SdlSoundDevice>(fill);
+        std::lock_guard<std::mutex> hold(stateLock_);
+        device_ = std::move(sdl);
+    }
+    return device_->resume();
+}
+
+void AudioOutput::steward() {
+    std::unique_lock<std::mutex> hold(stateLock_);
+    for (;;) {
+        if (stopping_) break;
+        const bool restart = restartWanted_;
+        if (restart || phase_ == Phase::Starting || (phase_ == Phase::Released && wanted_)) {
+            restartWanted_ = false;
+            wanted_ = false;
+            const bool first = phase_ == Phase::Starting;
+            hold.unlock();
+            if (restart && device_ != nullptr) device_->restart();
+            std::string why = setUp();
+            // A sound server restarted while the device was let go is found again only by a
+            // fresh start of the sound system.
+            if (!why.empty() && !restart && !first) {
+                device_->restart();
+                why = device_->resume();
+            }
+            if (!why.empty()) {
+                // Tones queued while the device was gone belong to keys long past.
+                std::lock_guard<std::mutex> queue(lock_);
+                tones_.clear();
+            }
+            hold.lock();
+            lastSoundNs_ = nowNs();
+            phase_ = why.empty() ? Phase::Running : Phase::Failed;
+            // What was queued while the device was set up is played by it now: a wish for the
+            // device left standing would take it up again the moment the silence lets it go,
+            // and keep it awake for another idleRelease.
+            wanted_ = false;
+            if (why.empty()) everRunning_ = true;
+            failure_ = why;
+            ++answers_;
+            stateChanged_.notify_all();
+            continue;
+        }
+        if (phase_ == Phase::Running) {
+            const auto last = std::chrono::steady_clock::time_point(
+                std::chrono::nanoseconds(lastSoundNs_.load(std::memory_order_acquire)));
+            const auto now = std::chrono::steady_clock::now();
+            if (somethingQueued()) {
+                stateChanged_.wait_for(hold, idleRelease);
+                continue;
+            }
+            if (now < last + idleRelease) {
+                stateChanged_.wait_until(hold, last + idleRelease);
+                continue;
+            }
+            // Anything queued from now on finds the device let go and asks for it again.
+            phase_ = Phase::Released;
+            hold.unlock();
+            device_->suspend();
+            releases_.fetch_add(1, std::memory_order_release);
+            hold.lock();
+            stateChanged_.notify_all();
+            continue;
+        }
+        stateChanged_.wait(hold, [this] {
+            return stopping_ || restartWanted_ || (phase_ == Phase::Released && wanted_);
+        });
+    }
+    hold.unlock();
+    device_.reset();
+    // SDL keeps an error text for each thread that called it; this one is not SDL's own.
+    SDL_TLSCleanup();
 }
 
 void AudioOutput::playTone(int hz, std::int64_t samples) {
-    std::lock_guard<std::mutex> hold(lock_);
-    tones_.add({hz, samples});
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        tones_.add({hz, samples});
+    }
+    wantDevice();
 }
 
 std::size_t AudioOutput::playVoice(const std::int16_t* samples, std::size_t n) {
-    std::lock_guard<std::mutex> hold(lock_);
-    const std::size_t take = std::min(n, ring_.size() - ringSize_);
-    for (std::size_t i = 0; i < take; ++i)
-        ring_[(ringStart_ + ringSize_ + i) % ring_.size()] = samples[i];
-    ringSize_ += take;
+    std::size_t take = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        take = std::min(n, ring_.size() - ringSize_);
+        for (std::size_t i = 0; i < take; ++i)
+            ring_[(ringStart_ + ringSize_ + i) % ring_.size()] = samples[i];
+        ringSize_ += take;
+    }
+    if (take > 0) wantDevice();
     return take;
 }
 
@@ -135,14 +227,9 @@ std::chrono::steady_clock::time_point AudioOutput::lastVoiceOnset() const {
         std::chrono::nanoseconds(onsetNs_.load(std::memory_order_acquire)));
 }
 
-void AudioOutput::callback(void* self, Uint8* stream, int length) {
-    static_cast<AudioOutput*>(self)->fill(reinterpret_cast<std::int16_t*>(stream),
-                                          static_cast<std::size_t>(length) / 2);
-}
-
-void AudioOutput::fill(std::int16_t* out, std::size_t n) {
+void AudioOutput::mix(std::int16_t* out, std::size_t n) {
     std::memset(out, 0, n * sizeof *out);
-    bool onset = false;
+    bool onset = false, sounded = false;
     {
         std::lock_guard<std::mutex> hold(lock_);
         const std::size_t take = std::min(n, ringSize_);
@@ -153,13 +240,13 @@ void AudioOutput::fill(std::int16_t* out, std::size_t n) {
         ringStart_ = (ringStart_ + take) % ring_.size();
         ringSize_ -= take;
         if (ringSize_ == 0) voiceSounding_ = false;
+        sounded = take > 0 || !tones_.idle();
         tones_.mixInto(out, n);
     }
-    if (onset) {
-        onsetNs_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count(),
-                       std::memory_order_release);
+    if (onset || sounded) {
+        const std::int64_t now = nowNs();
+        if (onset) onsetNs_.store(now, std::memory_order_release);
+        lastSoundNs_.store(now, std::memory_order_release);
     }
     played_.fetch_add(n, std::memory_order_relaxed);
 }

@@ -1,17 +1,23 @@
 #pragma once
-// The one sound device of the program, shared by the voice and the tones. It is opened once at
-// start-up and kept open, so that no first syllable is lost to a device that is still waking
-// up. Our own callback mixes the two sources; the callers only ever hold a lock for a copy.
-#include <SDL.h>
-
+// The one sound output of the program, shared by the voice and the tones. Our own fill mixes
+// the two sources; the callers only ever hold a lock for a copy and never wait for the device.
+//
+// A steward thread owns the device. It sets it up in the background, lets it go after
+// idleRelease with nothing to play, so that nothing of ours wakes while the user is silent,
+// and takes it up again as soon as a tone or a syllable is queued. What is queued meanwhile
+// waits in the output, so the first syllable after a silence is played whole.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/audio/sound_device.hpp"
 #include "platform/audio/sound_format.hpp"
 #include "platform/audio/square_tone.hpp"
 
@@ -19,30 +25,35 @@ namespace voxline::audio {
 
 class AudioOutput {
   public:
-    AudioOutput();
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
-    ~AudioOutput();
-
-    // The longest a close of the device may take; a device that does not let go in this time
-    // (a sound server or driver that stalls) is left behind until the process ends.
-    static constexpr std::chrono::seconds closeBound{1};
+    // How long the device is kept with nothing to play before it is let go.
+    static constexpr std::chrono::seconds idleRelease{3};
+    // The longest open() and reopen() wait for the steward's answer.
+    static constexpr std::chrono::seconds answerBound{5};
 
     // True once a device of this process was left behind: its thread may hold the sound
     // driver's files for ever, so the process must end without the exit handlers that would
     // flush them.
     static bool deviceLeftBehind();
 
-    // Opens the device if it is not open. Returns the empty text on success, otherwise the
-    // sound system's reason.
+    AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+    ~AudioOutput();
+
+    // Sets the device up on the steward thread and returns at once.
+    void start();
+    // start(), then waits for the first setting up. Returns the empty text on success,
+    // otherwise the sound system's reason.
     std::string open();
-    bool isOpen() const { return device_ != 0; }
-    // The device was open and has stopped (the sound server went away or was restarted).
+    // The device was set up (it may be let go while idle) or is still being set up.
+    bool isOpen() const;
+    // The device stopped on its own (the sound server went away or was restarted), or taking
+    // it up again after a silence failed.
     bool lost() const;
-    // Closes the device and the sound system and opens both again; returns as open().
+    // Starts the sound system afresh and sets the device up again; returns as open().
     std::string reopen();
-    // The reason the last opening failed; empty after a success.
-    const std::string& failure() const { return failure_; }
+    // The reason the last setting up failed; empty after a success.
+    std::string failure() const;
 
     // Queues a tone after the tones already queued; never waits.
     void playTone(int hz, std::int64_t samples);
@@ -52,30 +63,47 @@ class AudioOutput {
     std::size_t voiceQueued() const;
     static constexpr std::size_t voiceCapacity = sampleRate;  // one second ahead
 
-    // When the callback last handed the device a non-silent voice sample after the voice had
+    // When the fill last handed the device a non-silent voice sample after the voice had
     // run dry: the moment a listener begins to hear an utterance. Zero before the first.
     std::chrono::steady_clock::time_point lastVoiceOnset() const;
-    // Samples the callback has handed to the device.
+    // Samples handed to the device.
     std::uint64_t samplesPlayed() const { return played_.load(std::memory_order_relaxed); }
+    // Times the device was let go after a silence.
+    std::uint64_t releases() const { return releases_.load(std::memory_order_acquire); }
+    // The device is set up and pulling samples now.
+    bool running() const;
 
   private:
-    static void callback(void* self, Uint8* stream, int length);
-    void fill(std::int16_t* out, std::size_t n);
-    void closeDevice();
+    enum class Phase { Starting, Running, Released, Failed };
 
-    SDL_AudioDeviceID device_ = 0;
-    bool systemUp_ = false;
-    bool leftBehind_ = false;  // a device did not close in time; the sound system stays up
+    void mix(std::int16_t* out, std::size_t n);
+    void steward();
+    std::string setUp();
+    void wantDevice();
+    bool somethingQueued() const;
+    std::string waitForAnswer(std::unique_lock<std::mutex>& hold, std::uint64_t after);
+
+    // The steward's state; held briefly by callers, never across a device call.
+    mutable std::mutex stateLock_;
+    std::condition_variable stateChanged_;
+    Phase phase_ = Phase::Starting;
+    bool started_ = false, wanted_ = false, restartWanted_ = false, stopping_ = false;
+    bool everRunning_ = false;
+    std::uint64_t answers_ = 0;  // settings up finished, successful or not
     std::string failure_;
+    std::unique_ptr<SoundDevice> device_;  // the steward's only
+    std::thread steward_;
 
     mutable std::mutex lock_;  // guards tones_ and the voice ring; held only for copies
     SquareTone tones_;
     std::vector<std::int16_t> ring_;
     std::size_t ringStart_ = 0, ringSize_ = 0;
-    bool voiceSounding_ = false;  // callback thread only
+    bool voiceSounding_ = false;  // fill only
 
     std::atomic<std::int64_t> onsetNs_{0};
+    std::atomic<std::int64_t> lastSoundNs_{0};  // when the fill last had something to play
     std::atomic<std::uint64_t> played_{0};
+    std::atomic<std::uint64_t> releases_{0};
 };
 
 }  // namespace voxline::audio

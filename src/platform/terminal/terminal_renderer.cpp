@@ -79,6 +79,7 @@ void TerminalRenderer::invalidate() {
 
 void TerminalRenderer::moveTo(std::string& out, int row, int column) {
     if (row == row_ && column == column_) return;
+    jumped_ = true;
     out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
     row_ = row;
     column_ = column;
@@ -161,7 +162,9 @@ void TerminalRenderer::paintBorder(std::string& out, int colour) {
 
 void TerminalRenderer::drawCells(std::string& out, const TextScreen& screen, bool all) {
     const int t = top(), l = left();
+    const bool anyRow = all || drawnFrom_ != &screen;
     for (int r = 1; r <= screenRows; ++r) {
+        if (!anyRow && screen.rowStamp(r) <= drawnChanges_) continue;
         for (int c = 1; c <= screenColumns; ++c) {
             const Cell& want = screen.cell(r, c);
             Cell& have = shown_[(r - 1) * screenColumns + (c - 1)];
@@ -186,6 +189,8 @@ void TerminalRenderer::drawCells(std::string& out, const TextScreen& screen, boo
             have = want;
         }
     }
+    drawnFrom_ = &screen;
+    drawnChanges_ = screen.cellChanges();
 }
 
 std::string TerminalRenderer::update(const TextScreen& screen) {
@@ -198,6 +203,7 @@ std::string TerminalRenderer::update(const TextScreen& screen) {
     }
     const bool all = full_;
     std::string body;
+    jumped_ = false;
     if (all) {
         body += "\x1b[0m\x1b[2J";
         fg_ = bg_ = row_ = column_ = border_ = -1;
@@ -205,8 +211,9 @@ std::string TerminalRenderer::update(const TextScreen& screen) {
     if (screen.border() != border_) paintBorder(body, screen.border());
     drawCells(body, screen, all);
     full_ = false;
-    // Keep the cursor out of sight while cells change under it.
-    if (!body.empty() && cursorShown_ != 0) {
+    // Keep the cursor out of sight while it is moved about to draw cells; glyphs written
+    // where it stands go out alone, as the terminal shows typed text itself.
+    if (!body.empty() && (all || jumped_) && cursorShown_ != 0) {
         out += "\x1b[?25l";
         cursorShown_ = 0;
     }

@@ -55,6 +55,11 @@ class TerminalRenderer {
     int row_ = -1, column_ = -1;  // where the terminal's cursor is; -1: unknown
     int cursorShown_ = -1;        // 1 shown, 0 hidden, -1 unknown
     std::optional<ConsoleStyle> console_;
+    bool jumped_ = false;         // the cursor was moved while cells were drawn
+    // The screen last drawn and its count of cell changes then: only rows stamped later are
+    // compared with what the terminal shows.
+    const TextScreen* drawnFrom_ = nullptr;
+    std::uint64_t drawnChanges_ = 0;
 };
 
 // The text shown in place of the screen on a terminal of this size.

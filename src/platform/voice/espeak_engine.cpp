@@ -2,6 +2,10 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
 #include "platform/audio/sound_format.hpp"
 
 namespace voxline::voice {
@@ -21,6 +25,32 @@ int engineRate() {
     return rate;
 }
 
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// espeak-ng finds a voice by its language name by reading every voice file it has, some 360
+// of them: most of the time it takes to start. The language's own file under lang/ is found
+// by the directory entries alone and loaded directly. espeak-ng lower-cases a file name it is
+// given, so only a path in lower case can be loaded so ("en", not "en-US"). The full path;
+// empty when there is none.
+std::string languageFileOf(const std::string& name) {
+    const char* data = nullptr;
+    espeak_Info(&data);
+    if (data == nullptr || name.find('/') != std::string::npos) return {};
+    namespace fs = std::filesystem;
+    const fs::path lang = fs::path(data) / "lang";
+    const std::string wanted = lowerCase(name);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(lang, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != wanted || !it->is_regular_file(ec)) continue;
+        const std::string path = it->path().string();
+        return path == lowerCase(path) ? path : std::string();
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string EspeakEngine::load(const VoiceSettings& settings) {
@@ -30,7 +60,9 @@ std::string EspeakEngine::load(const VoiceSettings& settings) {
         return "espeak-ng speaks at " + std::to_string(rate) + " Hz, the sound output at " +
                std::to_string(audio::sampleRate) + " Hz";
     }
-    if (espeak_SetVoiceByName(settings.voice.c_str()) != EE_OK) {
+    const std::string file = languageFileOf(settings.voice);
+    if ((file.empty() || espeak_SetVoiceByFile(file.c_str()) != EE_OK) &&
+        espeak_SetVoiceByName(settings.voice.c_str()) != EE_OK) {
         return "espeak-ng has no voice or language \"" + settings.voice +
                "\" (voxline --list-voices lists the voices)";
     }

@@ -1,0 +1,44 @@
+#pragma once
+// A real PulseAudio server of the test's own, as a user's session would run it: Debian's
+// pulseaudio with one null sink at the output's own format, on a private socket that the
+// sound output finds through PULSE_SERVER. What reaches the sink is recorded from its monitor.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scoped_env.hpp"
+#include "support/test_files.hpp"
+
+namespace voxline::testing {
+
+class PulseServer {
+  public:
+    PulseServer();
+    ~PulseServer();
+    PulseServer(const PulseServer&) = delete;
+    PulseServer& operator=(const PulseServer&) = delete;
+
+    static bool installed();
+    // Empty when the server is up; otherwise why not.
+    const std::string& failure() const { return failure_; }
+    // Records what reaches the sink from now on.
+    void startRecording();
+    // The 16-bit samples recorded so far.
+    std::vector<std::int16_t> recorded() const;
+
+  private:
+    pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& out);
+    static void stop(pid_t& pid);
+
+    TempDir dir_;
+    std::string server_;
+    std::optional<ScopedEnv> serverEnv_, driverEnv_;
+    pid_t daemon_ = -1, recorder_ = -1;
+    std::string failure_;
+};
+
+}  // namespace voxline::testing
