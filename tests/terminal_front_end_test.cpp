@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,20 @@ class FakeTerminal {
         std::lock_guard lock(mutex_);
         return f(vt_);
     }
+    // fork() with the reader thread parked where it holds no lock: a child forked while the
+    // reader is inside malloc would find the allocator's lock taken for ever at its first
+    // allocation of that size. Returns as fork() does; in the parent, the reader goes on.
+    pid_t forkChild() {
+        std::unique_lock lock(mutex_);
+        park_ = true;
+        parkChanged_.wait(lock, [this] { return parked_ || stop_; });
+        const pid_t pid = ::fork();
+        if (pid != 0) {
+            park_ = false;
+            parkChanged_.notify_all();
+        }
+        return pid;
+    }
 
   private:
     int marks_ = 0;
@@ -133,6 +148,15 @@ class FakeTerminal {
     }
     void readLoop() {
         while (!stop_) {
+            {
+                std::unique_lock lock(mutex_);
+                if (park_) {
+                    parked_ = true;
+                    parkChanged_.notify_all();
+                    parkChanged_.wait(lock, [this] { return !park_; });
+                    parked_ = false;
+                }
+            }
             pollfd p{master_, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0) continue;
             char buf[8192];
@@ -162,6 +186,8 @@ class FakeTerminal {
     int master_ = -1, slave_ = -1;
     termios original_{};
     std::mutex mutex_;
+    std::condition_variable parkChanged_;
+    bool park_ = false, parked_ = false;
     VtScreen vt_;
     std::string output_, before_, after_;
     int kittyAnswered_ = 0, deviceAnswered_ = 0;
@@ -561,7 +587,7 @@ TEST(TerminalFrontEnd, JobControlStopHandsTheTerminalBackAndContinueTakesItAgain
     FakeTerminal term(Answers::Kitty);
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
+    const pid_t pid = term.forkChild();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::setpgid(0, 0);
@@ -613,7 +639,7 @@ TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
     for (int sig : {SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Kitty);
-        const pid_t pid = ::fork();
+        const pid_t pid = term.forkChild();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             TextScreen screen;
