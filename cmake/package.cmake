@@ -1,9 +1,12 @@
-# What `cmake --install` puts in place and what `cpack -G DEB` packs: the program, its manual
+# What `cmake --install` puts in place and what `cpack -G DEB` packs: the program and its media
+# module, its manual
 # page, the desktop entry with its icon and the copyright file. scripts/package builds the
 # package from a Release build of its own.
 include(GNUInstallDirs)
 
 install(TARGETS voxline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The media module, in the package's private library folder, where the program looks for it.
+install(TARGETS voxline-media LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/voxline)
 install(FILES data/voxline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/voxline.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -34,7 +37,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binary links are found by dpkg-shlibdeps; the window's VGA font comes from
+# The libraries the program and its module link are found by dpkg-shlibdeps; the window's VGA font comes from
 # console-data.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")

@@ -17,6 +17,7 @@
 #include "platform/audio/audio_speaker.hpp"
 #include "platform/clock.hpp"
 #include "platform/console/console_supervisor.hpp"
+#include "platform/front_end_choice.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
@@ -27,7 +28,6 @@
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "platform/voice_list.hpp"
-#include "platform/window/front_end_choice.hpp"
 
 int main(int argc, char** argv) {
     using namespace voxline;
@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
         FrontEnd frontEnd = openFrontEnd(screen);
         SystemClock clock;
         Keyboard keyboard(frontEnd.keys(), clock);
-        // One sound device for the voice and the tones, set up in the background while the
-        // first screens are drawn.
+        // One sound device for the voice and the tones, set up when the first of them needs
+        // it: a run without the built-in voice and without tones never loads the sound system.
         audio::AudioOutput sound;
-        sound.start();
+        sound.startOnDemand();
         // On the console the PC speaker plays the tones where there is no sound device; that
         // is known once the device was tried, so there the first screen waits for it.
         const std::string noSound = frontEnd.console ? sound.open() : std::string();
@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
         if (!noSound.empty())
             session.startupNotices.push_back("No sound device, tones are silent: " + noSound);
         if (!frontEnd.console) {
-            session.lateNotice = [&sound]() -> std::string {
+            // With key clicks on, the first key sounds: the device is tried now, and a missing
+            // one is told with the other notes of the start.
+            session.lateNotice = [&sound, &session]() -> std::string {
+                if (session.beepFlag != 1) return "";
                 const std::string why = sound.open();
                 return why.empty() ? "" : "No sound device, tones are silent: " + why;
             };

@@ -1,81 +1,28 @@
 #include "predict/general_model.hpp"
 
-#include <presage.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
 
+#include "platform/media/media_table.hpp"
 #include "predict/word_model.hpp"
 
 namespace voxline {
 
-namespace {
-
-// How many words the library is asked for: more than are shown, so that the words the user took
-// out and the word already typed can be dropped. Its own log is limited to what can never
-// happen, so nothing reaches stderr; it learns nothing and keeps no files of its own.
-std::string configuration(const std::filesystem::path& database) {
-    const std::string quiet = "<LOGGER>EMERG</LOGGER>";
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<Presage>"
-           "<PredictorRegistry>" + quiet +
-           "<PREDICTORS>GeneralNgram</PREDICTORS></PredictorRegistry>"
-           "<ContextTracker>" + quiet +
-           "<SLIDING_WINDOW_SIZE>80</SLIDING_WINDOW_SIZE><LOWERCASE_MODE>yes</LOWERCASE_MODE>"
-           "<ONLINE_LEARNING>no</ONLINE_LEARNING></ContextTracker>"
-           "<Selector>" + quiet +
-           "<SUGGESTIONS>16</SUGGESTIONS><REPEAT_SUGGESTIONS>yes</REPEAT_SUGGESTIONS>"
-           "<GREEDY_SUGGESTION_THRESHOLD>0</GREEDY_SUGGESTION_THRESHOLD></Selector>"
-           "<PredictorActivator>" + quiet +
-           "<PREDICT_TIME>100</PREDICT_TIME><MAX_PARTIAL_PREDICTION_SIZE>60"
-           "</MAX_PARTIAL_PREDICTION_SIZE><COMBINATION_POLICY>Meritocracy</COMBINATION_POLICY>"
-           "</PredictorActivator>"
-           "<ProfileManager>" + quiet + "<AUTOPERSIST>false</AUTOPERSIST></ProfileManager>"
-           "<Predictors><GeneralNgram><PREDICTOR>SmoothedNgramPredictor</PREDICTOR>" + quiet +
-           "<DBFILENAME>" + database.string() +
-           "</DBFILENAME><DELTAS>0.01 0.1 0.89</DELTAS><LEARN>false</LEARN>"
-           "<DatabaseConnector>" + quiet + "</DatabaseConnector></GeneralNgram></Predictors>"
-           "</Presage>\n";
-}
-
-struct PastText : PresageCallback {
-    std::string past;
-    std::string get_past_stream() const override { return past; }
-    std::string get_future_stream() const override { return {}; }
-};
-
-}  // namespace
-
 struct GeneralModel::Engine {
-    PastText context;
-    std::unique_ptr<Presage> presage;
+    std::unique_ptr<media::NgramPredictor> predictor;
 };
 
 namespace {
 
-// The library reads its configuration from a file only: one of this process's own, in the
-// temporary folder, removed as soon as the library has read it.
+// The library opens in the media module, which is loaded only now, off the start-up.
 std::unique_ptr<GeneralModel::Engine> open(const std::filesystem::path& database) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(database, ec)) return nullptr;
-    std::string name = (std::filesystem::temp_directory_path(ec) / "voxline-presage-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return nullptr;
-    ::close(fd);
-    struct Remove {
-        std::string n;
-        ~Remove() { ::unlink(n.c_str()); }
-    } removeAfter{name};
-    {
-        std::ofstream out(name, std::ios::trunc);
-        out << configuration(database);
-        if (!out.flush()) return nullptr;
-    }
+    std::string why;
+    const media::MediaTable* media = media::mediaTable(why);
+    if (media == nullptr) return nullptr;
     auto e = std::make_unique<GeneralModel::Engine>();
-    e->presage = std::make_unique<Presage>(&e->context, name);
-    // The first prediction opens the database; done here, it costs the first key nothing.
-    e->presage->predict();
+    e->predictor = media->ngramPredictor(database);
+    if (!e->predictor) return nullptr;
     return e;
 }
 
@@ -113,8 +60,7 @@ std::vector<std::string> GeneralModel::suggest(const std::string& past, std::siz
     std::vector<std::string> out;
     if (!ready()) return out;
     try {
-        engine_->context.past = past;
-        for (const std::string& w : engine_->presage->predict()) {
+        for (const std::string& w : engine_->predictor->predict(past)) {
             if (out.size() >= count) break;
             const std::vector<std::string> ws = modelWords(w);
             if (ws.size() == 1 && ws[0] == w) out.push_back(w);

@@ -1,14 +1,10 @@
 #include "platform/audio/audio_output.hpp"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/audio/pulse_sound_device.hpp"
-#include "platform/audio/sdl_sound_device.hpp"
-
+#include "platform/media/media_table.hpp"
 #include "platform/signal_free_thread.hpp"
 
 namespace voxline::audio {
@@ -33,7 +29,12 @@ bool tryServerFirst() {
 
 AudioOutput::AudioOutput() : ring_(voiceCapacity) {}
 
-bool AudioOutput::deviceLeftBehind() { return SdlSoundDevice::deviceLeftBehind(); }
+bool AudioOutput::deviceLeftBehind() {
+    // No device was ever had where the media module was never loaded.
+    if (!media::mediaLoaded()) return false;
+    std::string why;
+    return media::mediaTable(why)->soundDeviceLeftBehind();
+}
 
 AudioOutput::~AudioOutput() {
     {
@@ -45,10 +46,22 @@ AudioOutput::~AudioOutput() {
 }
 
 void AudioOutput::start() {
+    startOnDemand();
+    std::lock_guard<std::mutex> hold(stateLock_);
+    setUpWanted_ = true;
+    stateChanged_.notify_all();
+}
+
+void AudioOutput::startOnDemand() {
     std::lock_guard<std::mutex> hold(stateLock_);
     if (started_) return;
     started_ = true;
     steward_ = startSignalFreeThread(&AudioOutput::steward, this);
+}
+
+bool AudioOutput::setUpDue() const {
+    return restartWanted_ || (phase_ == Phase::Starting && (setUpWanted_ || wanted_)) ||
+           (phase_ == Phase::Released && wanted_);
 }
 
 std::string AudioOutput::waitForAnswer(std::unique_lock<std::mutex>& hold, std::uint64_t after) {
@@ -113,8 +126,11 @@ bool AudioOutput::somethingQueued() const {
 
 std::string AudioOutput::setUp() {
     const FillSamples fill = [this](std::int16_t* out, std::size_t n) { mix(out, n); };
+    std::string why;
+    const media::MediaTable* media = media::mediaTable(why);
+    if (media == nullptr) return "the sound module cannot be loaded: " + why;
     if (device_ == nullptr && tryServerFirst()) {
-        auto server = std::make_unique<PulseSoundDevice>(fill);
+        auto server = media->serverSoundDevice(fill);
         if (server->resume().empty()) {
             std::lock_guard<std::mutex> hold(stateLock_);
             device_ = std::move(server);
@@ -122,7 +138,7 @@ std::string AudioOutput::setUp() {
         }
     }
     if (device_ == nullptr) {
-        auto sdl = std::make_unique<SdlSoundDevice>(fill);
+        auto sdl = media->sdlSoundDevice(fill);
         std::lock_guard<std::mutex> hold(stateLock_);
         device_ = std::move(sdl);
     }
@@ -134,7 +150,7 @@ void AudioOutput::steward() {
     for (;;) {
         if (stopping_) break;
         const bool restart = restartWanted_;
-        if (restart || phase_ == Phase::Starting || (phase_ == Phase::Released && wanted_)) {
+        if (setUpDue()) {
             restartWanted_ = false;
             wanted_ = false;
             const bool first = phase_ == Phase::Starting;
@@ -143,7 +159,7 @@ void AudioOutput::steward() {
             std::string why = setUp();
             // A sound server restarted while the device was let go is found again only by a
             // fresh start of the sound system.
-            if (!why.empty() && !restart && !first) {
+            if (!why.empty() && !restart && !first && device_ != nullptr) {
                 device_->restart();
                 why = device_->resume();
             }
@@ -186,14 +202,15 @@ void AudioOutput::steward() {
             stateChanged_.notify_all();
             continue;
         }
-        stateChanged_.wait(hold, [this] {
-            return stopping_ || restartWanted_ || (phase_ == Phase::Released && wanted_);
-        });
+        stateChanged_.wait(hold, [this] { return stopping_ || setUpDue(); });
     }
     hold.unlock();
     device_.reset();
     // SDL keeps an error text for each thread that called it; this one is not SDL's own.
-    SDL_TLSCleanup();
+    if (media::mediaLoaded()) {
+        std::string why;
+        media::mediaTable(why)->soundThreadEnds();
+    }
 }
 
 void AudioOutput::playTone(int hz, std::int64_t samples) {

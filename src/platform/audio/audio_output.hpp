@@ -42,10 +42,14 @@ class AudioOutput {
 
     // Sets the device up on the steward thread and returns at once.
     void start();
+    // Starts the steward, which sets the device up only when the first tone or syllable is
+    // queued, or open() asks for it: a run that never sounds never loads the sound system.
+    void startOnDemand();
     // start(), then waits for the first setting up. Returns the empty text on success,
     // otherwise the sound system's reason.
     std::string open();
-    // The device was set up (it may be let go while idle) or is still being set up.
+    // The device was set up (it may be let go while idle), is being set up, or will be when
+    // something is queued.
     bool isOpen() const;
     // The device stopped on its own (the sound server went away or was restarted), or taking
     // it up again after a silence failed.
@@ -78,6 +82,7 @@ class AudioOutput {
 
     void mix(std::int16_t* out, std::size_t n);
     void steward();
+    bool setUpDue() const;  // under stateLock_
     std::string setUp();
     void wantDevice();
     bool somethingQueued() const;
@@ -88,6 +93,7 @@ class AudioOutput {
     std::condition_variable stateChanged_;
     Phase phase_ = Phase::Starting;
     bool started_ = false, wanted_ = false, restartWanted_ = false, stopping_ = false;
+    bool setUpWanted_ = false;  // set up before anything is queued
     bool everRunning_ = false;
     std::uint64_t answers_ = 0;  // settings up finished, successful or not
     std::string failure_;

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <libspeechd.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/media/media_table.hpp"
+
 namespace voxline::speechd {
 
 namespace {
@@ -21,19 +22,15 @@ namespace {
 // A reply line longer than this is no reply of the service.
 constexpr std::size_t maxLine = 64 * 1024;
 
-struct AddressFree {
-    void operator()(SPDConnectionAddress* a) const { SPDConnectionAddress__free(a); }
-};
-using Address = std::unique_ptr<SPDConnectionAddress, AddressFree>;
-
-Address serviceAddress(std::string& why) {
-    char* error = nullptr;
-    Address a(spd_get_default_address(&error));
-    if (!a) {
-        why = std::string("SPEECHD_ADDRESS is not an address: ") + (error ? error : "");
-        std::free(error);
+// The address as the service's client library reads it; that library is in the media module.
+std::optional<media::ServiceAddress> serviceAddress(std::string& why) {
+    std::string loading;
+    const media::MediaTable* media = media::mediaTable(loading);
+    if (media == nullptr) {
+        why = "the speech service's client library cannot be loaded: " + loading;
+        return std::nullopt;
     }
-    return a;
+    return media->serviceAddress(why);
 }
 
 int remainingMs(Deadline deadline) {
@@ -46,27 +43,25 @@ int remainingMs(Deadline deadline) {
 
 std::string serviceAddressText() {
     std::string why;
-    const Address a = serviceAddress(why);
+    const auto a = serviceAddress(why);
     if (!a) return why;
-    if (a->method == SPD_METHOD_UNIX_SOCKET)
-        return std::string("unix socket ") + (a->unix_socket_name ? a->unix_socket_name : "");
-    return std::string("inet socket ") + (a->inet_socket_host ? a->inet_socket_host : "") + ":" +
-           std::to_string(a->inet_socket_port);
+    if (a->unixSocket) return "unix socket " + a->socketName;
+    return "inet socket " + a->host + ":" + std::to_string(a->port);
 }
 
 std::string SsipConnection::connect(Deadline deadline) {
     disconnect();
     failure_.clear();
     std::string why;
-    const Address a = serviceAddress(why);
+    const auto a = serviceAddress(why);
     if (!a) return failure_ = why;
     sockaddr_storage where{};
     socklen_t length = 0;
     int family = AF_UNIX;
-    if (a->method == SPD_METHOD_UNIX_SOCKET) {
+    if (a->unixSocket) {
         auto* un = reinterpret_cast<sockaddr_un*>(&where);
         un->sun_family = AF_UNIX;
-        const std::string path = a->unix_socket_name ? a->unix_socket_name : "";
+        const std::string& path = a->socketName;
         if (path.empty() || path.size() >= sizeof un->sun_path)
             return failure_ = "the service's socket name is not usable: " + path;
         std::memcpy(un->sun_path, path.c_str(), path.size() + 1);
@@ -75,8 +70,8 @@ std::string SsipConnection::connect(Deadline deadline) {
         // Only a numeric address: a name to look up could wait on the network without bound.
         auto* in = reinterpret_cast<sockaddr_in*>(&where);
         in->sin_family = AF_INET;
-        in->sin_port = htons(static_cast<std::uint16_t>(a->inet_socket_port));
-        const std::string host = a->inet_socket_host ? a->inet_socket_host : "";
+        in->sin_port = htons(static_cast<std::uint16_t>(a->port));
+        const std::string& host = a->host;
         const std::string numeric = host == "localhost" ? "127.0.0.1" : host;
         if (inet_pton(AF_INET, numeric.c_str(), &in->sin_addr) != 1)
             return failure_ = "the service's host must be a numeric address: " + host;

@@ -15,9 +15,7 @@ std::atomic<bool> engineTaken{false};
 }  // namespace
 
 BuiltInVoice::BuiltInVoice(audio::AudioOutput& output, VoiceSettings settings)
-    : output_(output),
-      settings_(std::move(settings)),
-      engine_(makeSynthesisEngine(settings_.engine)) {}
+    : output_(output), settings_(std::move(settings)) {}
 
 BuiltInVoice::~BuiltInVoice() {
     if (!worker_.joinable()) return;
@@ -90,6 +88,10 @@ void BuiltInVoice::run(std::promise<std::string> started) {
 }
 
 std::string BuiltInVoice::load() {
+    // Made on the worker: loading the engines is no work for the caller's thread.
+    std::string why;
+    if (engine_ == nullptr) engine_ = makeSynthesisEngine(settings_.engine, why);
+    if (!why.empty()) return why;
     if (engine_ == nullptr) return voiceNameText(settings_) + " is not a voice inside the program";
     return engine_->load(settings_);
 }

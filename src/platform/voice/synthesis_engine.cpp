@@ -1,20 +1,19 @@
 #include "platform/voice/synthesis_engine.hpp"
 
-#include "platform/voice/espeak_engine.hpp"
-#include "platform/voice/flite_engine.hpp"
+#include "platform/media/media_table.hpp"
 
 namespace voxline::voice {
 
-std::unique_ptr<SynthesisEngine> makeSynthesisEngine(VoiceEngine engine) {
-    switch (engine) {
-        case VoiceEngine::Espeak:
-            return std::make_unique<EspeakEngine>();
-        case VoiceEngine::Flite:
-            return std::make_unique<FliteEngine>();
-        case VoiceEngine::Speechd:
-            break;
+std::unique_ptr<SynthesisEngine> makeSynthesisEngine(VoiceEngine engine, std::string& why) {
+    if (engine == VoiceEngine::Speechd) return nullptr;
+    // The engines live in the media module, loaded with the first voice.
+    std::string loading;
+    const media::MediaTable* media = media::mediaTable(loading);
+    if (media == nullptr) {
+        why = "the voice's module cannot be loaded: " + loading;
+        return nullptr;
     }
-    return nullptr;
+    return media->synthesisEngine(engine);
 }
 
 }  // namespace voxline::voice

@@ -28,7 +28,8 @@ class SynthesisEngine {
     virtual void unload() = 0;
 };
 
-// The engine of a built-in voice; nothing for speech-dispatcher, which is no engine of ours.
-std::unique_ptr<SynthesisEngine> makeSynthesisEngine(VoiceEngine engine);
+// The engine of a built-in voice; nothing for speech-dispatcher, which is no engine of ours,
+// and nothing, with why set, when the engines cannot be loaded.
+std::unique_ptr<SynthesisEngine> makeSynthesisEngine(VoiceEngine engine, std::string& why);
 
 }  // namespace voxline::voice

@@ -52,12 +52,6 @@ int onXError(Display* d, XErrorEvent* e) {
 
 }  // namespace
 
-bool displayNamed() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
-
 WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
     // Blocked before SDL and the graphics driver start their threads, so that the stop
     // signals reach only the signal thread.

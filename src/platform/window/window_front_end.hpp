@@ -90,7 +90,4 @@ class WindowFrontEnd : public KeySource {
     std::uint64_t flashUntilMs_ = 0;
 };
 
-// Whether this process can reach a display: X11 or Wayland named in the environment.
-bool displayNamed();
-
 }  // namespace voxline::window

@@ -3,6 +3,7 @@
 // it reports every key (the kitty keyboard protocol), else a window of its own where a display
 // is available, else the terminal with the keys it can give. VOXLINE_UI=console,
 // VOXLINE_UI=terminal or VOXLINE_UI=window overrides the choice.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +14,15 @@
 #include "platform/speaker.hpp"
 #include "platform/terminal/terminal_front_end.hpp"
 #include "platform/text_screen.hpp"
-#include "platform/window/window_front_end.hpp"
 
 namespace voxline {
 
 struct FrontEnd {
     std::unique_ptr<console::ConsoleFrontEnd> console;
     std::unique_ptr<terminal::TerminalFrontEnd> terminal;
-    std::unique_ptr<window::WindowFrontEnd> window;
+    // The window, made by the media module; closeWindow closes it.
+    std::unique_ptr<KeySource> window;
+    std::function<void()> closeWindow;
     // The front-end's own speaker, for when there is no sound device: the console's PC
     // speaker, the terminal's bell, or the window's flash of the border.
     std::unique_ptr<Speaker> bell;
@@ -35,5 +37,8 @@ struct FrontEnd {
 
 // Opens the front-end. Throws VoxlineError when neither a terminal nor a window can be had.
 FrontEnd openFrontEnd(TextScreen& screen);
+
+// Whether this process can reach a display: X11 or Wayland named in the environment.
+bool displayNamed();
 
 }  // namespace voxline

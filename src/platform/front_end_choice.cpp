@@ -1,4 +1,4 @@
-#include "platform/window/front_end_choice.hpp"
+#include "platform/front_end_choice.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -7,9 +7,7 @@
 #include "platform/console/console_speaker.hpp"
 #include "platform/console/console_supervisor.hpp"
 #include "platform/errors.hpp"
-#include "platform/window/window_shell.hpp"
-#include "platform/window/window_speaker.hpp"
-#include "platform/window/x_caps_lock.hpp"
+#include "platform/media/media_table.hpp"
 
 namespace voxline {
 
@@ -32,8 +30,12 @@ void useTerminal(FrontEnd& f) {
     // kitty on an X desktop: the Caps Lock the program's own Caps Lock toggled there too is
     // set back through the X server that kitty runs on.
     const char* display = std::getenv("DISPLAY");
-    if (display && *display)
-        f.terminal->setDesktopLocks(std::make_unique<window::XCapsLock>(std::string(display)));
+    if (!display || !*display) return;
+    std::string why;
+    if (const media::MediaTable* media = media::mediaTable(why))
+        f.terminal->setDesktopLocks(media->desktopCapsLock(std::string(display)));
+    else
+        f.notices.push_back("Caps Lock is not set back on the desktop: " + why);
 }
 
 void useConsole(FrontEnd& f, TextScreen& screen) {
@@ -53,12 +55,23 @@ constexpr const char* dumbTerminalMessage =
     "kitty or xterm, or on a desktop, where it opens a window of its own";
 
 void useWindow(FrontEnd& f, TextScreen& screen) {
-    f.window = std::make_unique<window::WindowFrontEnd>(screen);
-    f.bell = std::make_unique<window::WindowSpeaker>(*f.window);
-    f.shell = std::make_unique<window::WindowShell>(f.window.get());
+    std::string why;
+    const media::MediaTable* media = media::mediaTable(why);
+    if (media == nullptr) throw VoxlineError("the window's module cannot be loaded: " + why);
+    media::WindowParts parts = media->openWindow(screen);
+    f.window = std::move(parts.keys);
+    f.bell = std::move(parts.bell);
+    f.shell = std::move(parts.shell);
+    f.closeWindow = std::move(parts.restore);
 }
 
 }  // namespace
+
+bool displayNamed() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
 
 KeySource& FrontEnd::keys() {
     if (console) return *console;
@@ -68,7 +81,7 @@ KeySource& FrontEnd::keys() {
 
 void FrontEnd::restore() {
     if (console) console->restore();
-    if (window) window->restore();
+    if (closeWindow) closeWindow();
     if (terminal) terminal->restore();
 }
 
@@ -112,7 +125,7 @@ FrontEnd openFrontEnd(TextScreen& screen) {
         }
     }
     std::optional<std::string> noWindow;
-    if (window::displayNamed()) {
+    if (displayNamed()) {
         try {
             useWindow(f, screen);
             if (f.terminal) {

@@ -1,0 +1,70 @@
+// Loads voxline-media.so on first use. It is looked for only beside the program's own file
+// (the build tree) and in the package's private library folder, both found from the real
+// location of /proc/self/exe: neither the environment nor the current folder can choose the
+// code that runs.
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/media/media_table.hpp"
+
+namespace voxline::media {
+
+namespace {
+
+constexpr const char* moduleName = "voxline-media.so";
+
+std::mutex loading;
+std::atomic<const MediaTable*> loaded{nullptr};
+
+// The program's own folder, links resolved; empty when /proc is not there.
+std::filesystem::path programFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
+const MediaTable* load(const std::filesystem::path& file, std::string& why) {
+    // Never closed: the objects it made live as long as the process.
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* e = dlerror();
+        why = e ? e : file.string() + ": cannot be loaded";
+        return nullptr;
+    }
+    using Entry = const MediaTable* (*)();
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, "voxline_media_table"));
+    const MediaTable* table = entry ? entry() : nullptr;
+    if (table == nullptr || table->size != sizeof(MediaTable) ||
+        std::strcmp(table->build, mediaBuild) != 0) {
+        why = file.string() + " belongs to another build of VOXLINE";
+        return nullptr;
+    }
+    return table;
+}
+
+}  // namespace
+
+const MediaTable* mediaTable(std::string& why) {
+    if (const MediaTable* t = loaded.load(std::memory_order_acquire)) return t;
+    std::lock_guard<std::mutex> hold(loading);
+    if (const MediaTable* t = loaded.load(std::memory_order_acquire)) return t;
+    const std::filesystem::path folder = programFolder();
+    if (folder.empty()) {
+        why = "the program's own file cannot be found through /proc/self/exe";
+        return nullptr;
+    }
+    std::filesystem::path file = folder / moduleName;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) file = folder / VOXLINE_MEDIA_FROM_PROGRAM / moduleName;
+    const MediaTable* t = load(file, why);
+    if (t != nullptr) loaded.store(t, std::memory_order_release);
+    return t;
+}
+
+bool mediaLoaded() { return loaded.load(std::memory_order_acquire) != nullptr; }
+
+}  // namespace voxline::media
