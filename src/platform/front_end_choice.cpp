@@ -57,7 +57,7 @@ constexpr const char* dumbTerminalMessage =
 void useWindow(FrontEnd& f, TextScreen& screen) {
     std::string why;
     const media::MediaTable* media = media::mediaTable(why);
-    if (media == nullptr) throw VoxlineError("the window's module cannot be loaded: " + why);
+    if (media == nullptr) throw VoxlineError(why);
     media::WindowParts parts = media->openWindow(screen);
     f.window = std::move(parts.keys);
     f.bell = std::move(parts.bell);

@@ -15,7 +15,7 @@ VoiceList listVoices() {
         for (const std::string& v : espeak) list.names.push_back("espeak:" + v);
         for (const std::string& v : media->fliteVoiceNames()) list.names.push_back("flite:" + v);
     } else {
-        list.notes.push_back("the built-in voices: their module cannot be loaded: " + why);
+        list.notes.push_back("the built-in voices: " + why);
     }
     std::string problem;
     for (std::string& v : speechd::serviceVoiceNames(problem)) list.names.push_back(std::move(v));

@@ -128,7 +128,7 @@ std::string AudioOutput::setUp() {
     const FillSamples fill = [this](std::int16_t* out, std::size_t n) { mix(out, n); };
     std::string why;
     const media::MediaTable* media = media::mediaTable(why);
-    if (media == nullptr) return "the sound module cannot be loaded: " + why;
+    if (media == nullptr) return why;
     if (device_ == nullptr && tryServerFirst()) {
         auto server = media->serverSoundDevice(fill);
         if (server->resume().empty()) {

@@ -80,7 +80,8 @@ struct MediaTable {
 };
 
 // The table, the module loaded on the first call (from any thread). nullptr, with why set to
-// the loader's own words, when the module cannot be loaded; it is then tried again next time.
+// "cannot load voxline-media.so: " and the loader's own words, when the module cannot be
+// loaded; it is then tried again next time.
 const MediaTable* mediaTable(std::string& why);
 // True once the table was had: for what may be asked only of a module in use.
 bool mediaLoaded();

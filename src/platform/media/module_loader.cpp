@@ -31,8 +31,13 @@ const MediaTable* load(const std::filesystem::path& file, std::string& why) {
     // Never closed: the objects it made live as long as the process.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
+        // The loader's words name the file with its whole path: the name alone keeps them
+        // short enough for a row of the screen.
         const char* e = dlerror();
-        why = e ? e : file.string() + ": cannot be loaded";
+        std::string said = e ? e : "";
+        const std::string path = file.string() + ": ";
+        if (said.compare(0, path.size(), path) == 0) said.erase(0, path.size());
+        why = std::string("cannot load ") + moduleName + ": " + said;
         return nullptr;
     }
     using Entry = const MediaTable* (*)();
@@ -40,7 +45,7 @@ const MediaTable* load(const std::filesystem::path& file, std::string& why) {
     const MediaTable* table = entry ? entry() : nullptr;
     if (table == nullptr || table->size != sizeof(MediaTable) ||
         std::strcmp(table->build, mediaBuild) != 0) {
-        why = file.string() + " belongs to another build of VOXLINE";
+        why = std::string("cannot load ") + moduleName + ": it belongs to another build";
         return nullptr;
     }
     return table;
@@ -54,7 +59,7 @@ const MediaTable* mediaTable(std::string& why) {
     if (const MediaTable* t = loaded.load(std::memory_order_acquire)) return t;
     const std::filesystem::path folder = programFolder();
     if (folder.empty()) {
-        why = "the program's own file cannot be found through /proc/self/exe";
+        why = std::string("cannot load ") + moduleName + ": /proc/self/exe cannot be read";
         return nullptr;
     }
     std::filesystem::path file = folder / moduleName;

@@ -24,12 +24,8 @@ constexpr std::size_t maxLine = 64 * 1024;
 
 // The address as the service's client library reads it; that library is in the media module.
 std::optional<media::ServiceAddress> serviceAddress(std::string& why) {
-    std::string loading;
-    const media::MediaTable* media = media::mediaTable(loading);
-    if (media == nullptr) {
-        why = "the speech service's client library cannot be loaded: " + loading;
-        return std::nullopt;
-    }
+    const media::MediaTable* media = media::mediaTable(why);
+    if (media == nullptr) return std::nullopt;
     return media->serviceAddress(why);
 }
 

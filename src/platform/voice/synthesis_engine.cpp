@@ -7,12 +7,8 @@ namespace voxline::voice {
 std::unique_ptr<SynthesisEngine> makeSynthesisEngine(VoiceEngine engine, std::string& why) {
     if (engine == VoiceEngine::Speechd) return nullptr;
     // The engines live in the media module, loaded with the first voice.
-    std::string loading;
-    const media::MediaTable* media = media::mediaTable(loading);
-    if (media == nullptr) {
-        why = "the voice's module cannot be loaded: " + loading;
-        return nullptr;
-    }
+    const media::MediaTable* media = media::mediaTable(why);
+    if (media == nullptr) return nullptr;
     return media->synthesisEngine(engine);
 }
 
