@@ -49,6 +49,27 @@ TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
     }
 }
 
+// The talk loop sleeps until a key comes and then handles what came: keys typed one by one ask
+// the terminal for nothing in between, not even a look that finds nothing (each look is a
+// system call on the way from the key to its echo). Keys that come in one go may be a flood,
+// and the program looks for more behind them.
+TEST(TalkLoop, KeysTypedOneByOneMakeNoLookAtTheTerminalBetweenTheWaits) {
+    Talk h;
+    int before = -1, after = -1, afterBurst = -1;
+    h.probe([&] { before = h.source.looks; });
+    h.type("hello<space>there<space>");
+    h.probe([&] { after = h.source.looks; });
+    h.burst("ab<space>cd");
+    h.probe([&] { afterBurst = h.source.looks; });
+    h.type("<enter>");
+    EXPECT_FALSE(h.run().has_value());  // the script ends at the talk screen
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(after - before, 0);
+    EXPECT_GE(afterBurst - after, 1);
+    ASSERT_EQ(h.link.sent.size(), 1u);
+    EXPECT_EQ(h.link.sent[0], "hello there ab cd \r");
+}
+
 TEST(TalkLoop, EnterAgainRepeatsAndTheNextLetterStartsANewLine) {
     Talk h;
     h.type("hi<enter><enter><space><enter>yo<enter>");

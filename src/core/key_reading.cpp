@@ -11,12 +11,22 @@ void keepKeyboardInStep(Session& s) {
 }
 }  // namespace
 
-std::string pollKey(Session& s) {
+namespace {
+std::string takeKeyWithClick(Session& s, std::string (Keyboard::*take)()) {
     keepKeyboardInStep(s);
-    std::string k = s.io.keyboard.readKey();
+    std::string k = (s.io.keyboard.*take)();
     keepKeyboardInStep(s);
     if (!k.empty()) tones::keyClick(s);
     return k;
+}
+}  // namespace
+
+std::string pollKey(Session& s) {
+    return takeKeyWithClick(s, &Keyboard::readKey);
+}
+
+std::string takeQueuedKey(Session& s) {
+    return takeKeyWithClick(s, &Keyboard::takeQueuedKey);
 }
 
 std::string waitKey(Session& s) {

@@ -30,6 +30,8 @@ inline void deriveBeepFlag(Session& s) {
 
 // One key without waiting ("" when none), with the click when a key was read.
 std::string pollKey(Session& s);
+// The same among the keys already queued, for a loop that sleeps in waitForInput() when none is.
+std::string takeQueuedKey(Session& s);
 // Waits for one key and takes it, with the click.
 std::string waitKey(Session& s);
 // Waits for a key pressed from now on and takes it, with the click; keys typed before stay

@@ -215,6 +215,15 @@ bool Keyboard::takeOverflow() {
 
 std::string Keyboard::readKey() {
     if (keys_.empty()) pump(0);
+    return popKey();
+}
+
+std::string Keyboard::takeQueuedKey() {
+    if (keys_.size() > 1) pump(0);
+    return popKey();
+}
+
+std::string Keyboard::popKey() {
     if (keys_.empty()) {
         taken();
         return "";
@@ -327,6 +336,10 @@ void Keyboard::setTrapOn(Trap trap, bool on) {
 
 std::optional<TrapEvent> Keyboard::takeTrap() {
     if (trapQueue_.empty()) pump(0);
+    return takeQueuedTrap();
+}
+
+std::optional<TrapEvent> Keyboard::takeQueuedTrap() {
     if (trapQueue_.empty()) return std::nullopt;
     if (!keys_.empty() && keys_.front().seq < trapQueue_.front().seq) return std::nullopt;
     TrapEvent e = trapQueue_.front().event;

@@ -48,6 +48,11 @@ class Keyboard {
 
     // One key without waiting: "" when none is waiting.
     std::string readKey();
+    // One of the keys already queued: "" when none is. A loop that sleeps in waitForInput() when
+    // this finds nothing gets every key as soon as it comes, without a look at the source that
+    // finds nothing. The source is asked only while other keys wait behind this one: keys that
+    // came in one go may be a flood, which must be seen whole to be cut at the queue's limit.
+    std::string takeQueuedKey();
     // Waits for one key and takes it.
     std::string readKeyWaiting();
     // Waits until a key is queued or ms have passed; the key stays queued. True when a key waits.
@@ -90,12 +95,16 @@ class Keyboard {
     bool trapOn(Trap trap) const { return traps_[index(trap)].on; }
     // The oldest fired trap, when no key was typed before it.
     std::optional<TrapEvent> takeTrap();
+    // The same among the traps already queued, without asking the source.
+    std::optional<TrapEvent> takeQueuedTrap();
 
     // Forgets every held and consumed shift-state key (the start-up's clean keyboard state).
     void clearShiftState();
     bool reportsReleases() const { return source_.reportsReleases(); }
 
   private:
+    // The oldest queued key, "" when none; the source is not asked.
+    std::string popKey();
     struct TrapState {
         TrapHandler handler = TrapHandler::None;
         bool on = false;

@@ -475,7 +475,9 @@ Entry runTalkLoop(Session& s) {
         if (trap.outcome == TrapOutcome::GoToEntry) return trap.entry;
         if (trap.outcome == TrapOutcome::NextPass) continue;
 
-        std::string key = pollKey(s);
+        // From the queue: when it is empty the loop sleeps in waitForInput() below, which takes
+        // whatever arrives, so a key typed alone costs no look at the terminal that finds nothing.
+        std::string key = takeQueuedKey(s);
         startKeyPass(s);
         // The key dropped here (the one that ended the demonstration banner) was pressed before
         // the row-25 note came up, so it does not take the note away.

@@ -31,7 +31,8 @@ void armTalkKeyTraps(Session& s) {
 
 TrapResult serviceTalkTraps(Session& s) {
     TrapResult result;
-    while (auto ev = s.io.keyboard.takeTrap()) {
+    // The talk loop sleeps in waitForInput(), which brings every trap: only the queue is read.
+    while (auto ev = s.io.keyboard.takeQueuedTrap()) {
         switch (ev->handler) {
             case TrapHandler::OneShotShift:
                 oneShotShift(s, ev->trap);

@@ -48,7 +48,10 @@ void ScriptKeySource::probe(std::function<void()> f) {
 
 void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     // A key is typed only while the program waits for one: a poll finds nothing new.
-    if (timeoutMs == 0) return;
+    if (timeoutMs == 0) {
+        ++looks;
+        return;
+    }
     std::int64_t left = timeoutMs;  // negative: no limit
     while (!strokes_.empty()) {
         Stroke& s = strokes_.front();

@@ -42,6 +42,7 @@ class ScriptKeySource : public KeySource {
     // What is left of the script, for a message: "3 steps left, the first a probe".
     std::string leftOver() const;
     bool releases = true;  // false: a terminal that cannot report key releases
+    int looks = 0;         // calls that asked only for what was already there
 
   private:
     FakeClock& clock_;
