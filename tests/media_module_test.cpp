@@ -11,6 +11,7 @@
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
 #include "support/test_files.hpp"
+#include "support/window_process.hpp"
 
 namespace voxline {
 namespace {
@@ -92,7 +93,8 @@ TEST(MediaModule, AnErrorThrownInTheModuleIsCaughtByTheProgram) {
     o.workDir = dir.path();
     o.terminal = TerminalKind::Legacy;  // not every key: a window is tried first
     o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()},
-             {"DISPLAY", "unix:/nonexistent/display"}};
+             {"DISPLAY", "unix:/nonexistent/display"},
+             {"ASAN_OPTIONS", testing::windowAsanOptions()}};
     testing::put(dir.path() / "speech.txt", "");
     PtyProcess p(o);
     ASSERT_TRUE(p.waitForText("No window of its own, so it runs here:", waitMs))
