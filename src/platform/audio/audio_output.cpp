@@ -101,6 +101,10 @@ std::string AudioOutput::failure() const {
 
 void AudioOutput::wantDevice() {
     std::lock_guard<std::mutex> hold(stateLock_);
+    if (phase_ == Phase::Running && device_ != nullptr) {
+        device_->soundQueued();
+        return;
+    }
     if (phase_ == Phase::Running || wanted_) return;
     wanted_ = true;
     stateChanged_.notify_all();
@@ -114,7 +118,8 @@ bool AudioOutput::somethingQueued() const {
 std::string AudioOutput::setUp() {
     const FillSamples fill = [this](std::int16_t* out, std::size_t n) { mix(out, n); };
     if (device_ == nullptr && tryServerFirst()) {
-        auto server = std::make_unique<PulseSoundDevice>(fill);
+        auto server =
+            std::make_unique<PulseSoundDevice>(fill, [this] { return somethingQueued(); });
         if (server->resume().empty()) {
             std::lock_guard<std::mutex> hold(stateLock_);
             device_ = std::move(server);
@@ -190,8 +195,10 @@ void AudioOutput::steward() {
             return stopping_ || restartWanted_ || (phase_ == Phase::Released && wanted_);
         });
     }
+    // Taken out under the lock: a sound queued from now on finds no device to hand it to.
+    std::unique_ptr<SoundDevice> device = std::move(device_);
     hold.unlock();
-    device_.reset();
+    device.reset();
     // SDL keeps an error text for each thread that called it; this one is not SDL's own.
     SDL_TLSCleanup();
 }
