@@ -21,6 +21,7 @@
 
 #include "percentile.hpp"
 #include "support/pty_process.hpp"
+#include "support/pulse_server.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline::testing {
@@ -40,13 +41,15 @@ bool onScreen(VtScreen& vt, std::string_view text) {
 // Starts "voxline /S" and presses Escape past the banner and the first-run notices until the
 // talk screen is up. Nothing when it never comes.
 std::unique_ptr<PtyProcess> startAtTalkScreen(const TempDir& dir, TerminalKind kind,
-                                              bool demo = true) {
+                                              bool demo = true, bool userServer = false) {
     PtyOptions o;
     o.program = VOXLINE_BINARY;
     // The demonstration speaks nothing; without it the program speaks with its built-in voice
-    // on SDL's dummy driver, which needs no sound card.
+    // on SDL's dummy driver, which needs no sound card, or on the user's sound server.
     if (demo)
         o.args = {"/S"};
+    else if (userServer)
+        o.env = {{"VOXLINE_COM1", ""}};
     else
         o.env = {{"SDL_AUDIODRIVER", "dummy"}, {"VOXLINE_COM1", ""}};
     o.workDir = dir.path();
@@ -250,16 +253,30 @@ std::map<std::string, ThreadUse> threadUse(pid_t pid) {
 // The program at the talk screen, left alone: first a few seconds of silence for anything it
 // does after start-up to end (the sound device's close included), then idleSeconds measured.
 // Arg 0 and 1 are the demonstration in a kitty and a legacy terminal; arg 2 is the built-in
-// voice on SDL's dummy driver, in a legacy terminal. Every thread is counted, the ones that
-// come or go in the measured time included.
+// voice on SDL's dummy driver, in a legacy terminal, and arg 3 the same on a real PulseAudio
+// server of the benchmark's own. Every thread is counted, the ones that come or go in the
+// measured time included.
 void BM_IdleCpu(benchmark::State& state) {
     const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
-    const bool voice = state.range(0) == 2;
+    const bool pulse = state.range(0) == 3;
+    const bool voice = state.range(0) >= 2;
     constexpr int silenceSeconds = 5;
     for (auto _ : state) {
+        std::optional<PulseServer> server;
+        if (pulse) {
+            if (!PulseServer::installed()) {
+                state.SkipWithError("pulseaudio is not installed");
+                return;
+            }
+            server.emplace();
+            if (!server->failure().empty()) {
+                state.SkipWithError(("pulseaudio: " + server->failure()).c_str());
+                return;
+            }
+        }
         TempDir dir;
         if (voice) writeStandardFiles(dir.path());  // the voice's start has no banner to wait for
-        auto p = startAtTalkScreen(dir, kind, !voice);
+        auto p = startAtTalkScreen(dir, kind, !voice, pulse);
         if (!p) {
             state.SkipWithError("voxline did not reach the talk screen");
             return;
@@ -305,7 +322,8 @@ void BM_IdleCpu(benchmark::State& state) {
         std::printf(
             "idle at the talk screen (%s%s), after %d s of silence: %ld ticks and %.1f wake-ups a "
             "second over %d s in %zu threads (%s); the busiest: %s, %.1f a second\n",
-            kind == TerminalKind::Kitty ? "kitty" : "legacy", voice ? ", built-in voice" : "",
+            kind == TerminalKind::Kitty ? "kitty" : "legacy",
+            pulse ? ", built-in voice on PulseAudio" : voice ? ", built-in voice" : "",
             silenceSeconds, ticks, static_cast<double>(switches) / idleSeconds, idleSeconds,
             after.size(), names.c_str(), busiestName.c_str(), static_cast<double>(busiest) / idleSeconds);
     }
@@ -314,6 +332,7 @@ BENCHMARK(BM_IdleCpu)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -27,6 +27,7 @@
 #include "platform/voice/voice_speech_link.hpp"
 #include "speech/port_settings.hpp"
 #include "support/scoped_env.hpp"
+#include "support/pulse_server.hpp"
 #include "support/speechd_daemon.hpp"
 
 extern char** environ;
@@ -106,7 +107,11 @@ void BM_SendToFirstSound(benchmark::State& state) {
         link.open(portSettingByNumber(9));
         std::vector<double> ours, byte, sound;
         long rssLoaded = 0;
+        // Each line at a random moment, so that none is locked to the device's period.
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> pauseUs(0, 30'000);
         for (int i = 0; i < runs; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
             const Clock::time_point start = Clock::now();
             link.send(std::string(phrase) + "\r");
             while (output.lastVoiceOnset() < start)
@@ -136,8 +141,7 @@ void BM_SendToFirstSound(benchmark::State& state) {
         state.counters["rss_kb"] = static_cast<double>(rssLoaded);
         std::printf(
             "built-in voice, \"%s\": send() to the first non-silent sample handed to the sound "
-            "device median %.1f ms, 99th percentile %.1f ms over %d utterances (goal: under 50 "
-            "ms)\n"
+            "device median %.1f ms, 99th percentile %.1f ms over %d utterances at random moments\n"
             "espeak-ng --stdout, same text: process start to first byte of audio median %.1f ms "
             "(p99 %.1f), to first non-silent sample median %.1f ms (p99 %.1f)\n"
             "ratio ours / espeak-ng first byte %.2f, ours / espeak-ng first sound %.2f (goal: "
@@ -184,6 +188,88 @@ long fileSize(const std::string& path) {
     const auto n = std::filesystem::file_size(path, e);
     return e ? 0 : static_cast<long>(n);
 }
+
+// The first line after start-up and the first after a silence long enough for the sound device
+// to be let go, on a real PulseAudio server (Debian's, with a null sink, as the user's own
+// server): from send() to the first non-silent sample recorded from the sink's monitor, that
+// is when the server played it; the recorder's own 5 ms of latency count against us. Each
+// comes at a random moment: up to 2 s after the program set up its sound and voice, and up to
+// 1 s after the device was let go.
+void BM_FirstLineOnPulseAudio(benchmark::State& state) {
+    constexpr int rounds = 8;
+    for (auto _ : state) {
+        if (!testing::PulseServer::installed()) {
+            state.SkipWithError("pulseaudio is not installed");
+            return;
+        }
+        testing::PulseServer server;
+        if (!server.failure().empty()) {
+            state.SkipWithError(("pulseaudio: " + server.failure()).c_str());
+            return;
+        }
+        server.startRecording(5);
+        // A user's server has run for a while before the program starts: its own first block,
+        // rendered before the recorder asked for a small latency, is left to play out.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::string recording = server.recordingPath().string();
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> afterStart(0, 2000), afterRelease(0, 1000);
+        std::vector<double> first, again, handedFirst, handedAgain;
+        // One line at the moment given, heard to its end; false when it was never heard.
+        const auto speak = [&](audio::AudioOutput& output, voice::BuiltInVoice& v,
+                               voice::VoiceSpeechLink& link, std::vector<double>& heardMs,
+                               std::vector<double>& handedMs) {
+            const long offset = fileSize(recording);
+            const Clock::time_point start = Clock::now();
+            link.send(std::string(phrase) + "\r");
+            Clock::time_point heard{};
+            if (!firstSoundInFile(recording, offset, heard, std::chrono::seconds(10))) return false;
+            heardMs.push_back(msSince(start, heard));
+            handedMs.push_back(msSince(start, output.lastVoiceOnset()));
+            v.waitUntilSpoken(std::chrono::seconds(10));
+            return true;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            // As the program starts: the sound set up in the background, the voice loaded.
+            audio::AudioOutput output;
+            output.start();
+            voice::BuiltInVoice v(output, voice::VoiceSettings{});
+            voice::VoiceSpeechLink link(output, v);
+            link.open(portSettingByNumber(9));
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterStart(random)));
+            if (!speak(output, v, link, first, handedFirst)) {
+                state.SkipWithError("the first line after start-up was never heard");
+                return;
+            }
+            const std::uint64_t releases = output.releases();
+            const Clock::time_point bound = Clock::now() + std::chrono::seconds(20);
+            while (output.releases() == releases && Clock::now() < bound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (output.releases() == releases) {
+                state.SkipWithError("the sound device was never let go");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterRelease(random)));
+            if (!speak(output, v, link, again, handedAgain)) {
+                state.SkipWithError("the first line after a silence was never heard");
+                return;
+            }
+        }
+        state.counters["after_start_median_ms"] = percentile(first, 0.5);
+        state.counters["after_start_max_ms"] = percentile(first, 1.0);
+        state.counters["after_silence_median_ms"] = percentile(again, 0.5);
+        state.counters["after_silence_max_ms"] = percentile(again, 1.0);
+        std::printf(
+            "PulseAudio, \"%s\", %d rounds: the first line within 2 s of start-up played by the "
+            "server after median %.1f ms (max %.1f; handed to the stream after %.1f), the first "
+            "after the device was let go after median %.1f ms (max %.1f; handed after %.1f); "
+            "goal: 50 ms\n",
+            phrase, rounds, percentile(first, 0.5), percentile(first, 1.0),
+            percentile(handedFirst, 0.5), percentile(again, 0.5), percentile(again, 1.0),
+            percentile(handedAgain, 0.5));
+    }
+}
+BENCHMARK(BM_FirstLineOnPulseAudio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ENTER to the first non-silent sample for each voice, in one run, in a new random order every
 // round and at a random moment: espeak-ng and flite inside the program (the sample handed to

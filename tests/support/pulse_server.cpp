@@ -71,14 +71,15 @@ PulseServer::~PulseServer() {
     stop(daemon_);
 }
 
-void PulseServer::startRecording() {
+void PulseServer::startRecording(int latencyMs) {
     recorder_ = spawn({"parec", "--server=" + server_, "--device=voxline_test.monitor", "--raw",
-                       "--format=s16le", "--rate=22050", "--channels=1", "--latency-msec=50"},
-                      dir_.path() / "recorded.raw");
+                       "--format=s16le", "--rate=22050", "--channels=1",
+                       "--latency-msec=" + std::to_string(latencyMs)},
+                      recordingPath());
 }
 
 std::vector<std::int16_t> PulseServer::recorded() const {
-    const std::string bytes = bytesOf(dir_.path() / "recorded.raw");
+    const std::string bytes = bytesOf(recordingPath());
     std::vector<std::int16_t> out(bytes.size() / 2);
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;

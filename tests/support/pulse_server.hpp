@@ -25,10 +25,13 @@ class PulseServer {
     static bool installed();
     // Empty when the server is up; otherwise why not.
     const std::string& failure() const { return failure_; }
-    // Records what reaches the sink from now on.
-    void startRecording();
+    // Records what reaches the sink from now on, asking the server to hand the recording on
+    // within latencyMs.
+    void startRecording(int latencyMs = 50);
     // The 16-bit samples recorded so far.
     std::vector<std::int16_t> recorded() const;
+    // The file the recording grows in: raw 16-bit mono samples at the output's rate.
+    std::filesystem::path recordingPath() const { return dir_.path() / "recorded.raw"; }
 
   private:
     pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& out);

@@ -114,6 +114,10 @@ std::string AudioOutput::failure() const {
 
 void AudioOutput::wantDevice() {
     std::lock_guard<std::mutex> hold(stateLock_);
+    if (phase_ == Phase::Running && device_ != nullptr) {
+        device_->soundQueued();
+        return;
+    }
     if (phase_ == Phase::Running || wanted_) return;
     wanted_ = true;
     stateChanged_.notify_all();
@@ -130,7 +134,7 @@ std::string AudioOutput::setUp() {
     const media::MediaTable* media = media::mediaTable(why);
     if (media == nullptr) return why;
     if (device_ == nullptr && tryServerFirst()) {
-        auto server = media->serverSoundDevice(fill);
+        auto server = media->serverSoundDevice(fill, [this] { return somethingQueued(); });
         if (server->resume().empty()) {
             std::lock_guard<std::mutex> hold(stateLock_);
             device_ = std::move(server);
@@ -204,8 +208,10 @@ void AudioOutput::steward() {
         }
         stateChanged_.wait(hold, [this] { return stopping_ || setUpDue(); });
     }
+    // Taken out under the lock: a sound queued from now on finds no device to hand it to.
+    std::unique_ptr<SoundDevice> device = std::move(device_);
     hold.unlock();
-    device_.reset();
+    device.reset();
     // SDL keeps an error text for each thread that called it; this one is not SDL's own.
     if (media::mediaLoaded()) {
         std::string why;

@@ -1,5 +1,8 @@
 #include "platform/audio/pulse_sound_device.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/audio/sound_format.hpp"
 #include "platform/signal_free_thread.hpp"
 
@@ -16,6 +19,8 @@ std::string PulseSoundDevice::resume() {
         }
     }
     cork(false);
+    // The server asks again only for room it has not asked for yet: what waits is written now.
+    soundQueued();
     return {};
 }
 
@@ -136,8 +141,31 @@ void PulseSoundDevice::timedOut(pa_mainloop_api*, pa_time_event*, const struct t
     pa_threaded_mainloop_signal(d->loop_, 0);
 }
 
+void PulseSoundDevice::soundQueued() {
+    if (loop_ == nullptr) return;
+    pa_threaded_mainloop_lock(loop_);
+    if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        const std::size_t room = pa_stream_writable_size(stream_);
+        if (room != static_cast<std::size_t>(-1) && room > 0) writable(stream_, room, this);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+}
+
 void PulseSoundDevice::writable(pa_stream* s, std::size_t bytes, void* self) {
     auto* d = static_cast<PulseSoundDevice*>(self);
+    // Nothing to play: the stream runs dry rather than being fed silence (see the header).
+    if (!d->hasSound_()) {
+        d->dry_ = true;
+        return;
+    }
+    if (std::exchange(d->dry_, false)) {
+        // What the server takes back of the block it rendered ahead may already have gone to
+        // a recording of the sink: the first sound after a dry spell comes behind a short
+        // silence, which is all that such a cut can take.
+        static const std::int16_t lead[leadSamples] = {};
+        if (pa_stream_write(s, lead, sizeof lead, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        bytes -= std::min(bytes, sizeof lead);
+    }
     while (bytes >= sizeof(std::int16_t)) {
         void* at = nullptr;
         std::size_t n = bytes;

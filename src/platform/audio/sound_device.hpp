@@ -23,6 +23,9 @@ class SoundDevice {
     // Lets go of everything, the sound system included, so that the next resume() finds a
     // restarted sound server.
     virtual void restart() = 0;
+    // New samples wait while the device runs: a device that pulls only when it is asked can
+    // hand them on at once.
+    virtual void soundQueued() {}
 };
 
 }  // namespace voxline::audio

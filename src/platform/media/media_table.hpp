@@ -57,7 +57,8 @@ struct MediaTable {
     const char* build;
     std::size_t size;  // sizeof(MediaTable)
 
-    std::unique_ptr<audio::SoundDevice> (*serverSoundDevice)(audio::FillSamples fill);
+    std::unique_ptr<audio::SoundDevice> (*serverSoundDevice)(audio::FillSamples fill,
+                                                             std::function<bool()> hasSound);
     std::unique_ptr<audio::SoundDevice> (*sdlSoundDevice)(audio::FillSamples fill);
     // A sound device of SDL's was left behind: the process must end without its exit handlers.
     bool (*soundDeviceLeftBehind)();

@@ -20,8 +20,9 @@ namespace voxline::media {
 
 namespace {
 
-std::unique_ptr<audio::SoundDevice> serverSoundDevice(audio::FillSamples fill) {
-    return std::make_unique<audio::PulseSoundDevice>(std::move(fill));
+std::unique_ptr<audio::SoundDevice> serverSoundDevice(audio::FillSamples fill,
+                                                      std::function<bool()> hasSound) {
+    return std::make_unique<audio::PulseSoundDevice>(std::move(fill), std::move(hasSound));
 }
 
 std::unique_ptr<audio::SoundDevice> sdlSoundDevice(audio::FillSamples fill) {
