@@ -86,6 +86,20 @@ TEST(SoundOutput, WithoutASoundDeviceTonesAreSilentAndTheBellBeeps) {
     EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
 }
 
+// A run that sets the device up only when a sound first needs it: the first beep, the one that
+// finds there is no device, is not lost, and rings the bell.
+TEST(SoundOutput, TheFirstBeepOfARunWithoutASoundDeviceRingsTheBell) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    output.startOnDemand();
+    AudioSpeaker speaker(output, bell);
+    speaker.beep();
+    EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
+    speaker.beep();
+    EXPECT_EQ(bell.tones.size(), 2u);
+}
+
 // Nothing of the sound output wakes and no sample is asked for, over a second of rest. A sound
 // server still answers the corking of its stream for some tens of milliseconds: half a
 // second is let pass first.

@@ -96,6 +96,11 @@ bool AudioOutput::isOpen() const {
     return started_ && phase_ != Phase::Failed;
 }
 
+bool AudioOutput::tried() const {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    return answers_ > 0;
+}
+
 bool AudioOutput::running() const {
     std::lock_guard<std::mutex> hold(stateLock_);
     return phase_ == Phase::Running;

@@ -51,6 +51,8 @@ class AudioOutput {
     // The device was set up (it may be let go while idle), is being set up, or will be when
     // something is queued.
     bool isOpen() const;
+    // The first setting up has finished, with the device or without it.
+    bool tried() const;
     // The device stopped on its own (the sound server went away or was restarted), or taking
     // it up again after a silence failed.
     bool lost() const;

@@ -10,6 +10,9 @@ void AudioSpeaker::tone(int hz, double ticks) {
 }
 
 void AudioSpeaker::beep() {
+    // The device is set up when a sound first needs it. A beep that finds it untried waits for
+    // it, so that a run without a device rings the bell for it instead of losing it.
+    if (output_.isOpen() && !output_.tried()) output_.open();
     if (output_.isOpen() && !output_.lost())
         output_.playTone(beepHz, samplesForTicks(beepTicks));
     else
