@@ -105,7 +105,8 @@ long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
-// The program and its supervising parent at the talk screen with no key for 10 s.
+// The program and its supervising parent at the talk screen with no key for 10 s, after 5 s
+// of silence.
 void BM_ConsoleIdleCpu(benchmark::State& state) {
     for (auto _ : state) {
         std::string why;
@@ -121,7 +122,9 @@ void BM_ConsoleIdleCpu(benchmark::State& state) {
             state.SkipWithError("the program did not come up on the console");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(2));  // the start-up settles
+        // The start-up settles, and the sound device opened for it is let go after its 3 s
+        // of silence, as in the terminal's idle rows.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         const long before = cpuTicks(*child) + cpuTicks(p->pid());
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         state.counters["cpu_ticks"] =
