@@ -309,5 +309,65 @@ TEST_F(TerminalProgram, TheReleaseOfTheF10ThatEndedTheProgramNeverReachesTheShel
     EXPECT_TRUE(p.screen().errors().empty()) << p.screen().errors().front();
 }
 
+// A SIGCONT that comes while the program is still handing the terminal back for a SIGTSTP (the
+// kitty terminal here answers the last question of the hand-back only when it is read again)
+// has ended the stop before it began: the program must not stop itself afterwards, with
+// nothing left to wake it. Under a job-control shell, so that a stop really stops.
+TEST_F(TerminalProgram, AContinueDuringTheHandBackForAStopLeavesTheProgramRunning) {
+    writeStandardFiles(dir_);
+    PtyOptions o;
+    o.program = "/bin/dash";
+    o.args = {"-i"};
+    o.workDir = dir_;
+    o.terminal = TerminalKind::Kitty;
+    o.env = {{"PS1", "shell> "}, {"ENV", ""}};
+    PtyProcess p(o);
+    const EndedAtLast program(dir_ / "voxline.pid");
+    ASSERT_TRUE(p.waitForText("shell> ", 10000)) << p.screen().dump();
+    p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) +
+            "\n");
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+    p.type("hi");
+    ASSERT_TRUE(
+        p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
+        << p.screen().dump();
+    pid_t pid = 0;
+    {
+        std::ifstream in(dir_ / "voxline.pid");
+        ASSERT_TRUE(in >> pid) << "no pid file";
+    }
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ::usleep(150 * 1000);  // the program waits for the terminal's answer meanwhile
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    // A mark typed once the program has taken its screen again (the alternate screen entered
+    // a second time, after the hand-back left it): it must reach the talk line.
+    const auto reentered = [&] {
+        const std::string& out = p.output();
+        const std::size_t first = out.find("\x1b[?1049l");
+        return first != std::string::npos && out.find("\x1b[?1049h", first) != std::string::npos;
+    };
+    ASSERT_TRUE(p.readUntil(reentered, 10000)) << "the screen was never taken again:\n"
+                                               << p.screen().dump();
+    p.type("!");
+    ASSERT_TRUE(
+        p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi!"); }, 10000))
+        << "the program stayed stopped:\n"
+        << p.screen().dump();
+    p.type("<f10>");
+    ASSERT_TRUE(p.readUntil(
+        [&] {
+            return !p.screen().alternateScreen() &&
+                   p.screen().dump().find("shell> ") != std::string::npos;
+        },
+        10000))
+        << p.screen().dump();
+    p.write("exit\n");
+    const auto status = p.waitExit(10000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 }  // namespace
 }  // namespace voxline::testing

@@ -199,16 +199,23 @@ void TerminalFrontEnd::readInput(std::vector<KeyEvent>& out) {
 }
 
 void TerminalFrontEnd::handleSignals(bool mayRender) {
-    for (int sig : signals_.take()) {
-        if (sig == SIGWINCH) {
-            readSize();
-            if (mayRender) render();
-        } else if (sig == SIGTSTP) {
-            stopForJobControl();
-        } else if (sig == SIGCONT) {
-            continued(mayRender);
-        } else {
-            throw TerminationRequested(sig);
+    // A stop may keep signals that came while the terminal was handed back: they are taken in
+    // the next round, since the pipe no longer tells of them.
+    for (std::vector<int> sigs = signals_.take(); !sigs.empty(); sigs = signals_.take()) {
+        for (auto it = sigs.begin(); it != sigs.end(); ++it) {
+            const int sig = *it;
+            if (sig == SIGWINCH) {
+                readSize();
+                if (mayRender) render();
+            } else if (sig == SIGTSTP) {
+                // A SIGCONT after it has undone the stop already: stopping now would leave
+                // the program stopped with nothing left to wake it.
+                if (std::find(it + 1, sigs.end(), SIGCONT) == sigs.end()) stopForJobControl();
+            } else if (sig == SIGCONT) {
+                continued(mayRender);
+            } else {
+                throw TerminationRequested(sig);
+            }
         }
     }
 }
@@ -216,7 +223,9 @@ void TerminalFrontEnd::handleSignals(bool mayRender) {
 void TerminalFrontEnd::stopForJobControl() {
     if (!active_ || suspended_) return;
     suspend();
-    signals_.stopProcess();
+    // Handing the terminal back takes a moment (kitty's keys are drained): a SIGCONT in that
+    // moment has ended the stop before it began.
+    if (!signals_.takeContinue()) signals_.stopProcess();
     resume();  // raw mode, kitty flags, alternate screen, and the whole screen drawn again
 }
 
@@ -264,6 +273,7 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
                 stopForJobControl();
                 // The keys let go while the program was stopped were never seen.
                 out.push_back(KeyEvent::focusChange(false));
+                if (signals_.holding()) handleSignals(timeoutMs != 0);
             }
         }
         decoder_.flushIfDue(nowMs(), out);

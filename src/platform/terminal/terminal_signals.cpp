@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/ending_signals.hpp"
 #include "platform/errors.hpp"
@@ -117,7 +118,7 @@ void TerminalSignals::release() {
 }
 
 std::vector<int> TerminalSignals::take() {
-    std::vector<int> sigs;
+    std::vector<int> sigs = std::exchange(held_, {});
     unsigned char buf[64];
     for (;;) {
         const ssize_t n = ::read(readFd_, buf, sizeof buf);
@@ -125,6 +126,15 @@ std::vector<int> TerminalSignals::take() {
         sigs.insert(sigs.end(), buf, buf + n);
     }
     return sigs;
+}
+
+bool TerminalSignals::takeContinue() {
+    bool continued = false;
+    for (int sig : take()) {
+        if (sig == SIGCONT) continued = true;
+        if (sig != SIGCONT && sig != SIGTSTP) held_.push_back(sig);
+    }
+    return continued;
 }
 
 int TerminalSignals::takeEndingSignal() {

@@ -30,8 +30,14 @@ class TerminalSignals {
 
     // The pipe's read end; readable when a signal came.
     int fd() const { return readFd_; }
-    // The signals that came since the last call, oldest first.
+    // The signals that came since the last call, oldest first, those kept by takeContinue()
+    // first of all.
     std::vector<int> take();
+    // Whether a SIGCONT came since the last look. The job-control signals are taken; any
+    // other stays for the next take().
+    bool takeContinue();
+    // Signals kept by takeContinue() wait for take(): the pipe no longer tells of them.
+    bool holding() const { return !held_.empty(); }
     // Takes the signals that came and returns the first that asks the program to end, or 0;
     // job control and resizes among them are dropped.
     int takeEndingSignal();
@@ -48,6 +54,7 @@ class TerminalSignals {
     int readFd_ = -1;
     int writeFd_ = -1;
     bool installed_ = false;
+    std::vector<int> held_;
     std::vector<std::pair<int, struct sigaction>> old_;  // what was there before, to give back
 };
 
