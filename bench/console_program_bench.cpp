@@ -24,18 +24,35 @@ constexpr int keyEsc = 1, keyBackspace = 14, keyA = 30;
 constexpr int keysToTime = 300;
 constexpr int idleSeconds = 10;
 
-// The program at the talk screen on a free console; nothing when there is none.
-std::unique_ptr<ConsoleProgram> startOnConsole(const VirtualConsole& vt, const TempDir& dir) {
-    writeStandardFiles(dir.path());
-    auto p = std::make_unique<ConsoleProgram>(
-        vt, std::vector<std::string>{"/S"}, dir.path(),
-        std::vector<std::pair<std::string, std::string>>{{"HOME", dir.path().string()}});
-    if (!vt.waitText("VOXLINE", 10000)) return nullptr;
-    for (int presses = 0; presses < 10; ++presses) {
-        if (vt.waitText("Instant Talk Keys", 300)) return p;
-        vt.inject(keyTap(keyEsc));
+// The program at the talk screen on a free console, with its folder.
+struct ProgramOnConsole {
+    std::unique_ptr<VirtualConsole> vt;
+    TempDir dir;
+    std::unique_ptr<ConsoleProgram> program;
+};
+
+// Takes a free console and brings the program up to its talk screen there; false, with the
+// benchmark skipped and its reason, when either fails.
+bool startOnConsole(benchmark::State& state, ProgramOnConsole& c) {
+    std::string why;
+    c.vt = VirtualConsole::acquire(why);
+    if (!c.vt) {
+        state.SkipWithError(why.c_str());
+        return false;
     }
-    return nullptr;
+    const VirtualConsole& vt = *c.vt;
+    writeStandardFiles(c.dir.path());
+    c.program = std::make_unique<ConsoleProgram>(
+        vt, std::vector<std::string>{"/S"}, c.dir.path(),
+        std::vector<std::pair<std::string, std::string>>{{"HOME", c.dir.path().string()}});
+    if (vt.waitText("VOXLINE", 10000)) {
+        for (int presses = 0; presses < 10; ++presses) {
+            if (vt.waitText("Instant Talk Keys", 300)) return true;
+            vt.inject(keyTap(keyEsc));
+        }
+    }
+    state.SkipWithError("the program did not come up on the console");
+    return false;
 }
 
 std::pair<int, int> cursorOf(const VirtualConsole& vt) {
@@ -47,18 +64,9 @@ std::pair<int, int> cursorOf(const VirtualConsole& vt) {
 // has moved past its glyph, then a Backspace, waited out untimed, so that the line never fills.
 void BM_ConsoleKeyToScreen(benchmark::State& state) {
     for (auto _ : state) {
-        std::string why;
-        auto vt = VirtualConsole::acquire(why);
-        if (!vt) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        TempDir dir;
-        auto p = startOnConsole(*vt, dir);
-        if (!p) {
-            state.SkipWithError("the program did not come up on the console");
-            return;
-        }
+        ProgramOnConsole c;
+        if (!startOnConsole(state, c)) return;
+        VirtualConsole* vt = c.vt.get();
         std::vector<double> micros;
         for (int i = 0; i < keysToTime; ++i) {
             const auto before = cursorOf(*vt);
@@ -109,15 +117,10 @@ long cpuTicks(pid_t pid) {
 // of silence.
 void BM_ConsoleIdleCpu(benchmark::State& state) {
     for (auto _ : state) {
-        std::string why;
-        auto vt = VirtualConsole::acquire(why);
-        if (!vt) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        TempDir dir;
-        auto p = startOnConsole(*vt, dir);
-        const auto child = p ? p->programPid(5000) : std::nullopt;
+        ProgramOnConsole c;
+        if (!startOnConsole(state, c)) return;
+        const ConsoleProgram* p = c.program.get();
+        const auto child = p->programPid(5000);
         if (!child) {
             state.SkipWithError("the program did not come up on the console");
             return;

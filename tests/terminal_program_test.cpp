@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
@@ -179,6 +180,31 @@ struct EndedAtLast {
     }
 };
 
+// The demonstration started as a job of an interactive dash (job control on) in dir, its id in
+// voxline.pid, at the talk screen with "hi" typed. dash leaves the terminal's modes alone when
+// a job stops, so what the shell gets is what the program left.
+void startDemoUnderDash(const std::filesystem::path& dir, TerminalKind kind,
+                        std::unique_ptr<PtyProcess>& shell) {
+    PtyOptions o;
+    o.program = "/bin/dash";
+    o.args = {"-i"};
+    o.workDir = dir;
+    o.terminal = kind;
+    o.env = {{"PS1", "shell> "}, {"ENV", ""}};
+    shell = std::make_unique<PtyProcess>(o);
+    PtyProcess& p = *shell;
+    ASSERT_TRUE(p.waitForText("shell> ", 10000)) << p.screen().dump();
+    p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) +
+            "\n");
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+    p.type("hi");
+    ASSERT_TRUE(
+        p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
+        << p.screen().dump();
+}
+
 // Ctrl+Z from a job-control shell stops the program as it stops any terminal program: the shell
 // gets the terminal back as it was, and `fg` gives the program its screen again with nothing
 // typed into the talk line. Ctrl alone still shows the corrected-words list afterwards.
@@ -197,26 +223,10 @@ TEST_F(TerminalProgram, CtrlZSuspendsAndFgResumesFromAJobControlShell) {
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         writeStandardFiles(dir_);
-        // dash leaves the terminal's modes alone when a job stops, so what the shell gets is
-        // what the program left.
-        PtyOptions o;
-        o.program = "/bin/dash";
-        o.args = {"-i"};
-        o.workDir = dir_;
-        o.terminal = c.kind;
-        o.env = {{"PS1", "shell> "}, {"ENV", ""}};
-        PtyProcess p(o);
+        std::unique_ptr<PtyProcess> shell;
         const EndedAtLast program(dir_ / "voxline.pid");
-        ASSERT_TRUE(p.waitForText("shell> ", 10000)) << p.screen().dump();
-        p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) +
-                "\n");
-        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
-        p.type("x");
-        ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
-        p.type("hi");
-        ASSERT_TRUE(
-            p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
-            << p.screen().dump();
+        ASSERT_NO_FATAL_FAILURE(startDemoUnderDash(dir_, c.kind, shell));
+        PtyProcess& p = *shell;
 
         p.type(c.down);
         holdWhileTheProgramLeaves(p);
@@ -315,24 +325,10 @@ TEST_F(TerminalProgram, TheReleaseOfTheF10ThatEndedTheProgramNeverReachesTheShel
 // nothing left to wake it. Under a job-control shell, so that a stop really stops.
 TEST_F(TerminalProgram, AContinueDuringTheHandBackForAStopLeavesTheProgramRunning) {
     writeStandardFiles(dir_);
-    PtyOptions o;
-    o.program = "/bin/dash";
-    o.args = {"-i"};
-    o.workDir = dir_;
-    o.terminal = TerminalKind::Kitty;
-    o.env = {{"PS1", "shell> "}, {"ENV", ""}};
-    PtyProcess p(o);
+    std::unique_ptr<PtyProcess> shell;
     const EndedAtLast program(dir_ / "voxline.pid");
-    ASSERT_TRUE(p.waitForText("shell> ", 10000)) << p.screen().dump();
-    p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) +
-            "\n");
-    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
-    p.type("x");
-    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
-    p.type("hi");
-    ASSERT_TRUE(
-        p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
-        << p.screen().dump();
+    ASSERT_NO_FATAL_FAILURE(startDemoUnderDash(dir_, TerminalKind::Kitty, shell));
+    PtyProcess& p = *shell;
     pid_t pid = 0;
     {
         std::ifstream in(dir_ / "voxline.pid");
