@@ -6,7 +6,11 @@
 // and only those that fit the bar, as the screen shows them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "predict/prediction.hpp"
@@ -62,10 +66,10 @@ const char* const conversation[] = {
 
 // A sample Macro.Lst: abbreviations of the phrases this user says most.
 const std::pair<const char*, const char*> sampleMacros[] = {
-    {"ty", "thank you"},          {"pls", "please"},       {"iwl", "i would like"},
-    {"hru", "how are you"},       {"wti", "what time is"}, {"cy", "can you"},
-    {"cyp", "could you"},         {"gm", "good morning"},  {"gn", "good night"},
-    {"ily", "i love you"},        {"tv", "the television"}, {"dr", "the doctor"},
+    {"ty", "thank you"},    {"pls", "please"},        {"iwl", "i would like"},
+    {"hru", "how are you"}, {"wti", "what time is"},  {"cy", "can you"},
+    {"cyp", "could you"},   {"gm", "good morning"},   {"gn", "good night"},
+    {"ily", "i love you"},  {"tv", "the television"}, {"dr", "the doctor"},
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -140,6 +144,103 @@ void BM_PredictionKeystrokeSavings(benchmark::State& state) {
 }
 BENCHMARK(BM_PredictionKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The keystroke savings on everyday lines that neither the vocabulary, nor libpresage's data,
+// nor the tuning of the ranking has seen (bench/data/everyday-lines.txt), typed twice from a
+// fresh model: the second pass comes after learning the first. Counted two ways: with ENTER
+// always a key (a taken last word still needs ENTER), and as libpresage's simulator counts
+// (the blank or the line end after a taken word is free). Baseline: every letter, and one key
+// for the blank or ENTER after each word.
+struct TwoWays {
+    double withEnter = 0, asSimulator = 0, baseline = 0;
+    std::size_t rows = 0, oddRows = 0;  // suggestion rows shown, and those with an odd word
+    double rate(double typed) const { return 100.0 * (1.0 - typed / baseline); }
+};
+
+std::vector<std::string> everydayLines() {
+    std::vector<std::string> lines;
+    std::ifstream in(std::string(VOXLINE_BENCH_DATA_DIR) + "/everyday-lines.txt");
+    for (std::string l; std::getline(in, l) && lines.size() < 1000;)
+        if (!l.empty()) lines.push_back(l);
+    return lines;
+}
+
+// The words a reader of everyday English takes for everyday words: the 10,000 most said in the
+// vocabulary, and the words of the lines themselves.
+std::set<std::string> everydayWords(const std::vector<std::string>& lines) {
+    std::set<std::string> out;
+    Vocabulary v;
+    v.load(vocabularyPath());
+    for (const auto& [w, n] : v.completions("", 10000)) out.insert(w);
+    for (const std::string& l : lines)
+        for (const std::string& w : words(l)) out.insert(w);
+    return out;
+}
+
+TwoWays typeLines(Prediction& p, const std::vector<std::string>& lines,
+                  const std::set<std::string>& everyday) {
+    TwoWays t;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> ws = words(line);
+        std::string past;
+        for (std::size_t i = 0; i < ws.size(); ++i) {
+            const std::string& w = ws[i];
+            const bool last = i + 1 == ws.size();
+            t.baseline += static_cast<double>(w.size() + 1);
+            double keys = 0;
+            bool taken = false;
+            for (std::size_t k = 0; k <= w.size() && !taken; ++k) {
+                const std::vector<std::string> shown =
+                    suggestionsThatFit(suggestWords(p, past + w.substr(0, k)));
+                if (!shown.empty()) {
+                    ++t.rows;
+                    if (std::any_of(shown.begin(), shown.end(),
+                                    [&](const std::string& s) { return !everyday.count(s); }))
+                        ++t.oddRows;
+                }
+                taken = std::find(shown.begin(), shown.end(), w) != shown.end();
+                keys += 1;  // the suggestion's key, a letter, or the blank after the whole word
+            }
+            t.asSimulator += keys;
+            t.withEnter += keys + (taken && last ? 1 : 0);
+            past += w + " ";
+        }
+        p.model.learn(line);
+    }
+    return t;
+}
+
+// Three general models side by side: libpresage's n-grams alone (the model before the
+// vocabulary), the vocabulary alone, and both.
+void BM_EverydayKeystrokeSavings(benchmark::State& state) {
+    const std::vector<std::string> lines = everydayLines();
+    const std::set<std::string> everyday = everydayWords(lines);
+    struct Model {
+        const char* name;
+        std::filesystem::path database, vocabulary;
+    };
+    const Model models[] = {{"ngrams", presageDatabase, "/nonexistent"},
+                            {"vocabulary", "/nonexistent", vocabularyPath()},
+                            {"both", presageDatabase, vocabularyPath()}};
+    for (auto _ : state) {
+        for (const Model& m : models) {
+            Prediction p;
+            p.general = std::make_unique<GeneralModel>(m.database, m.vocabulary);
+            p.general->waitUntilOpen();
+            const TwoWays first = typeLines(p, lines, everyday);
+            const TwoWays second = typeLines(p, lines, everyday);
+            const std::string n = m.name;
+            state.counters[n + "_first_enter"] = first.rate(first.withEnter);
+            state.counters[n + "_first_simulator"] = first.rate(first.asSimulator);
+            state.counters[n + "_second_enter"] = second.rate(second.withEnter);
+            state.counters[n + "_second_simulator"] = second.rate(second.asSimulator);
+            state.counters[n + "_odd_rows_percent"] =
+                100.0 * static_cast<double>(first.oddRows) / static_cast<double>(first.rows);
+        }
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_EverydayKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // One key's work: the suggestions made for the text and drawn on the bar.
 void BM_KeyToSuggestions(benchmark::State& state) {
     testing::Headless h;
@@ -157,8 +258,9 @@ void BM_KeyToSuggestions(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         p.shown = suggestionsThatFit(suggestWords(p, pasts[i++ % pasts.size()]));
         drawSuggestions(h.session, p.shown);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
-                         .count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     std::sort(us.begin(), us.end());
     state.counters["median_us"] = us[us.size() / 2];

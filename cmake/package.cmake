@@ -10,6 +10,8 @@ install(TARGETS voxline-media LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/voxlin
 install(FILES data/voxline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/voxline.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Word prediction's vocabulary of spoken English, where the program looks for it.
+install(FILES data/everyday-words.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/voxline)
 
 # The manual page and the changelog are installed compressed, without a time stamp, so that two
 # builds give the same bytes.

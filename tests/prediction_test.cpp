@@ -88,15 +88,100 @@ TEST(WordModel, StaysWithinItsBounds) {
     EXPECT_EQ(m.countOf("often"), 6u);  // the rarest go first
 }
 
-TEST(GeneralModel, LibpresageCompletesTheWordFromEnglishText) {
+TEST(GeneralModel, LibpresageAndTheVocabularyCompleteTheWordFromEverydayEnglish) {
     ASSERT_TRUE(std::filesystem::exists(presageDatabase)) << "install libpresage-data";
+    ASSERT_TRUE(std::filesystem::exists(vocabularyPath())) << vocabularyPath();
     GeneralModel g;
     ASSERT_TRUE(g.waitUntilOpen());
     EXPECT_TRUE(has(g.suggest("how are y", 5), "you"));
     for (const std::string& w : g.suggest("what t", 10)) EXPECT_EQ(w.rfind('t', 0), 0u) << w;
-    GeneralModel missing("/nonexistent/presage.db");
+    // Without the n-gram data the vocabulary still completes words; without either, nothing.
+    GeneralModel wordsOnly("/nonexistent/presage.db");
+    ASSERT_TRUE(wordsOnly.waitUntilOpen());
+    EXPECT_TRUE(wordsOnly.suggest("how are y", 5).empty());
+    ASSERT_FALSE(wordsOnly.frequent("tod", 5).empty());
+    EXPECT_EQ(wordsOnly.frequent("tod", 5).front().first, "today");
+    GeneralModel missing("/nonexistent/presage.db", "/nonexistent/words.txt");
     EXPECT_FALSE(missing.waitUntilOpen());
     EXPECT_TRUE(missing.suggest("how are y", 5).empty());
+    EXPECT_TRUE(missing.frequent("tod", 5).empty());
+}
+
+TEST(Vocabulary, HoldsEverydayWordsAndContractionsWholeAndRefusesADamagedFile) {
+    Vocabulary v;
+    ASSERT_TRUE(v.load(vocabularyPath()));
+    for (const char* w : {"today", "tomorrow", "tonight", "hello", "nurse", "radio", "tablets",
+                          "okay", "don't", "can't", "it's", "i'll"})
+        EXPECT_TRUE(v.contains(w)) << w;
+    for (const char* w : {"dorian", "sibyl", "etext", "hellenic", "don", "didn", "t", "s", "ll"})
+        EXPECT_FALSE(v.contains(w)) << w;
+    // Bad lines: no count, a count of 0, a capital, a digit.
+    for (const char* bad : {"you", "you\t0", "You\t5", "y0u\t5", "you\t5x"}) {
+        Vocabulary d;
+        EXPECT_FALSE(d.fromLines({"VOXLINE vocabulary 1", "the\t9", bad})) << bad;
+        EXPECT_TRUE(d.empty()) << bad;
+    }
+    Vocabulary wrongHeader;
+    EXPECT_FALSE(wrongHeader.fromLines({"VOXLINE words 1", "the\t9"}));
+}
+
+// What this user is likely to say next comes first: each row learns its lines in order, types
+// past, and expects the word it names on the bar (first on it where the row says so) before the
+// words it names after it, and never the words it forbids.
+TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
+    ASSERT_TRUE(std::filesystem::exists(vocabularyPath())) << vocabularyPath();
+    enum Place { Anywhere, First };
+    struct Case {
+        const char* name;
+        std::vector<std::string> learned;
+        std::string past, word;
+        Place place;
+        std::vector<std::string> after, never;
+    } cases[] = {
+        {"a word said once beats the general model", {"helen is here"}, "hel", "helen", First, {}, {}},
+        {"nothing learned: everyday words", {}, "hel", "hello", Anywhere, {}, {"hellenic", "hells"}},
+        {"the word said lately beats the one said before",
+         {"go to the bathroom", "go to the bank"}, "the ba", "bank", First, {"bathroom"}, {}},
+        {"and the other way round", {"go to the bank", "go to the bathroom"}, "the ba",
+         "bathroom", First, {"bank"}, {}},
+        {"a word said often long ago beats one said once lately",
+         {"the garden", "the garden", "the garden", "the garage"}, "the ga", "garden", First,
+         {"garage"}, {}},
+        {"the word said after the previous one beats a word said more often",
+         {"a cup of tea", "cake", "cake cake"}, "a c", "cup", First, {"cake"}, {}},
+        {"two words before beat one", {"we sat on rugs", "cats lay on mats", "cats lay on mats"},
+         "we sat on ", "rugs", First, {"mats"}, {}},
+        {"a line goes on from the line before", {"good morning", "how are you", "good morning"},
+         "", "how", First, {}, {}},
+        {"a contraction whole", {}, "i do", "don't", Anywhere, {}, {"don", "t"}},
+        {"after can no piece of can't", {}, "can ", "", Anywhere, {}, {"t", "s", "ll"}},
+        {"after a contraction's first half", {}, "i don", "don't", First, {}, {"t"}},
+        {"can't whole", {}, "i ca", "can't", Anywhere, {}, {"t"}},
+        {"the user's contraction", {"i'll be there"}, "i'", "i'll", First, {}, {"ll"}},
+    };
+    for (const Case& c : cases) {
+        Prediction p;
+        p.general = std::make_unique<GeneralModel>();
+        ASSERT_TRUE(p.general->waitUntilOpen());
+        for (const std::string& l : c.learned) p.model.learn(l);
+        const std::vector<std::string> got = suggestWords(p, c.past);
+        std::string all;
+        for (const std::string& w : got) all += w + " ";
+        if (!c.word.empty()) {
+            const auto at = std::find(got.begin(), got.end(), c.word);
+            ASSERT_NE(at, got.end()) << c.name << ": " << all;
+            if (c.place == First) {
+                EXPECT_EQ(at, got.begin()) << c.name << ": " << all;
+            }
+            for (const std::string& later : c.after) {
+                const auto it = std::find(got.begin(), got.end(), later);
+                EXPECT_TRUE(it == got.end() || it > at) << c.name << ": " << all;
+            }
+        }
+        for (const std::string& bad : c.never) EXPECT_FALSE(has(got, bad)) << c.name << ": " << all;
+        for (const std::string& w : got)
+            EXPECT_TRUE(w.size() > 1 || w == "a" || w == "i") << c.name << ": " << all;
+    }
 }
 
 // A run with prediction on and a model of the user's words built from the lines.
@@ -139,14 +224,42 @@ TEST(Prediction, TakingASuggestionSendsWhatTypingTheWordSends) {
         {"the plural of a macro", "brbs brbs", "", "br", "brbs"},
     };
     for (const Case& c : cases) {
+        // The word, its blank and a word after it.
         Predicting typed({c.learned, c.learned});
-        typed.type(c.before + c.word + " <enter><f10>");
+        typed.type(c.before + c.word + " ok<enter><f10>");
+        typed.run();
+        Predicting taken({c.learned, c.learned});
+        taken.take(c.before + c.prefix, c.word, "ok<enter><f10>");
+        taken.run();
+        EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
+        ASSERT_FALSE(typed.link.sent.empty()) << c.name;
+        for (int r = 1; r <= 15; ++r) EXPECT_EQ(taken.row(r), typed.row(r)) << c.name << r;
+    }
+}
+
+// The suggestion key types the word and its blank; ENTER right after it ends the line as ENTER
+// after the typed word does, with no blank marker of its own.
+TEST(Prediction, TakingTheLastWordThenEnterSendsWhatTypingItThenEnterSends) {
+    ScopedEnv env("VOXLINE_PREDICT", std::nullopt);
+    struct Case {
+        const char* name;
+        std::string learned, before, prefix, word;
+    } cases[] = {
+        {"a word alone", "help help", "", "he", "help"},
+        {"the last of three", "please help me", "please help ", "", "me"},
+        {"a macro", "brb brb", "i will ", "b", "brb"},
+        {"a corrected word", "wine wine", "the ", "wi", "wine"},
+        {"a contraction", "don't don't", "i ", "do", "don't"},
+    };
+    for (const Case& c : cases) {
+        Predicting typed({c.learned, c.learned});
+        typed.type(c.before + c.word + "<enter><f10>");
         typed.run();
         Predicting taken({c.learned, c.learned});
         taken.take(c.before + c.prefix, c.word, "<enter><f10>");
         taken.run();
-        EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
         ASSERT_FALSE(typed.link.sent.empty()) << c.name;
+        EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
         for (int r = 1; r <= 15; ++r) EXPECT_EQ(taken.row(r), typed.row(r)) << c.name << r;
     }
 }

@@ -45,6 +45,9 @@ struct TalkState {
     std::string lastMacroKey;  // the macro key last tried by the word end
     std::string macroPrefill;  // the current word in small letters, for the macro menu
     int macroMenuUsed = 0;
+    // The last key was the blank that a suggestion key typed after its word: ENTER then ends
+    // the line as it would right after the word, with no blank of its own.
+    int blankAfterTakenWord = 0;
 };
 
 // The macro menu's working state; savedPrefill carries over from one visit to the next.

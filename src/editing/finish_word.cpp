@@ -120,6 +120,8 @@ void finishWord(Session& s) {
         t.lastMacroKey = m.macroKey;
     } else if (t.currentWord == ".") {
         spoken = shown = ".";
+    } else if (t.speakNow == 1 && t.blankAfterTakenWord == 1 && copy == std::string(1, '\0')) {
+        // ENTER after a taken word: the word's own blank stands already.
     } else {
         spoken = shown = t.currentWord + tail;
         if (!t.sentenceMark.empty() && t.cursorColumn < 70) ++t.cursorColumn;

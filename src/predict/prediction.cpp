@@ -1,6 +1,9 @@
 #include "predict/prediction.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 
 namespace voxline {
 
@@ -18,38 +21,102 @@ WordPlace wordPlace(const std::string& past) {
     // A sentence mark before the word starts a new sentence: nothing said before it leads on.
     std::size_t end = start;
     while (end > 0 && (past[end - 1] == ' ' || past[end - 1] == '\0')) --end;
-    if (end > 0 && (past[end - 1] == '.' || past[end - 1] == '!' || past[end - 1] == '?'))
-        return w;
+    if (end > 0 && (past[end - 1] == '.' || past[end - 1] == '!' || past[end - 1] == '?')) return w;
     const std::vector<std::string> before = modelWords(past.substr(0, end));
+    w.lineStart = end == 0;
     if (!before.empty()) w.previous = before.back();
+    if (before.size() > 1) w.second = before[before.size() - 2];
     return w;
 }
 
-std::vector<std::string> suggestWords(Prediction& p, const std::string& past, std::size_t count) {
-    const WordPlace place = wordPlace(past);
+namespace {
+
+// How much each source of evidence weighs in a word's chance of being said next. Each source
+// gives the words it knows a share that adds up to one over the words that fit the prefix, so
+// a source that knows few words gives each of them much; the weights then mix the sources.
+// What this user said after these two words and after this one weigh most: the best guess of
+// what they will say next is what they said there before. Then the user's words by how often
+// and how lately they were said, then the library's n-grams (the words before, up to two), then
+// how often a word is said in everyday English. Compared on the benchmark's texts, these
+// weights gave the fewest odd words for the same savings.
+struct SourceWeights {
+    double triples = 0.30;
+    double pairs = 0.30;
+    double own = 0.20;
+    double context = 0.10;
+    double everyday = 0.30;
+};
+constexpr SourceWeights weights;
+
+// A word said lately counts as said this many times more, halving every few lines.
+constexpr double recentBonus = 2.0;
+constexpr double recentHalfLife = 8.0;  // lines
+
+using Scores = std::map<std::string, double>;
+
+template <class Counted>
+void addShares(Scores& scores, const Counted& counted, double weight, auto valueOf) {
+    double total = 0;
+    for (const auto& e : counted) total += valueOf(e);
+    if (total <= 0) return;
+    for (const auto& e : counted) scores[e.first] += weight * valueOf(e) / total;
+}
+
+}  // namespace
+
+std::vector<std::string> suggestWords(Prediction& p, const std::string& typed, std::size_t count) {
+    WordPlace place = wordPlace(typed);
     std::vector<std::string> out;
     if (!place.predictable) return out;
-    auto take = [&](const std::vector<std::string>& words) {
-        for (const std::string& w : words) {
-            if (out.size() >= count) return;
-            if (w.size() <= place.prefix.size() || w.compare(0, place.prefix.size(), place.prefix))
-                continue;
-            if (p.model.forgotten(w) || std::find(out.begin(), out.end(), w) != out.end())
-                continue;
-            out.push_back(w);
-        }
+    // A line's first word follows the last words of the line before.
+    std::string past = typed;
+    const std::vector<std::string>& last = p.model.lastWords();
+    if (place.lineStart && !last.empty()) {
+        place.previous = last.back();
+        place.second = last.size() > 1 ? last.front() : "";
+        past = (place.second.empty() ? "" : place.second + " ") + place.previous + " " + typed;
+    }
+    Scores scores;
+    if (!place.second.empty())
+        addShares(scores, p.model.countedAfter(place.second, place.previous, place.prefix),
+                  weights.triples, [](const auto& e) { return static_cast<double>(e.second); });
+    if (!place.previous.empty())
+        addShares(scores, p.model.countedAfter(place.previous, place.prefix), weights.pairs,
+                  [](const auto& e) { return static_cast<double>(e.second); });
+    addShares(scores, p.model.counted(place.prefix), weights.own, [&p](const auto& e) {
+        const std::optional<std::uint32_t> since = p.model.linesSince(e.first);
+        const double recent =
+            since ? recentBonus * std::exp2(-static_cast<double>(*since) / recentHalfLife) : 0.0;
+        return static_cast<double>(e.second) + recent;
+    });
+    if (p.general) {
+        // The library's order is its judgement; the first of its words gets the most.
+        std::vector<std::pair<std::string, double>> ranked;
+        for (const std::string& w : p.general->suggest(past, count * 3))
+            ranked.emplace_back(w, 1.0 / static_cast<double>(ranked.size() + 1));
+        addShares(scores, ranked, weights.context, [](const auto& e) { return e.second; });
+        addShares(scores, p.general->frequent(place.prefix, count * 3), weights.everyday,
+                  [](const auto& e) { return static_cast<double>(e.second); });
+    }
+    std::vector<std::pair<double, std::string>> best;
+    for (const auto& [w, score] : scores) {
+        if (w.size() <= place.prefix.size() || w.compare(0, place.prefix.size(), place.prefix))
+            continue;
+        if (p.model.forgotten(w) || wholeWord(w) != w) continue;
+        best.emplace_back(score, w);
+    }
+    // Ties go to the word said more lately, then to the alphabet, so that the order never
+    // depends on how the candidates were gathered.
+    auto lately = [&p](const std::string& w) {
+        return p.model.linesSince(w).value_or(std::numeric_limits<std::uint32_t>::max());
     };
-    // The user's words said after the previous one come first, then the two the user says most
-    // (when said more than once), then the general model's, which knows the sentence better than
-    // a bare count does, and the user's other words last.
-    if (!place.previous.empty()) take(p.model.suggestAfter(place.previous, place.prefix, count));
-    const std::vector<std::string> own = p.model.suggest(place.prefix, count * 2);
-    std::vector<std::string> often;
-    for (const std::string& w : own)
-        if (often.size() < 2 && p.model.countOf(w) > 1) often.push_back(w);
-    take(often);
-    if (p.general) take(p.general->suggest(past, count * 3));
-    take(own);
+    std::sort(best.begin(), best.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first > b.first;
+        if (lately(a.second) != lately(b.second)) return lately(a.second) < lately(b.second);
+        return a.second < b.second;
+    });
+    for (std::size_t i = 0; i < best.size() && out.size() < count; ++i)
+        out.push_back(best[i].second);
     return out;
 }
 

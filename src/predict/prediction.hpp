@@ -24,18 +24,21 @@ struct Prediction {
     bool forgetNext = false;                // the next suggestion key takes its word out
 };
 
-// The word being typed at the end of past ("" after a blank), and the whole word before it.
+// The word being typed at the end of past ("" after a blank), and the two whole words before it.
 struct WordPlace {
+    std::string second;  // the word before previous
     std::string previous;
     std::string prefix;
+    bool lineStart = false;   // no word stands before it in past, nor a sentence mark
     bool predictable = true;  // false when the word holds something no suggestion can complete
 };
 WordPlace wordPlace(const std::string& past);
 
-// Up to count words that complete the word at the end of past: the user's own words said after
-// the previous word first, then the two the user says most, then the general model's, then the
-// user's other words. The word already typed whole and the words the user took out are never
-// among them.
+// Up to count words that complete the word at the end of past, the likeliest first: by what this
+// user said after the previous word, by how often and how lately the user said each word, by the
+// general model's guess from the words before, and by how often it is said in everyday English.
+// The word already typed whole, a piece of a contraction and the words the user took out are
+// never among them.
 std::vector<std::string> suggestWords(Prediction& p, const std::string& past,
                                       std::size_t count = maxSuggestions);
 

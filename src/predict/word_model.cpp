@@ -97,24 +97,50 @@ void WordModel::addPair(const std::string& first, const std::string& second, std
     c = std::min(maxCount, c + n);
 }
 
+void WordModel::addTriple(const std::string& first, const std::string& second,
+                          const std::string& third, std::uint32_t n) {
+    std::uint32_t& c = triples_[{first, second, third}];
+    c = std::min(maxCount, c + n);
+}
+
 void WordModel::keepWithinBounds() {
     trim(words_, maxModelWords);
     trim(pairs_, maxModelPairs);
+    trim(triples_, maxModelTriples);
+    if (lastSaid_.size() > words_.size())
+        std::erase_if(lastSaid_, [this](const auto& e) { return words_.count(e.first) == 0; });
 }
 
 void WordModel::learn(const std::string& line) {
-    const std::vector<std::string> ws = modelWords(line);
-    for (std::size_t i = 0; i < ws.size(); ++i) {
+    const std::vector<std::string> said = modelWords(line);
+    if (said.empty()) return;
+    if (linesLearned_ < maxCount) ++linesLearned_;
+    // The words before the line lead into it; a word taken out leads nowhere.
+    std::vector<std::string> ws = lastWords_;
+    const std::size_t first = ws.size();
+    ws.insert(ws.end(), said.begin(), said.end());
+    for (std::size_t i = first; i < ws.size(); ++i) {
         if (forgotten(ws[i])) continue;
         add(ws[i], 1);
-        if (i > 0) addPair(ws[i - 1], ws[i], 1);
+        lastSaid_[ws[i]] = linesLearned_;
+        if (i > 0 && !forgotten(ws[i - 1])) addPair(ws[i - 1], ws[i], 1);
+        if (i > 1 && !forgotten(ws[i - 1]) && !forgotten(ws[i - 2]))
+            addTriple(ws[i - 2], ws[i - 1], ws[i], 1);
     }
+    lastWords_.assign(ws.end() - static_cast<long>(std::min<std::size_t>(2, ws.size())), ws.end());
+    // A line that ends its sentence leads into nothing.
+    const std::size_t end = line.find_last_not_of(std::string(" \0", 2));
+    if (end != std::string::npos && (line[end] == '.' || line[end] == '!' || line[end] == '?'))
+        lastWords_.clear();
     keepWithinBounds();
 }
 
 void WordModel::forget(const std::string& word) {
     words_.erase(word);
+    lastSaid_.erase(word);
     std::erase_if(pairs_, [&](const auto& e) { return e.first.second == word; });
+    std::erase_if(triples_, [&](const auto& e) { return std::get<2>(e.first) == word; });
+    std::erase(lastWords_, word);
     if (forgotten_.size() < maxForgottenWords) forgotten_.insert(word);
 }
 
@@ -123,40 +149,43 @@ std::uint32_t WordModel::countOf(const std::string& word) const {
     return it == words_.end() ? 0 : it->second;
 }
 
-namespace {
-using Counted = std::vector<std::pair<std::uint32_t, std::string>>;
-
-std::vector<std::string> mostOften(Counted found, const std::string& prefix, std::size_t count) {
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
-    });
-    std::vector<std::string> out;
-    for (auto& [n, w] : found) {
-        if (out.size() >= count) break;
-        if (w != prefix) out.push_back(std::move(w));
-    }
-    return out;
-}
-}  // namespace
-
-std::vector<std::string> WordModel::suggestAfter(const std::string& previous,
-                                                 const std::string& prefix,
-                                                 std::size_t count) const {
-    Counted found;
+std::vector<std::pair<std::string, std::uint32_t>> WordModel::countedAfter(
+    const std::string& previous, const std::string& prefix) const {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
     for (auto it = pairs_.lower_bound({previous, prefix});
          it != pairs_.end() && it->first.first == previous &&
          it->first.second.compare(0, prefix.size(), prefix) == 0;
          ++it)
-        found.emplace_back(it->second, it->first.second);
-    return mostOften(std::move(found), prefix, count);
+        if (it->first.second.size() > prefix.size()) out.emplace_back(it->first.second, it->second);
+    return out;
 }
 
-std::vector<std::string> WordModel::suggest(const std::string& prefix, std::size_t count) const {
-    Counted found;
+std::vector<std::pair<std::string, std::uint32_t>> WordModel::countedAfter(
+    const std::string& second, const std::string& previous, const std::string& prefix) const {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (auto it = triples_.lower_bound({second, previous, prefix});
+         it != triples_.end() && std::get<0>(it->first) == second &&
+         std::get<1>(it->first) == previous &&
+         std::get<2>(it->first).compare(0, prefix.size(), prefix) == 0;
+         ++it)
+        if (std::get<2>(it->first).size() > prefix.size())
+            out.emplace_back(std::get<2>(it->first), it->second);
+    return out;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> WordModel::counted(
+    const std::string& prefix) const {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
     for (auto it = words_.lower_bound(prefix);
          it != words_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
-        found.emplace_back(it->second, it->first);
-    return mostOften(std::move(found), prefix, count);
+        if (it->first.size() > prefix.size()) out.emplace_back(it->first, it->second);
+    return out;
+}
+
+std::optional<std::uint32_t> WordModel::linesSince(const std::string& word) const {
+    const auto it = lastSaid_.find(word);
+    if (it == lastSaid_.end()) return std::nullopt;
+    return linesLearned_ - it->second;
 }
 
 std::vector<std::string> WordModel::toLines() const {
@@ -164,6 +193,9 @@ std::vector<std::string> WordModel::toLines() const {
     for (const auto& [w, n] : words_) lines.push_back("w\t" + w + "\t" + std::to_string(n));
     for (const auto& [p, n] : pairs_)
         lines.push_back("p\t" + p.first + "\t" + p.second + "\t" + std::to_string(n));
+    for (const auto& [t, n] : triples_)
+        lines.push_back("t\t" + std::get<0>(t) + "\t" + std::get<1>(t) + "\t" + std::get<2>(t) +
+                        "\t" + std::to_string(n));
     for (const std::string& w : forgotten_) lines.push_back("x\t" + w);
     return lines;
 }
@@ -180,13 +212,18 @@ bool WordModel::fromLines(const std::vector<std::string>& lines) {
         } else if (f.size() == 4 && f[0] == "p" && isModelWord(f[1]) && isModelWord(f[2]) &&
                    readCount(f[3], n)) {
             m.addPair(f[1], f[2], n);
+        } else if (f.size() == 5 && f[0] == "t" && isModelWord(f[1]) && isModelWord(f[2]) &&
+                   isModelWord(f[3]) && readCount(f[4], n)) {
+            m.addTriple(f[1], f[2], f[3], n);
         } else if (f.size() == 2 && f[0] == "x" && isModelWord(f[1])) {
             if (m.forgotten_.size() < maxForgottenWords) m.forgotten_.insert(f[1]);
         } else {
             return false;
         }
     }
-    if (m.words_.size() > maxModelWords || m.pairs_.size() > maxModelPairs) return false;
+    if (m.words_.size() > maxModelWords || m.pairs_.size() > maxModelPairs ||
+        m.triples_.size() > maxModelTriples)
+        return false;
     *this = std::move(m);
     return true;
 }

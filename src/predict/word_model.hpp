@@ -1,11 +1,14 @@
 #pragma once
-// The user's own words: how often each word was said, and which word followed which. Words the
-// user took out are remembered so that no model suggests them again.
+// The user's own words: how often each word was said, which word followed which, and which
+// followed two words. Words the user took out are remembered so that no model suggests them
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace voxline {
 // reaches them drops its rarest entries first.
 constexpr std::size_t maxModelWords = 20000;
 constexpr std::size_t maxModelPairs = 60000;
+constexpr std::size_t maxModelTriples = 100000;
 constexpr std::size_t maxForgottenWords = 5000;
 constexpr std::size_t maxWordLength = 40;
 
@@ -24,21 +28,32 @@ std::vector<std::string> modelWords(const std::string& text);
 
 class WordModel {
   public:
-    // Counts every word of the line and every pair of neighbours in it.
+    // Counts every word of the line, every pair of neighbours and every three in a row in it. A
+    // line goes on from the last words of the line learned before it, unless that one ended its
+    // sentence: a conversation is one text.
     void learn(const std::string& line);
+    // The last two words said, for the start of the next line ("" where there are none); empty
+    // after a line that ended with a sentence mark.
+    const std::vector<std::string>& lastWords() const { return lastWords_; }
     // Takes the word out and keeps it from ever being suggested.
     void forget(const std::string& word);
     bool forgotten(const std::string& word) const { return forgotten_.count(word) != 0; }
 
-    // The words that begin with prefix and were said right after previous, most often first.
-    std::vector<std::string> suggestAfter(const std::string& previous, const std::string& prefix,
-                                          std::size_t count) const;
-    // The words that begin with prefix, most often said first.
-    std::vector<std::string> suggest(const std::string& prefix, std::size_t count) const;
+    // The words said right after previous (or at all), with how often: every word that begins
+    // with prefix and is longer than it, in the order of the alphabet.
+    std::vector<std::pair<std::string, std::uint32_t>> countedAfter(
+        const std::string& previous, const std::string& prefix) const;
+    std::vector<std::pair<std::string, std::uint32_t>> counted(const std::string& prefix) const;
+    std::vector<std::pair<std::string, std::uint32_t>> countedAfter(
+        const std::string& second, const std::string& previous, const std::string& prefix) const;
 
     std::uint32_t countOf(const std::string& word) const;
+    // How many lines ago the word was last said in this run (0 for the line just learned); none
+    // for a word not said since the start. Kept in memory only: the file holds the counts.
+    std::optional<std::uint32_t> linesSince(const std::string& word) const;
     std::size_t wordCount() const { return words_.size(); }
     std::size_t pairCount() const { return pairs_.size(); }
+    std::size_t tripleCount() const { return triples_.size(); }
 
     // The model as the lines of its file, and back. fromLines returns false on the first line
     // it cannot read; the model is then left empty.
@@ -48,11 +63,17 @@ class WordModel {
   private:
     void add(const std::string& word, std::uint32_t n);
     void addPair(const std::string& first, const std::string& second, std::uint32_t n);
+    void addTriple(const std::string& first, const std::string& second, const std::string& third,
+                   std::uint32_t n);
     void keepWithinBounds();
 
     std::map<std::string, std::uint32_t> words_;
     std::map<std::pair<std::string, std::string>, std::uint32_t> pairs_;
+    std::map<std::tuple<std::string, std::string, std::string>, std::uint32_t> triples_;
     std::set<std::string> forgotten_;
+    std::uint32_t linesLearned_ = 0;
+    std::map<std::string, std::uint32_t> lastSaid_;  // the line count when the word was said
+    std::vector<std::string> lastWords_;
 };
 
 }  // namespace voxline

@@ -391,6 +391,7 @@ Entry takeSuggestion(Session& s, const std::string& key) {
         const Entry next = dispatchKey(s, std::string(1, strokes[i]));
         if (next != Entry::TalkLoop) return next;
     }
+    s.talk.blankAfterTakenWord = 1;
     return Entry::TalkLoop;
 }
 
@@ -458,9 +459,13 @@ Entry dispatchKey(Session& s, const std::string& key) {
             if (r == Refusal::BeepAndRelease) waitKeyRelease(s);
             return Entry::TalkLoop;
         }
-        return row.action(s, key);
+        const Entry next = row.action(s, key);
+        // Only ENTER straight after a taken word finds the word's blank standing alone.
+        if (row.action != takeSuggestion) s.talk.blankAfterTakenWord = 0;
+        return next;
     }
     // Any other key means nothing here.
+    s.talk.blankAfterTakenWord = 0;
     return Entry::TalkLoop;
 }
 
