@@ -264,6 +264,60 @@ TEST(Prediction, TakingTheLastWordThenEnterSendsWhatTypingItThenEnterSends) {
     }
 }
 
+// What the synthesizer hears for digits is no word the user wrote: it is never learned, while
+// the words around it are.
+TEST(Prediction, LearnsTheWrittenWordsNeverTheNumberWordsOfDigits) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    Predicting h;
+    h.type("i am 17 now<enter>i am 17 now<enter>we met at 12 and 230 people came<enter>"
+           "i am <pause:5>");
+    h.probe([&] {
+        for (const char* w : {"seven", "teen", "seventeen", "twelve", "thirty", "hundred"})
+            EXPECT_FALSE(has(h.session.prediction.shown, w)) << w;
+    });
+    h.type("<f10>");
+    h.run();
+    const std::string file = h.file("Predict.lm");
+    for (const char* w : {"seven", "teen", "twelve", "two", "thirty", "hundred"})
+        EXPECT_EQ(file.find(std::string("\t") + w + "\t"), std::string::npos) << w;
+    for (const char* w : {"\tam\t", "\tnow\t", "\tpeople\t", "\tcame\t"})
+        EXPECT_NE(file.find(w), std::string::npos) << w;
+}
+
+// The bar shows only words a key can take: none while the corrected-words list is up (the keys
+// beep there), and none while the demonstration shows a line, whose keys would start a new one.
+TEST(Prediction, ShowsOnlyWhatAKeyCanTake) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    const std::string emptyBar(37, '\xCD');
+    {
+        Predicting h({"would you like tea", "would you like tea"});
+        h.type("w<pause:5>").probe([&] { EXPECT_NE(h.row(24).substr(0, 37), emptyBar); });
+        h.type("<lctrl><pause:5>").probe([&] {
+            EXPECT_EQ(h.session.talk.wordListShown, 1);
+            EXPECT_EQ(h.row(24).substr(0, 37), emptyBar);
+            EXPECT_TRUE(h.session.prediction.shown.empty());
+        });
+        h.type("<esc><pause:5>").probe([&] { EXPECT_NE(h.row(24).substr(0, 37), emptyBar); });
+        h.type("<f10>");
+        h.run();
+    }
+    {
+        Predicting h({"would you like tea", "would you like tea"});
+        std::string during;
+        h.type("x<pause:5>would you <pause:5>").probe([&] {
+            EXPECT_NE(h.row(24).substr(0, 37), emptyBar) << "the line's next word is offered";
+        });
+        h.type("<enter><pause:1000>").probe([&] { during = h.row(24).substr(0, 37); });
+        h.type("<left><pause:3000>").probe([&] {
+            EXPECT_EQ(h.session.talk.currentWord, "");
+            EXPECT_TRUE(h.session.talk.newLinePending == 1) << "no word went into a new line";
+        });
+        h.type("<f10>");
+        h.run({"/S"});
+        EXPECT_EQ(during, emptyBar);
+    }
+}
+
 // Every cell with its colours, and the cursor.
 std::string screenBytes(const TextScreen& scr) {
     std::string out;

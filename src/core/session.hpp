@@ -21,6 +21,9 @@ struct TalkState {
     std::string pendingDigits;
     std::string talkLine;     // what the synthesizer is sent; NUL marks a blank column
     std::string displayLine;  // what the words stand for in writing
+    // The display line with the letters of the number words that digits became masked out,
+    // as long as it: the words the user wrote, which prediction learns.
+    std::string learnLine;
     std::string sentenceMark;
     int speakNow = 0;
     int lineHasText = 0;
@@ -48,6 +51,7 @@ struct TalkState {
     // The last key was the blank that a suggestion key typed after its word: ENTER then ends
     // the line as it would right after the word, with no blank of its own.
     int blankAfterTakenWord = 0;
+    int wordFromDigits = 0;  // the word being finished holds the number words of its digits
 };
 
 // The macro menu's working state; savedPrefill carries over from one visit to the next.

@@ -12,6 +12,7 @@ inline void forgetLine(TalkState& t) {
     t.pendingDigits.clear();
     t.talkLine.clear();
     t.displayLine.clear();
+    t.learnLine.clear();
     t.lastMacroKey.clear();
     t.capitaliseNext = 1;
 }

@@ -138,7 +138,15 @@ void finishWord(Session& s) {
         const std::string pad(static_cast<std::size_t>(std::max(t.padCount, 0)), '\0');
         t.talkLine += pad + spoken;
         t.displayLine += pad + shown;
+        // Number words are what the synthesizer hears, not words the user wrote: "17" teaches
+        // no "seven" and no "teen".
+        std::string written = shown;
+        if (t.wordFromDigits == 1)
+            for (char& c : written)
+                if (c != ' ' && c != '\0') c = '#';
+        t.learnLine += pad + written;
     }
+    t.wordFromDigits = 0;
     t.demoWait = demoWaitFor(t.talkLine.size());
     t.sentenceMark.clear();
     // Digits the word did not use (typed while the recall list was shown, or in a word spoken
@@ -164,7 +172,11 @@ void finishWord(Session& s) {
         return;
     }
     // A line typed anew teaches the user's words; ENTER again repeats it and teaches nothing.
-    if (s.prediction.on && t.lineHasText == 1) s.prediction.model.learn(t.displayLine);
+    // The written words are learned while they still stand for the display line (a line from
+    // the memo brings no written words).
+    if (s.prediction.on && t.lineHasText == 1 && t.learnLine.size() == t.displayLine.size())
+        s.prediction.model.learn(t.learnLine);
+    t.learnLine.clear();
     speakTalkLine(s);
     t.newLinePending = 1;
     t.lineHasText = 0;

@@ -28,12 +28,14 @@ void convertPendingDigits(Session& s) {
         std::all_of(t.currentWord.begin(), t.currentWord.end(), isDigit) && digits == t.currentWord;
     t.currentWord = spokenDigitWord(digitsAlone ? t.pendingDigits : t.currentWord);
     t.pendingDigits.clear();
+    t.wordFromDigits = 1;
     t.lineHasText = 1;
 }
 
 void dropWord(TalkState& t) {
     t.currentWord.clear();
     t.pendingDigits.clear();
+    t.wordFromDigits = 0;
 }
 
 void stepOverBlank(TextScreen& scr) {
@@ -97,6 +99,7 @@ void addKeyToWord(Session& s, std::string key) {
     if (t.newLinePending == 1 && t.lineHasText == 1 && s.memo.memoShown == 0) {
         t.talkLine.clear();
         t.displayLine.clear();
+        t.learnLine.clear();
     }
     if (t.capitaliseNext == 1 && k0 > '@') {
         // The glyph just shown is left of the cursor, or under it after column 80.
@@ -168,7 +171,10 @@ void backspaceKey(Session& s) {
     // An extra blank between words is in the spoken line only; anything else is in both texts.
     const bool extraBlank = !t.talkLine.empty() && t.talkLine.back() == '\0' &&
                             (t.displayLine.empty() || t.displayLine.back() != '\0');
-    if (!t.displayLine.empty() && !extraBlank) t.displayLine.pop_back();
+    if (!t.displayLine.empty() && !extraBlank) {
+        t.displayLine.pop_back();
+        if (t.learnLine.size() > t.displayLine.size()) t.learnLine.pop_back();
+    }
     if (!t.talkLine.empty()) {
         t.talkLine.pop_back();
         waitKeyRelease(s);

@@ -4,6 +4,7 @@
 #include "core/text_case.hpp"
 #include "speech/utterance.hpp"
 #include "talk_view/recall_list.hpp"
+#include "talk_view/suggestion_bar.hpp"
 
 namespace voxline {
 
@@ -30,6 +31,14 @@ void speakTalkLine(Session& s) {
         }
         waitKeyRelease(s);
         return;
+    }
+    // While the line is on show no word can be taken into it: the bar goes blank until the next
+    // line's suggestions come.
+    Prediction& p = s.prediction;
+    if (p.on && !p.shown.empty()) {
+        p.shown.clear();
+        p.shownFor = Prediction::blanked;
+        drawSuggestions(s, p.shown);
     }
     std::string shown = t.talkLine;
     while (!shown.empty() && shown.back() == ' ') shown.pop_back();

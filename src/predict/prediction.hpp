@@ -21,6 +21,8 @@ struct Prediction {
     std::unique_ptr<GeneralModel> general;  // opened when prediction is on
     std::vector<std::string> shown;         // the suggestions on the screen, in key order
     std::string shownFor;                   // the text they were made for
+    // shownFor of a bar that was blanked: no text the suggestions are made for holds a line end.
+    static constexpr const char* blanked = "\n";
     bool forgetNext = false;                // the next suggestion key takes its word out
 };
 

@@ -254,6 +254,14 @@ void refreshSuggestions(Session& s) {
     Prediction& p = s.prediction;
     if (!p.on) return;
     const std::string past = pastText(s);
+    // Only what a key can take is shown: with the corrected-words list up, the keys beep.
+    if (s.talk.wordListShown == 1) {
+        if (p.shown.empty() && suggestionsShown(s, p.shown)) return;
+        p.shown.clear();
+        p.shownFor = Prediction::blanked;
+        drawSuggestions(s, p.shown);
+        return;
+    }
     if (past == p.shownFor && suggestionsShown(s, p.shown)) return;
     if (s.io.keyboard.waitKeyOrTimeout(1)) return;
     p.shown = suggestionsThatFit(suggestWords(p, past), p.forgetNext);
