@@ -290,7 +290,11 @@ TEST(Prediction, ShowsOnlyWhatAKeyCanTake) {
     ScopedEnv env("VOXLINE_PREDICT", "1");
     const std::string emptyBar(37, '\xCD');
     {
+        // With a learned model the first line's words are offered before the first key.
         Predicting h({"would you like tea", "would you like tea"});
+        h.type("<pause:5>").probe([&] {
+            EXPECT_NE(h.row(24).find("would"), std::string::npos) << h.row(24);
+        });
         h.type("w<pause:5>").probe([&] { EXPECT_NE(h.row(24).substr(0, 37), emptyBar); });
         h.type("<lctrl><pause:5>").probe([&] {
             EXPECT_EQ(h.session.talk.wordListShown, 1);

@@ -20,9 +20,10 @@ struct Prediction {
     WordModel model;
     std::unique_ptr<GeneralModel> general;  // opened when prediction is on
     std::vector<std::string> shown;         // the suggestions on the screen, in key order
-    std::string shownFor;                   // the text they were made for
-    // shownFor of a bar that was blanked: no text the suggestions are made for holds a line end.
+    // shownFor of a bar that was blanked, or not drawn yet: no text the suggestions are made
+    // for holds a line end.
     static constexpr const char* blanked = "\n";
+    std::string shownFor = blanked;  // the text they were made for
     bool forgetNext = false;                // the next suggestion key takes its word out
 };
 

@@ -383,7 +383,7 @@ Entry takeSuggestion(Session& s, const std::string& key) {
     if (p.forgetNext) {
         p.forgetNext = false;
         p.model.forget(word);
-        p.shownFor.clear();
+        p.shownFor = Prediction::blanked;
         return Entry::TalkLoop;
     }
     // Keys that came before the suggestions were drawn may have changed the word: the word
@@ -408,7 +408,7 @@ Entry forgetAction(Session& s, const std::string&) {
     Prediction& p = s.prediction;
     if (!p.on) return Entry::TalkLoop;
     p.forgetNext = !p.forgetNext && !p.shown.empty();
-    p.shownFor.clear();
+    p.shownFor = Prediction::blanked;
     return Entry::TalkLoop;
 }
 
