@@ -1,7 +1,8 @@
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
-#include <gtest/gtest.h>
+#include "predict/prediction.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -9,7 +10,6 @@
 
 #include "platform/line_file.hpp"
 #include "predict/model_file.hpp"
-#include "predict/prediction.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
@@ -72,7 +72,7 @@ TEST(WordModel, StaysWithinItsBounds) {
     std::string line;
     for (std::size_t n = 0; n < maxModelWords + 100; ++n) {
         std::string w;
-        for (std::size_t k = n; ; k /= 26) {
+        for (std::size_t k = n;; k /= 26) {
             w.push_back(static_cast<char>('a' + k % 26));
             if (k < 26) break;
         }
@@ -138,21 +138,62 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         Place place;
         std::vector<std::string> after, never;
     } cases[] = {
-        {"a word said once beats the general model", {"helen is here"}, "hel", "helen", First, {}, {}},
-        {"nothing learned: everyday words", {}, "hel", "hello", Anywhere, {}, {"hellenic", "hells"}},
+        {"a word said once beats the general model",
+         {"helen is here"},
+         "hel",
+         "helen",
+         First,
+         {},
+         {}},
+        {"nothing learned: everyday words",
+         {},
+         "hel",
+         "hello",
+         Anywhere,
+         {},
+         {"hellenic", "hells"}},
         {"the word said lately beats the one said before",
-         {"go to the bathroom", "go to the bank"}, "the ba", "bank", First, {"bathroom"}, {}},
-        {"and the other way round", {"go to the bank", "go to the bathroom"}, "the ba",
-         "bathroom", First, {"bank"}, {}},
+         {"go to the bathroom", "go to the bank"},
+         "the ba",
+         "bank",
+         First,
+         {"bathroom"},
+         {}},
+        {"and the other way round",
+         {"go to the bank", "go to the bathroom"},
+         "the ba",
+         "bathroom",
+         First,
+         {"bank"},
+         {}},
         {"a word said often long ago beats one said once lately",
-         {"the garden", "the garden", "the garden", "the garage"}, "the ga", "garden", First,
-         {"garage"}, {}},
+         {"the garden", "the garden", "the garden", "the garage"},
+         "the ga",
+         "garden",
+         First,
+         {"garage"},
+         {}},
         {"the word said after the previous one beats a word said more often",
-         {"a cup of tea", "cake", "cake cake"}, "a c", "cup", First, {"cake"}, {}},
-        {"two words before beat one", {"we sat on rugs", "cats lay on mats", "cats lay on mats"},
-         "we sat on ", "rugs", First, {"mats"}, {}},
-        {"a line goes on from the line before", {"good morning", "how are you", "good morning"},
-         "", "how", First, {}, {}},
+         {"a cup of tea", "cake", "cake cake"},
+         "a c",
+         "cup",
+         First,
+         {"cake"},
+         {}},
+        {"two words before beat one",
+         {"we sat on rugs", "cats lay on mats", "cats lay on mats"},
+         "we sat on ",
+         "rugs",
+         First,
+         {"mats"},
+         {}},
+        {"a line goes on from the line before",
+         {"good morning", "how are you", "good morning"},
+         "",
+         "how",
+         First,
+         {},
+         {}},
         {"a contraction whole", {}, "i do", "don't", Anywhere, {}, {"don", "t"}},
         {"after can no piece of can't", {}, "can ", "", Anywhere, {}, {"t", "s", "ll"}},
         {"after a contraction's first half", {}, "i don", "don't", First, {}, {"t"}},
@@ -189,7 +230,8 @@ struct Predicting : Headless {
     explicit Predicting(const std::vector<std::string>& learned = {}) {
         writeStandardFiles("1");
         writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
-        writeFile("Macro.Lst", crlfLines({"T", "the", "the", "BRB", "be right back", "be right back"}));
+        writeFile("Macro.Lst",
+                  crlfLines({"T", "the", "the", "BRB", "be right back", "be right back"}));
         writeFile("Predict.cfg", "1\r\n");
         WordModel m;
         for (const std::string& l : learned) m.learn(l);
@@ -269,8 +311,9 @@ TEST(Prediction, TakingTheLastWordThenEnterSendsWhatTypingItThenEnterSends) {
 TEST(Prediction, LearnsTheWrittenWordsNeverTheNumberWordsOfDigits) {
     ScopedEnv env("VOXLINE_PREDICT", "1");
     Predicting h;
-    h.type("i am 17 now<enter>i am 17 now<enter>we met at 12 and 230 people came<enter>"
-           "i am <pause:5>");
+    h.type(
+        "i am 17 now<enter>i am 17 now<enter>we met at 12 and 230 people came<enter>"
+        "i am <pause:5>");
     h.probe([&] {
         for (const char* w : {"seven", "teen", "seventeen", "twelve", "thirty", "hundred"})
             EXPECT_FALSE(has(h.session.prediction.shown, w)) << w;
@@ -337,7 +380,8 @@ std::string screenBytes(const TextScreen& scr) {
 
 TEST(Prediction, OffTheScreenIsTodaysAndItsKeysDoNothing) {
     // Off by default, and off by VOXLINE_PREDICT=0 over a setting file that turns it on.
-    for (const std::optional<std::string>& env : {std::optional<std::string>(), std::optional<std::string>("0")}) {
+    for (const std::optional<std::string>& env :
+         {std::optional<std::string>(), std::optional<std::string>("0")}) {
         ScopedEnv e("VOXLINE_PREDICT", env);
         std::string screens[2];
         for (int withKeys = 0; withKeys < 2; ++withKeys) {
@@ -406,6 +450,43 @@ TEST(Prediction, LearningSurvivesF10AndATakenOutWordIsNeverSuggestedAgain) {
     });
     third.type("<f10>");
     third.run();
+}
+
+// F12 right after a word was taken out puts it back whole; after any other key it arms the
+// next forget as always.
+TEST(Prediction, TakingAWordOutCanBeUndoneWithF12RightAfter) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    for (const bool keyBetween : {false, true}) {
+        Predicting h({"zebras graze", "zebras graze"});
+        h.type("zebras g<pause:5>").probe([&] {
+            const std::string key = keyOf(h.session, "graze");
+            ASSERT_NE(key, "");
+            h.source.type("<f12>" + key + "<pause:5>");
+            h.source.probe([&] {
+                EXPECT_EQ(keyOf(h.session, "graze"), "");
+                EXPECT_EQ(h.row(24).rfind("F12-Undo ", 0), 0u) << h.row(24);
+            });
+            h.source.type(std::string(keyBetween ? "r<bs>" : "") + "<f12><pause:5>");
+            h.source.probe([&] {
+                if (keyBetween) {
+                    EXPECT_EQ(keyOf(h.session, "graze"), "");
+                    EXPECT_NE(h.row(24).rfind("F12-Undo ", 0), 0u) << h.row(24);
+                } else {
+                    EXPECT_NE(keyOf(h.session, "graze"), "");
+                    EXPECT_EQ(h.session.prediction.model.countOf("graze"), 2u);
+                }
+            });
+            h.source.type("<f12><f10>");
+        });
+        h.run();
+        const std::string file = h.file("Predict.lm");
+        if (keyBetween) {
+            EXPECT_NE(file.find("x\tgraze"), std::string::npos);
+        } else {
+            EXPECT_NE(file.find("w\tgraze\t2"), std::string::npos);
+            EXPECT_NE(file.find("p\tzebras\tgraze\t2"), std::string::npos);
+        }
+    }
 }
 
 TEST(Prediction, ADamagedModelGetsANoticeAndAFreshModelAndNothingElseIsLost) {

@@ -3,6 +3,7 @@
 // suggestions on the screen, and whether prediction is on at all.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct Prediction {
     // shownFor of a bar that was blanked, or not drawn yet: no text the suggestions are made
     // for holds a line end.
     static constexpr const char* blanked = "\n";
-    std::string shownFor = blanked;  // the text they were made for
-    bool forgetNext = false;                // the next suggestion key takes its word out
+    std::string shownFor = blanked;            // the text they were made for
+    bool forgetNext = false;                   // the next suggestion key takes its word out
+    std::optional<WordModel::Taken> undoable;  // the word just taken out, until another key
 };
 
 // The word being typed at the end of past ("" after a blank), and the two whole words before it.

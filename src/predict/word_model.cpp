@@ -135,13 +135,32 @@ void WordModel::learn(const std::string& line) {
     keepWithinBounds();
 }
 
-void WordModel::forget(const std::string& word) {
+WordModel::Taken WordModel::forget(const std::string& word) {
+    Taken t;
+    t.word = word;
+    t.wasForgotten = forgotten(word);
+    t.count = countOf(word);
+    if (const auto it = lastSaid_.find(word); it != lastSaid_.end()) t.lastSaid = it->second;
+    for (const auto& e : pairs_)
+        if (e.first.second == word) t.pairs.push_back(e);
+    for (const auto& e : triples_)
+        if (std::get<2>(e.first) == word) t.triples.push_back(e);
     words_.erase(word);
     lastSaid_.erase(word);
     std::erase_if(pairs_, [&](const auto& e) { return e.first.second == word; });
     std::erase_if(triples_, [&](const auto& e) { return std::get<2>(e.first) == word; });
     std::erase(lastWords_, word);
     if (forgotten_.size() < maxForgottenWords) forgotten_.insert(word);
+    return t;
+}
+
+void WordModel::restore(const Taken& t) {
+    if (!t.wasForgotten) forgotten_.erase(t.word);
+    if (t.count > 0) words_[t.word] = t.count;
+    if (t.lastSaid) lastSaid_[t.word] = *t.lastSaid;
+    for (const auto& [k, n] : t.pairs) pairs_[k] = n;
+    for (const auto& [k, n] : t.triples) triples_[k] = n;
+    keepWithinBounds();
 }
 
 std::uint32_t WordModel::countOf(const std::string& word) const {

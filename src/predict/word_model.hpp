@@ -35,8 +35,20 @@ class WordModel {
     // The last two words said, for the start of the next line ("" where there are none); empty
     // after a line that ended with a sentence mark.
     const std::vector<std::string>& lastWords() const { return lastWords_; }
+    // What forget took out, to put back on undo.
+    struct Taken {
+        std::string word;
+        bool wasForgotten = false;
+        std::uint32_t count = 0;
+        std::optional<std::uint32_t> lastSaid;
+        std::vector<std::pair<std::pair<std::string, std::string>, std::uint32_t>> pairs;
+        std::vector<std::pair<std::tuple<std::string, std::string, std::string>, std::uint32_t>>
+            triples;
+    };
     // Takes the word out and keeps it from ever being suggested.
-    void forget(const std::string& word);
+    Taken forget(const std::string& word);
+    // Undoes a forget: the word, its counts and the words it followed come back.
+    void restore(const Taken& taken);
     bool forgotten(const std::string& word) const { return forgotten_.count(word) != 0; }
 
     // The words said right after previous (or at all), with how often: every word that begins

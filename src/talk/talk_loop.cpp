@@ -264,7 +264,7 @@ void refreshSuggestions(Session& s) {
     }
     if (past == p.shownFor && suggestionsShown(s, p.shown)) return;
     if (s.io.keyboard.waitKeyOrTimeout(1)) return;
-    p.shown = suggestionsThatFit(suggestWords(p, past), p.forgetNext);
+    p.shown = suggestionsThatFit(suggestWords(p, past), barCaption(p));
     p.shownFor = past;
     drawSuggestions(s, p.shown);
 }
@@ -382,7 +382,7 @@ Entry takeSuggestion(Session& s, const std::string& key) {
     const std::string word = p.shown[slot];
     if (p.forgetNext) {
         p.forgetNext = false;
-        p.model.forget(word);
+        p.undoable = p.model.forget(word);
         p.shownFor = Prediction::blanked;
         return Entry::TalkLoop;
     }
@@ -403,10 +403,17 @@ Entry takeSuggestion(Session& s, const std::string& key) {
     return Entry::TalkLoop;
 }
 
-// F12 arms the next suggestion key to take its word out; F12 again disarms it.
+// F12 arms the next suggestion key to take its word out; F12 again disarms it. Right after a
+// word was taken out, F12 puts it back.
 Entry forgetAction(Session& s, const std::string&) {
     Prediction& p = s.prediction;
     if (!p.on) return Entry::TalkLoop;
+    if (p.undoable) {
+        p.model.restore(*p.undoable);
+        p.undoable.reset();
+        p.shownFor = Prediction::blanked;
+        return Entry::TalkLoop;
+    }
     p.forgetNext = !p.forgetNext && !p.shown.empty();
     p.shownFor = Prediction::blanked;
     return Entry::TalkLoop;
@@ -458,6 +465,9 @@ const std::array<KeyRow, 20> keyTable = {{
 
 Entry dispatchKey(Session& s, const std::string& key) {
     if (!isSuggestionKey(key) && !isExtended(key, forgetKey)) s.prediction.forgetNext = false;
+    // The undo lasts until the next key.
+    if (!isExtended(key, forgetKey) && !(isSuggestionKey(key) && s.prediction.forgetNext))
+        s.prediction.undoable.reset();
     for (const KeyRow& row : keyTable) {
         if (!row.matches(key)) continue;
         const Refusal r = row.refusal(s);

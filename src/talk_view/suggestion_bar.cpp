@@ -2,8 +2,13 @@
 
 namespace voxline {
 
+const char* barCaption(const Prediction& p) {
+    if (p.forgetNext) return "Forget ";
+    if (p.undoable) return "F12-Undo ";
+    return "";
+}
+
 namespace {
-const char* const forgetCaption = "Forget ";
 
 // The cells of the bar: what each column shows, and whether it is a key glyph or a caption,
 // drawn in the status colours, or a word, in the colours of the double line.
@@ -12,10 +17,9 @@ struct BarCell {
     bool marked;
 };
 
-std::vector<BarCell> barCells(const std::vector<std::string>& words, bool forgetting) {
+std::vector<BarCell> barCells(const std::vector<std::string>& words, const char* caption) {
     std::vector<BarCell> cells;
-    if (forgetting)
-        for (const char* c = forgetCaption; *c; ++c) cells.push_back({*c, true});
+    for (const char* c = caption; *c; ++c) cells.push_back({*c, true});
     for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
         if (i > 0) cells.push_back({'\xCD', false});
         cells.push_back({suggestionKeys[i].label, true});
@@ -27,9 +31,9 @@ std::vector<BarCell> barCells(const std::vector<std::string>& words, bool forget
 }  // namespace
 
 std::vector<std::string> suggestionsThatFit(const std::vector<std::string>& words,
-                                            bool forgetting) {
+                                            const char* caption) {
     std::vector<std::string> out;
-    std::size_t used = forgetting ? std::string(forgetCaption).size() : 0;
+    std::size_t used = std::string(caption).size();
     for (const std::string& w : words) {
         const std::size_t need = (out.empty() ? 0 : 1) + 1 + w.size();
         if (out.size() >= suggestionKeys.size() || used + need > suggestionColumns) break;
@@ -47,7 +51,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
     const int fg = scr.foreground(), bg = scr.background();
     scr.setWindow(24, 24);
     int col = 1;
-    for (const BarCell& cell : barCells(words, s.prediction.forgetNext)) {
+    for (const BarCell& cell : barCells(words, barCaption(s.prediction))) {
         scr.locate(24, col++);
         if (cell.marked)
             scr.setColours(c.statusForeColour, c.statusBackColour);
@@ -62,7 +66,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
 
 bool suggestionsShown(const Session& s, const std::vector<std::string>& words) {
     const TextScreen& scr = s.io.screen;
-    const std::vector<BarCell> cells = barCells(words, s.prediction.forgetNext);
+    const std::vector<BarCell> cells = barCells(words, barCaption(s.prediction));
     for (int col = 1; col <= suggestionColumns; ++col)
         if (scr.cell(24, col).ch != static_cast<std::uint8_t>(cells[col - 1].ch)) return false;
     return true;

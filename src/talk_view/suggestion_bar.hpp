@@ -21,18 +21,24 @@ struct SuggestionKey {
     char label;
 };
 constexpr std::array<SuggestionKey, maxSuggestions> suggestionKeys = {{
-    {scan::Left, '\x1B'},    // the arrow left
-    {scan::Up, '\x18'},      // the arrow up
-    {scan::PageUp, '\x1E'},  // the triangle up
+    {scan::Left, '\x1B'},      // the arrow left
+    {scan::Up, '\x18'},        // the arrow up
+    {scan::PageUp, '\x1E'},    // the triangle up
     {scan::PageDown, '\x1F'},  // the triangle down
-    {scan::End, '\xAF'},     // the double angle right
+    {scan::End, '\xAF'},       // the double angle right
 }};
-// F12, then the key of a suggestion, takes that word out of the model for good.
+// F12, then the key of a suggestion, takes that word out of the model for good; F12 right after
+// that puts it back.
 constexpr std::uint8_t forgetKey = scan::F12;
 
-// The first words that fit the room, each with its key glyph and one blank between two.
+// The caption before the words: "Forget " while F12 is armed, "F12-Undo " right after a word
+// was taken out, else none.
+const char* barCaption(const Prediction& p);
+
+// The first words that fit the room after the caption, each with its key glyph and one blank
+// between two.
 std::vector<std::string> suggestionsThatFit(const std::vector<std::string>& words,
-                                            bool forgetting = false);
+                                            const char* caption = "");
 
 // Writes the suggestions, or the double line where there are none, and leaves the window, the
 // colours and the cursor as they were. Not while a glyph at column 80 waits for its line end.
