@@ -1,8 +1,7 @@
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
-#include "predict/prediction.hpp"
-
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -10,6 +9,7 @@
 
 #include "platform/line_file.hpp"
 #include "predict/model_file.hpp"
+#include "predict/prediction.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
@@ -72,7 +72,7 @@ TEST(WordModel, StaysWithinItsBounds) {
     std::string line;
     for (std::size_t n = 0; n < maxModelWords + 100; ++n) {
         std::string w;
-        for (std::size_t k = n;; k /= 26) {
+        for (std::size_t k = n; ; k /= 26) {
             w.push_back(static_cast<char>('a' + k % 26));
             if (k < 26) break;
         }
@@ -137,69 +137,30 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         std::string past, word;
         Place place;
         std::vector<std::string> after, never;
+    // clang-format off
     } cases[] = {
-        {"a word said once beats the general model",
-         {"helen is here"},
-         "hel",
-         "helen",
-         First,
-         {},
-         {}},
-        {"nothing learned: everyday words",
-         {},
-         "hel",
-         "hello",
-         Anywhere,
-         {},
-         {"hellenic", "hells"}},
+        {"a word said once beats the general model", {"helen is here"}, "hel", "helen", First, {}, {}},
+        {"nothing learned: everyday words", {}, "hel", "hello", Anywhere, {}, {"hellenic", "hells"}},
         {"the word said lately beats the one said before",
-         {"go to the bathroom", "go to the bank"},
-         "the ba",
-         "bank",
-         First,
-         {"bathroom"},
-         {}},
-        {"and the other way round",
-         {"go to the bank", "go to the bathroom"},
-         "the ba",
-         "bathroom",
-         First,
-         {"bank"},
-         {}},
+         {"go to the bathroom", "go to the bank"}, "the ba", "bank", First, {"bathroom"}, {}},
+        {"and the other way round", {"go to the bank", "go to the bathroom"}, "the ba",
+         "bathroom", First, {"bank"}, {}},
         {"a word said often long ago beats one said once lately",
-         {"the garden", "the garden", "the garden", "the garage"},
-         "the ga",
-         "garden",
-         First,
-         {"garage"},
-         {}},
+         {"the garden", "the garden", "the garden", "the garage"}, "the ga", "garden", First,
+         {"garage"}, {}},
         {"the word said after the previous one beats a word said more often",
-         {"a cup of tea", "cake", "cake cake"},
-         "a c",
-         "cup",
-         First,
-         {"cake"},
-         {}},
-        {"two words before beat one",
-         {"we sat on rugs", "cats lay on mats", "cats lay on mats"},
-         "we sat on ",
-         "rugs",
-         First,
-         {"mats"},
-         {}},
-        {"a line goes on from the line before",
-         {"good morning", "how are you", "good morning"},
-         "",
-         "how",
-         First,
-         {},
-         {}},
+         {"a cup of tea", "cake", "cake cake"}, "a c", "cup", First, {"cake"}, {}},
+        {"two words before beat one", {"we sat on rugs", "cats lay on mats", "cats lay on mats"},
+         "we sat on ", "rugs", First, {"mats"}, {}},
+        {"a line goes on from the line before", {"good morning", "how are you", "good morning"},
+         "", "how", First, {}, {}},
         {"a contraction whole", {}, "i do", "don't", Anywhere, {}, {"don", "t"}},
         {"after can no piece of can't", {}, "can ", "", Anywhere, {}, {"t", "s", "ll"}},
         {"after a contraction's first half", {}, "i don", "don't", First, {}, {"t"}},
         {"can't whole", {}, "i ca", "can't", Anywhere, {}, {"t"}},
         {"the user's contraction", {"i'll be there"}, "i'", "i'll", First, {}, {"ll"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Prediction p;
         p.general = std::make_unique<GeneralModel>();
