@@ -48,7 +48,8 @@ const PageCase pageCases[] = {
       " Rec<A>ll Words/Exceptions                   <P>lurals ",
       "<I>nstant Talk Keys                           Mem<O>s",
       "<K>ey List                                   <D>isability options",
-      "<C>apitals                                   <E>diting"}},
+      "<C>apitals                                   <E>diting",
+      "<S>uggestions: word prediction"}},
     {"KEYS",
      "k",
      " KEYS ",
@@ -152,6 +153,17 @@ const PageCase pageCases[] = {
      {"To correct your text use the <BACKSPACE> key.",
       "To move right use the <SPACE> bar or <RIGHT ARROW> key.",
       "To move down use the <DOWN ARROW> key."}},
+    {"SUGGESTIONS",
+     "s",
+     " SUGGESTIONS ",
+     {"With word prediction on, row 24 offers up to 5 words for the word being typed,",
+      "likeliest first: your own words (said often, lately, after the same words),",
+      "then everyday spoken English. The key before a word types it and its blank:",
+      "<LEFT> <UP> <PGUP> <PGDN> <END>, in the order shown, in either hand setting.",
+      "<F12> then a word's key takes the word out for good; <F12> right after puts",
+      "it back. <F12> twice does nothing. Every new line you speak is learned.",
+      "It is on when the file Predict.cfg in the data folder holds 1.",
+      "Everyday words: SUBTLEX-US word counts (CC BY-SA); see the README."}},
 };
 
 // Rows 15 to 25 of a page: the title over the double line, the lines, the help's own two rows.
@@ -168,7 +180,7 @@ std::vector<std::string> expectedRows(const PageCase& c) {
 }
 
 TEST(Help, EveryPageShowsItsTextExactly) {
-    ASSERT_EQ(std::size(pageCases), 14u);
+    ASSERT_EQ(std::size(pageCases), 15u);
     for (const PageCase& c : pageCases) {
         Help h;
         std::vector<std::string> shown;

@@ -15,7 +15,8 @@ const std::array<HelpPageText, helpPageCount> pages = {{
       " Rec<A>ll Words/Exceptions                   <P>lurals ",
       "<I>nstant Talk Keys                           Mem<O>s",
       "<K>ey List                                   <D>isability options",
-      "<C>apitals                                   <E>diting"}},
+      "<C>apitals                                   <E>diting",
+      "<S>uggestions: word prediction"}},
     {" KEYS ",
      {"ENTER       Talk                      F1          Help menu  ",
       "LSHIFT *    Macros List               F2 to F8    Instant talk",
@@ -93,6 +94,16 @@ const std::array<HelpPageText, helpPageCount> pages = {{
      {"To correct your text use the <BACKSPACE> key.",
       "To move right use the <SPACE> bar or <RIGHT ARROW> key.",
       "To move down use the <DOWN ARROW> key."}},
+    // Word prediction: its keys, F12 and where its words come from.
+    {" SUGGESTIONS ",
+     {"With word prediction on, row 24 offers up to 5 words for the word being typed,",
+      "likeliest first: your own words (said often, lately, after the same words),",
+      "then everyday spoken English. The key before a word types it and its blank:",
+      "<LEFT> <UP> <PGUP> <PGDN> <END>, in the order shown, in either hand setting.",
+      "<F12> then a word's key takes the word out for good; <F12> right after puts",
+      "it back. <F12> twice does nothing. Every new line you speak is learned.",
+      "It is on when the file Predict.cfg in the data folder holds 1.",
+      "Everyday words: SUBTLEX-US word counts (CC BY-SA); see the README."}},
 }};
 
 struct LetterRow {
@@ -112,7 +123,8 @@ const LetterRow letters[] = {{'M', HelpPage::Macros},
                              {'H', HelpPage::Hints},
                              {'O', HelpPage::Memos},
                              {'D', HelpPage::DisabilityOptions},
-                             {'E', HelpPage::Edit}};
+                             {'E', HelpPage::Edit},
+                             {'S', HelpPage::Prediction}};
 
 }  // namespace
 

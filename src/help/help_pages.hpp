@@ -1,5 +1,5 @@
 #pragma once
-// The fourteen fixed pages of the help: the index and thirteen topic pages.
+// The pages of the help: the index, thirteen topic pages and the pages added after them.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +20,11 @@ enum class HelpPage {
     DisabilityOptions,
     Capitals,
     Memos,
-    Edit
+    Edit,
+    // Added after the fixed pages.
+    Prediction
 };
-constexpr int helpPageCount = 14;
+constexpr int helpPageCount = 15;
 
 struct HelpPageText {
     std::string title;               // written at row 15, column 3
