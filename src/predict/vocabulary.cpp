@@ -77,7 +77,7 @@ bool Vocabulary::fromLines(const std::vector<std::string>& lines) {
     Vocabulary v;
     for (std::size_t i = 1; i < lines.size() && v.byWord_.size() < maxVocabularyWords; ++i) {
         const std::string& line = lines[i];
-        if (line.empty()) continue;
+        if (line.empty() || line[0] == '#') continue;  // the notice of the data's source
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) return false;
         const std::string word = line.substr(0, tab);

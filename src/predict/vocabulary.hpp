@@ -28,7 +28,8 @@ class Vocabulary {
   public:
     // Reads the file; false, with the vocabulary left empty, when it is missing or damaged.
     bool load(const std::filesystem::path& path);
-    // Builds it from lines "word<TAB>count" after the file's first line (for tests).
+    // Builds it from lines "word<TAB>count" after the file's first line; lines that begin with
+    // "#" are the notice of where the words come from.
     bool fromLines(const std::vector<std::string>& lines);
 
     bool empty() const { return byWord_.empty(); }
