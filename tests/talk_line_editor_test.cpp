@@ -49,16 +49,10 @@ void expectSent(const Case& c) {
 
 TEST(TalkLineEditor, ADroppedWordTakesItsDigitsWithIt) {
     const Case cases[] = {
-        {"12<down>hello<enter>", "hello \r"},
-        {"one<space>12<down>two<enter>", "one two \r"},
         {"12<esc>hello<enter>", "hello \r"},
         {"12<bs><bs>hello<enter>", "hello \r"},
     };
     for (const Case& c : cases) expectSent(c);
-
-    Typed h("12<down>hello<enter>");
-    EXPECT_EQ(h.text(1), "12");
-    EXPECT_EQ(h.text(2), "Hello");
 }
 
 // How a word with digits is heard, next to how it is shown. The number words are those of the
@@ -73,11 +67,11 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
     const Heard cases[] = {
         // A sign only shown parts two numbers; one blank stands between their words.
         {"12<s-;>30<enter>", "12:30", " twelve " + std::string(" ") + "thirty " + " \r"},
-        {"at<space>10<s-;>05<space>am<enter>", "At 10:05 am", "at  ten  05 am \r"},
+        {"at<space>10<s-;>05<space>am<enter>", "At 10:05 am", "at  ten  oh 5 am \r"},
         {"3<s-8>4<enter>", "3*4", "3 4 \r"},
         {"7<s-9>12<s-0><enter>", "7(12)", "7  twelve  \r"},
         {"12<s-;><bs>30<enter>", "1230", "1 thousand 2 hundred  and thirty  \r"},
-        {"12<s-2><enter>", "12@", " twelve  \r"},
+        {"12<s-2><enter>", "12@", " twelve  at \r"},
         // Letters and digits: the whole word as typed.
         {"mp3<enter>", "Mp3", "mp3 \r"},
         {"b12<enter>", "B12", "b12 \r"},
@@ -94,8 +88,8 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"1,5<enter>", "1,5", "1,5 \r"},
         {"1,000,000,000<enter>", "1,000,000,000", "1,000,000,000 \r"},  // ten digits
         {"1-2<enter>", "1-2", "1-2 \r"},
-        {"1<s-=>1<enter>", "1+1", "1+1 \r"},
-        {"12<s-=><enter>", "12+", "12+ \r"},
+        {"1<s-=>1<enter>", "1+1", "1 plus 1 \r"},
+        {"12<s-=><enter>", "12+", " twelve  plus \r"},
         // Digits alone.
         {"12<enter>", "12", " twelve  \r"},
         {"12.<enter>", "12.", " twelve . " + nul + " \r"},
@@ -243,6 +237,61 @@ TEST(TalkLineEditor, AShiftedPeriodLeavesNoCapitalForTheNextLetter) {
     for (auto [keys, row] : cases) {
         Typed h(keys);
         EXPECT_EQ(h.text(1), row) << keys;
+    }
+}
+
+// BACKSPACE into a finished word takes the word back as it is shown and drops its spoken piece;
+// the word's end works it out again. Where the screen has nothing of the line to remove, it beeps
+// and removes nothing. WINE is corrected to "wynd"; AD is "address one", spoken "adress won".
+TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
+    struct Correction {
+        std::string keys;
+        std::vector<std::string> rows;  // rows 1 on
+        std::vector<std::string> sent;
+        int beeps;
+    };
+    const std::string pad(15, '\0');  // columns 66 to 80 left blank by the wrap
+    const Correction cases[] = {
+        // A number.
+        {"at<space>12<space><bs><bs>3<space>pm<enter>", {"At 13 pm"}, {"at  thirteen  pm \r"}, 0},
+        // A corrected word typed into another word.
+        {"the<space>wine<space><bs><bs>d<space>is<space>cold<enter>",
+         {"The wind is cold"},
+         {"the wind is cold \r"},
+         0},
+        {"wine<space><bs>s<enter>", {"Wines"}, {"wynds \r"}, 0},
+        // A macro with its own spoken form: its last word comes back, the phrase is as shown.
+        {"ad<space><bs><bs>s<enter>", {"Address ons"}, {"address ons \r"}, 0},
+        {"ad<space><bs><enter>", {"Address one"}, {"address one \r"}, 0},
+        // Plain words, and back over two words.
+        {"cat<space>dog<space><bs><bs><enter>", {"Cat do"}, {"cat do \r"}, 0},
+        {"a<space>bc<space><bs><bs><bs><bs>x<enter>", {"Ax"}, {"ax \r"}, 0},
+        // A word moved by the wrap; at column 1 the row above is out of reach.
+        {thirteenWords() + "wine<space><bs><bs>d<enter>",
+         {row1Words, "wind"},
+         {spokenWords() + pad + "wind \r"},
+         0},
+        {thirteenWords() + "wxyz<space><bs><bs><bs><bs><bs><bs>x<enter>",
+         {row1Words, "X"},
+         {spokenWords() + pad + "x \r"},
+         1},
+        // A fresh row after ENTER, and a row begun with DOWN ARROW.
+        {"hello<enter><bs><bs><enter>", {"Hello"}, {"hello \r", "hello \r"}, 2},
+        {"hello<space><down><bs><bs>x<enter>", {"Hello", "X"}, {"hello x \r"}, 2},
+    };
+    for (const Correction& c : cases) {
+        Headless h;
+        h.writeStandardFiles("1");
+        h.writeFile("Macro.Lst", testing::crlfLines({"AD", "address one", "adress won"}));
+        h.writeFile("Word.dic", testing::crlfLines({"WINE", "wynd"}));
+        h.type(c.keys);
+        h.run();
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+        for (std::size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(h.text(static_cast<int>(r) + 1), c.rows[r]) << c.keys << " row " << r + 1;
+        EXPECT_EQ(h.text(static_cast<int>(c.rows.size()) + 1), "") << c.keys;
+        EXPECT_EQ(h.link.sent, c.sent) << c.keys;
+        EXPECT_EQ(h.speaker.beeps(), c.beeps) << c.keys;
     }
 }
 

@@ -16,11 +16,17 @@
 namespace voxline {
 
 // The line being typed and the word being typed, on the talk screen.
+// Where a finished word stands in the two line texts: from its first character (after the blank
+// markers of a wrap) to the end of the texts as the word left them.
+struct FinishedWord {
+    std::size_t talkFrom = 0, displayFrom = 0, talkTo = 0, displayTo = 0;
+};
+
 struct TalkState {
-    std::string currentWord;
-    std::string pendingDigits;
+    std::string currentWord;  // as typed, every sign shown with it included
     std::string talkLine;     // what the synthesizer is sent; NUL marks a blank column
     std::string displayLine;  // what the words stand for in writing
+    std::vector<FinishedWord> finishedWords;  // the line's words, for BACKSPACE to take back
     std::string sentenceMark;
     int speakNow = 0;
     int lineHasText = 0;
