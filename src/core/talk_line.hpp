@@ -11,6 +11,7 @@ inline void forgetLine(TalkState& t) {
     t.currentWord.clear();
     t.talkLine.clear();
     t.finishedWords.clear();
+    t.covered.reset();
     t.displayLine.clear();
     t.lastMacroKey.clear();
     t.capitaliseNext = 1;
