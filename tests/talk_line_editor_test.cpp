@@ -96,6 +96,27 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"45.<enter>", "45.", "4t5. " + nul + " \r"},
         {"10<enter>", "10", " ten  \r"},
         {"1a<bs>2<enter>", "12", " twelve  \r"},
+        // Signs that carry meaning are sent as their words, never as signs.
+        {"<s-4>5<enter>", "$5", "5 dollars \r"},
+        {"<s-4>1,000<enter>", "$1,000", "1 thousand  dollars \r"},
+        {"50<s-5><enter>", "50%", "fifty  percent \r"},
+        {"<s-3>1<enter>", "#1", "number 1 \r"},
+        {"5<s-7>6<enter>", "5&6", "5 and 6 \r"},
+        {"me<s-2>home<enter>", "Me@home", "me at home \r"},
+        {"c<s-=><s-=><enter>", "C++", "c plus plus \r"},
+        // Times as people say them.
+        {"10<s-;>00<enter>", "10:00", " ten  o'clock \r"},
+        {"10<s-;>30<enter>", "10:30", " ten  thirty  \r"},
+        {"9<s-;>05<enter>", "9:05", "9 oh 5 \r"},
+        {"12<s-;>75<enter>", "12:75", " twelve  7t5 \r"},  // no time: each number
+        // The capital of the line goes with its first character, whatever it is.
+        {"1st<space>place<enter>", "1st place", "1st place \r"},
+        {"7am<enter>", "7am", "7am \r"},
+        {"2,005<space>people<enter>", "2,005 people", "2 thousand  and 5 people \r"},
+        {"<s-4>5<space>each<enter>", "$5 each", "5 dollars each \r"},
+        // A number before a comma, a colon or a semicolon is read as at a blank.
+        {"12,<space>ok<enter>", "12, ok", " twelve , ok \r"},
+        {"at<space>10<s-;><space>go<enter>", "At 10: go", "at  ten  go \r"},
         // A number that begins with 0 is a code, read as typed: the synthesizer says each digit.
         {"0<enter>", "0", "0 \r"},
         {"i<space>have<space>0.<enter>", "I have 0.", "I have 0. " + nul + " \r"},
@@ -292,6 +313,40 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
         EXPECT_EQ(h.text(static_cast<int>(c.rows.size()) + 1), "") << c.keys;
         EXPECT_EQ(h.link.sent, c.sent) << c.keys;
         EXPECT_EQ(h.speaker.beeps(), c.beeps) << c.keys;
+    }
+}
+
+// The written form is what the user typed; number words and corrected spellings are in the
+// spoken form only. A comma, a colon or a semicolon ends a word as a blank does, so that the
+// word before it is looked up. The memo keeps both forms: HOME saves, HOME shows it again.
+TEST(TalkLineEditor, TheWrittenFormIsAsTypedAndTheSpokenFormFollowsTheRules) {
+    struct Line {
+        const char* keys;
+        const char* shown;    // row 1
+        const char* written;  // the memo of the line, as it is shown again
+        std::string sent;
+    };
+    const Line cases[] = {
+        {"room<space>45<space>at<space>12<s-;>30", "Room 45 at 12:30", "room 45 at 12:30",
+         "room 4t5 at  twelve  thirty  \r"},
+        {"hay,<space>bob", "Hay, bob", "hay, bob", "hey, bob \r"},
+        {"hay;<space>t<s-;>", "Hay; the:", "hay; the:", "hey; the \r"},
+        {"t,<space>wine", "The, wine", "the, wine", "the, wyne \r"},
+        {"hays,", "Hays,", "hays,", "heys, \r"},
+    };
+    for (const Line& c : cases) {
+        Headless h;
+        h.writeStandardFiles("1");
+        h.writeFile("Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+        h.writeFile("Word.dic", testing::crlfLines({"HAY", "hey", "WINE", "wyne"}));
+        std::string line, memo;
+        h.type(c.keys).type("<enter>").probe([&] { line = h.text(1); });
+        h.type("<home><home>").probe([&] { memo = h.text(1); });
+        h.run();
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+        EXPECT_EQ(line, c.shown) << c.keys;
+        EXPECT_EQ(memo, c.written) << c.keys;
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{c.sent}) << c.keys;
     }
 }
 

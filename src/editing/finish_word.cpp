@@ -142,23 +142,25 @@ void finishWord(Session& s) {
     classifyWord(s, copy, ending);
 
     const std::string plural = t.pluralNote ? "s" : "";
-    const std::string tail = ending + t.sentenceMark + " ";
+    // A sign only shown (":") is written and not spoken.
+    const std::string tail = spokenDigitWord(ending) + t.sentenceMark + " ";
+    const std::string shownTail = ending + t.sentenceMark + " ";
     std::string spoken, shown;
     if (t.matchedWord >= 0) {
         const ExceptionWord& e = s.words[static_cast<std::size_t>(t.matchedWord)];
         spoken = toLower(e.phoneticSpelling) + plural + tail;
-        shown = toLower(e.word) + plural + tail;
+        shown = toLower(e.word) + plural + shownTail;
     } else if (t.matchedMacro >= 0) {
         const Macro& m = s.macros[static_cast<std::size_t>(t.matchedMacro)];
         spoken = m.spokenForm + plural + tail;
-        shown = m.phrase + plural + tail;
+        shown = m.phrase + plural + shownTail;
         t.lastMacroKey = m.macroKey;
     } else if (t.currentWord == ".") {
         spoken = shown = ".";
     } else {
         // The word is written as typed; its numbers and signs are spoken in words, except for
         // digits typed while the recall list is shown, which go as typed.
-        shown = t.currentWord + tail;
+        shown = t.currentWord + shownTail;
         spoken = spokenDigitWord(t.currentWord, t.macroListShown == 0) + tail;
         if (!t.sentenceMark.empty() && t.cursorColumn < 70) ++t.cursorColumn;
     }
