@@ -210,11 +210,6 @@ std::string spokenBody(const std::string& body, bool readNumbers) {
 
 }  // namespace
 
-const char* symbolWord(char c) {
-    const SymbolRow* r = symbolRow(c);
-    return r ? r->word : nullptr;
-}
-
 std::string spokenDigitWord(const std::string& word, bool readNumbers) {
     const bool plain = std::none_of(word.begin(), word.end(), [](char c) {
         return isDigit(c) || symbolRow(c) != nullptr || isShownOnly(c);

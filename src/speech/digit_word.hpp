@@ -10,8 +10,4 @@ namespace voxline {
 // With readNumbers false the numbers go as typed (the signs still become words).
 std::string spokenDigitWord(const std::string& word, bool readNumbers = true);
 
-// The spoken word of a sign that carries meaning ("%" percent), or nullptr for any other
-// character.
-const char* symbolWord(char c);
-
 }  // namespace voxline
