@@ -299,6 +299,16 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
         // A fresh row after ENTER, and a row begun with DOWN ARROW.
         {"hello<enter><bs><bs><enter>", {"Hello"}, {"hello \r", "hello \r"}, 2},
         {"hello<space><down><bs><bs>x<enter>", {"Hello", "X"}, {"hello x \r"}, 2},
+        // A memo shown again: spoken as written, it loses its characters one by one; with a
+        // corrected word in it, no character stands for one of the other text.
+        {"hi<space>there<enter><home><home><bs><bs>y<enter>",
+         {"hi thery"},
+         {"hi there \r", "hi thery \r"},
+         0},
+        {"the<space>wine<enter><home><home><bs>x<enter>",
+         {"the wine x"},
+         {"the wynd \r", "the wynd x \r"},
+         1},
     };
     for (const Correction& c : cases) {
         Headless h;

@@ -167,10 +167,14 @@ bool endsWithExtraBlank(const TalkState& t) {
            t.displayLine.size() == shownEnd;
 }
 
-// Text that came whole, as a memo does: where both line texts end in the character the screen
-// shows, that character is plain text in both.
+// Text that came whole, as a memo does, holds no words to take back. Where it is spoken as it is
+// written, its last character is plain text in both line texts and goes from both; where it is
+// not (a number, a corrected word), no character of the one stands for one of the other.
 bool endsWithPlainCharacter(const TalkState& t, char onScreen) {
-    if (t.talkLine.empty() || t.displayLine.empty() || t.talkLine.back() != t.displayLine.back())
+    const std::size_t talkFrom = t.finishedWords.empty() ? 0 : t.finishedWords.back().talkTo;
+    const std::size_t shownFrom = t.finishedWords.empty() ? 0 : t.finishedWords.back().displayTo;
+    if (t.talkLine.size() <= talkFrom || t.displayLine.size() <= shownFrom ||
+        t.talkLine.compare(talkFrom, std::string::npos, t.displayLine, shownFrom) != 0)
         return false;
     const char c = t.talkLine.back() == '\0' ? ' ' : t.talkLine.back();
     return toUpper(std::string(1, c)) == toUpper(std::string(1, onScreen));
@@ -192,7 +196,9 @@ void backspaceKey(Session& s) {
         col = TextScreen::columns;
     }
     const bool typing = !t.currentWord.empty();
-    if (!typing && t.newLinePending == 1) return refuseBackspace(s);
+    // A line already spoken is repeated by ENTER and left by the next key; a memo shown is the
+    // line to go on with.
+    if (!typing && t.newLinePending == 1 && s.memo.memoShown == 0) return refuseBackspace(s);
     const bool extraBlank = !typing && endsWithExtraBlank(t);
     const bool finished = !typing && !extraBlank && endsWithFinishedWord(t);
     const bool plain = !typing && !extraBlank && !finished &&
