@@ -310,20 +310,26 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          {"the wynd \r", "the wynd x \r"},
          1},
     };
-    for (const Correction& c : cases) {
-        Headless h;
-        h.writeStandardFiles("1");
-        h.writeFile("Macro.Lst", testing::crlfLines({"AD", "address one", "adress won"}));
-        h.writeFile("Word.dic", testing::crlfLines({"WINE", "wynd"}));
-        h.type(c.keys);
-        h.run();
-        EXPECT_TRUE(h.source.exhausted()) << c.keys;
-        for (std::size_t r = 0; r < c.rows.size(); ++r)
-            EXPECT_EQ(h.text(static_cast<int>(r) + 1), c.rows[r]) << c.keys << " row " << r + 1;
-        EXPECT_EQ(h.text(static_cast<int>(c.rows.size()) + 1), "") << c.keys;
-        EXPECT_EQ(h.link.sent, c.sent) << c.keys;
-        EXPECT_EQ(h.speaker.beeps(), c.beeps) << c.keys;
-    }
+    // Typed key by key, and arriving all in one read.
+    for (const bool together : {false, true})
+        for (const Correction& c : cases) {
+            SCOPED_TRACE(together ? "in one read" : "key by key");
+            Headless h;
+            h.writeStandardFiles("1");
+            h.writeFile("Macro.Lst", testing::crlfLines({"AD", "address one", "adress won"}));
+            h.writeFile("Word.dic", testing::crlfLines({"WINE", "wynd"}));
+            if (together)
+                h.burst(c.keys);
+            else
+                h.type(c.keys);
+            h.run();
+            EXPECT_TRUE(h.source.exhausted()) << c.keys;
+            for (std::size_t r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(h.text(static_cast<int>(r) + 1), c.rows[r]) << c.keys << " row " << r + 1;
+            EXPECT_EQ(h.text(static_cast<int>(c.rows.size()) + 1), "") << c.keys;
+            EXPECT_EQ(h.link.sent, c.sent) << c.keys;
+            EXPECT_EQ(h.speaker.beeps(), c.beeps) << c.keys;
+        }
 }
 
 // The written form is what the user typed; number words and corrected spellings are in the
