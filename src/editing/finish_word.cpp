@@ -1,6 +1,7 @@
 #include "editing/finish_word.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
@@ -40,10 +41,12 @@ bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Marks that end a word as a blank does: the word before them is looked up, and they follow
-// whatever it stands for ("hay," is "hey,").
+// The marks that end a word as a blank does: the word before them is looked up, and they
+// follow whatever it stands for ("hay," is "hey,").
+constexpr std::array<char, 3> wordEndMarks = {',', ';', ':'};
+
 bool endsAWord(char c) {
-    return c == ',' || c == ';' || c == ':';
+    return std::find(wordEndMarks.begin(), wordEndMarks.end(), c) != wordEndMarks.end();
 }
 
 // Takes the word-ending marks off the end of the word and returns them.
