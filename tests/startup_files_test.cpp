@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -465,6 +466,80 @@ TEST(StartupFiles, ARescueFolderThatTookNoFileIsRemoved) {
     EXPECT_NE(r.message.find("Word.dic, Macro.Lst and Voxline.cfg were saved nowhere"),
               std::string::npos)
         << r.message;
+}
+
+// With HOME unset the folder of rescues lies in a folder every user writes: a link or a folder
+// that another user planted under its name is never gone through, and what is rescued is the
+// user's alone, files 0600 in folders 0700.
+TEST(StartupFiles, TheRescueNeverGoesThroughWhatAnotherUserPlantedAndIsTheUsersAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+    constexpr uid_t other = 65534;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& base, const fs::path& theirs)> plant;
+    };
+    const Case cases[] = {
+        {"nothing there yet", [](const fs::path&, const fs::path&) {}},
+        {"another user's link",
+         [](const fs::path& base, const fs::path& theirs) {
+             fs::create_symlink(theirs, base);
+             ASSERT_EQ(::lchown(base.c_str(), other, other), 0);
+         }},
+        {"another user's folder",
+         [](const fs::path& base, const fs::path&) {
+             fs::create_directory(base);
+             ASSERT_EQ(::chown(base.c_str(), other, other), 0);
+             ASSERT_EQ(::chmod(base.c_str(), 0777), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Headless h;
+        h.writeStandardFiles("1");
+        testing::TempDir tmp;  // as /tmp: every user writes it, the sticky bit on
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 01777), 0);
+        const fs::path theirs = tmp.path() / "theirs";
+        fs::create_directory(theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+        const fs::path base = tmp.path() / "voxline-rescue";
+        c.plant(base, theirs);
+        h.session.rescueDir = base;
+        h.type("hi<space>");
+        h.probe([&] {
+            fs::remove(h.dir.path() / "Macro.Lst");
+            fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+            throw TerminationRequested(SIGHUP);
+        });
+        EXPECT_EQ(h.run(), 0) << h.session.exitMessage;
+        EXPECT_TRUE(entriesOf(theirs).empty()) << "written into another user's folder";
+        // The one rescue folder, wherever it was made, and what it holds.
+        std::vector<fs::path> folders;
+        for (const fs::path& b : entriesOf(tmp.path())) {
+            struct stat st {};
+            if (b == theirs || ::lstat(b.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+            for (const fs::path& d : entriesOf(b)) folders.push_back(d);
+        }
+        ASSERT_EQ(folders.size(), 1u) << h.session.exitMessage;
+        const fs::path& folder = folders[0];
+        EXPECT_NE(h.session.exitMessage.find("Saved in the rescue folder " + folder.string()),
+                  std::string::npos)
+            << h.session.exitMessage;
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        std::vector<std::string> names;
+        for (const fs::path& f : entriesOf(folder)) {
+            names.push_back(f.filename().string());
+            ASSERT_EQ(::lstat(f.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+            EXPECT_EQ(st.st_uid, ::geteuid()) << f;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << f;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Macro.Lst", "Voxline.cfg", "Word.dic"}));
+        EXPECT_EQ(testing::bytesOf(folder / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+    }
 }
 
 TEST(StartupFiles, TheStartRemovesTheTemporaryFilesOfAKilledSaveOnly) {

@@ -1,5 +1,6 @@
 #include "lifecycle/save_and_quit.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,8 @@ std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files)
     for (const SavedFile& f : files) {
         try {
             f.write(dir / f.name);
+            // The user's words, in a folder outside the data folder: the user's alone.
+            ::chmod((dir / f.name).c_str(), 0600);
             rescued.push_back(f.name);
         } catch (const FileWriteError& e) {
             s.exitMessage += std::string("Could not save ") + f.name + " in the rescue folder " +
@@ -96,7 +99,7 @@ std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files)
         // No empty folder is left behind: neither the new one nor, when it was the only one,
         // the folder of rescues.
         ::rmdir(dir.c_str());
-        ::rmdir(s.rescueDir.c_str());
+        ::rmdir(folder.base.c_str());
     }
     if (!rescued.empty()) {
         s.exitMessage += "Saved in the rescue folder " + absoluteName(dir) + ": " +
