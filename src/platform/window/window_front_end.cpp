@@ -62,6 +62,11 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
     // Nearest-neighbour scaling keeps the glyph pixels square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Before SDL's video starts: SDL puts back, as it closes, the handler it found. The errors
+    // about a window that another client destroyed come in as late as that closing (SDL's
+    // second connection flushes a wake-up sent to the window as it closes), and Xlib's own
+    // handler would end the process with status 1 after a run that saved everything.
+    if (earlierErrorHandler == nullptr) earlierErrorHandler = XSetErrorHandler(onXError);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         restoreSignalMask(oldMask);
         sdlFailure("no display for a window");
@@ -101,7 +106,6 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         if (x11 && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
             ownWindow = wm.info.x11.window;
             windowLost = false;
-            earlierErrorHandler = XSetErrorHandler(onXError);
             capsLock_ = std::make_unique<XCapsLock>(wm.info.x11.display);
             // A window manager's grab of the keyboard (Alt+Tab) shows only in X's own events.
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
