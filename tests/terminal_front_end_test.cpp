@@ -437,9 +437,10 @@ TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
 }
 
 TEST(TerminalFrontEnd, StopSignalsEndTheWaitAndTheHandlersAreGivenBack) {
-    // Every signal whose default would end the program quietly.
+    // Every signal whose default would end the program, as another process sends it (raise(3)
+    // sends it as tgkill(2) does).
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
-                    SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+                    SIGPROF, SIGIO, SIGPWR, SIGTRAP, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Legacy);
         TextScreen screen;
@@ -635,8 +636,10 @@ TEST(TerminalFrontEnd, JobControlStopHandsTheTerminalBackAndContinueTakesItAgain
     ::close(ready[1]);
 }
 
+// A crash, and SIGTRAP as the kernel raises it for a breakpoint: not the request that the same
+// signal sent by another process is.
 TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
-    for (int sig : {SIGSEGV, SIGABRT}) {
+    for (int sig : {SIGSEGV, SIGABRT, SIGTRAP}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Kitty);
         const pid_t pid = term.forkChild();
@@ -644,7 +647,15 @@ TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
         if (pid == 0) {
             TextScreen screen;
             TerminalFrontEnd fe(screen, term.slave(), term.slave());
-            std::raise(sig);
+            if (sig == SIGTRAP) {
+#if defined(__x86_64__) || defined(__i386__)
+                asm volatile("int3");
+#elif defined(__aarch64__)
+                asm volatile("brk #0");
+#endif
+            } else {
+                std::raise(sig);
+            }
             ::_exit(0);  // not reached
         }
         int status = 0;

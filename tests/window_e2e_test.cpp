@@ -160,7 +160,7 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
 // them, the real-time ones included.
 TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                    SIGPWR, SIGRTMIN, SIGRTMAX}) {
+                    SIGPWR, SIGTRAP, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         if (!program_) start();
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << strsignal(sig);

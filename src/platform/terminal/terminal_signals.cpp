@@ -64,7 +64,17 @@ void onFatal(int sig) {
     ::raise(sig);  // delivered with the default action once this handler returns
 }
 
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// A request, or for SIGTRAP and SIGSYS raised by the kernel (si_code above 0: a breakpoint, a
+// system call refused) the crash they tell of; kill(2) and its kin send codes of 0 and below.
+void onRequestOrTrap(int sig, siginfo_t* info, void*) {
+    if ((sig == SIGTRAP || sig == SIGSYS) && info != nullptr && info->si_code > 0) {
+        onFatal(sig);
+        return;
+    }
+    onRequest(sig);
+}
 
 // The signals that end the program, and those that stop or continue it or tell of a resize:
 // all of them are answered by the program's own loop.
@@ -74,17 +84,28 @@ std::vector<int> requestSignals() {
     return sigs;
 }
 
-// Installs the handler unless the signal was ignored when the program started; keeps what was
-// there before.
-void install(int sig, void (*handler)(int), std::vector<std::pair<int, struct sigaction>>& old) {
+// Installs sa unless the signal was ignored when the program started; keeps what was there
+// before.
+void install(int sig, struct sigaction sa, std::vector<std::pair<int, struct sigaction>>& old) {
     struct sigaction before {};
     if (::sigaction(sig, nullptr, &before) != 0) return;
     if (before.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) return;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags |= SA_RESTART;
+    if (::sigaction(sig, &sa, nullptr) == 0) old.emplace_back(sig, before);
+}
+
+struct sigaction handledBy(void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    if (::sigaction(sig, &sa, nullptr) == 0) old.emplace_back(sig, before);
+    return sa;
+}
+
+struct sigaction handledBy(void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction sa {};
+    sa.sa_sigaction = handler;
+    sa.sa_flags = SA_SIGINFO;
+    return sa;
 }
 
 }  // namespace
@@ -97,8 +118,8 @@ TerminalSignals::TerminalSignals() {
     readFd_ = fds[0];
     writeFd_ = fds[1];
     pipeWriteFd = writeFd_;
-    for (int sig : requestSignals()) install(sig, onRequest, old_);
-    for (int sig : crashSignals) install(sig, onFatal, old_);
+    for (int sig : requestSignals()) install(sig, handledBy(onRequestOrTrap), old_);
+    for (int sig : crashSignals) install(sig, handledBy(onFatal), old_);
     installed_ = true;
 }
 
