@@ -20,6 +20,7 @@
 #include "platform/line_file.hpp"
 #include "platform/stop_request.hpp"
 #include "support/headless.hpp"
+#include "support/scoped_env.hpp"
 #include "support/scratch_mount.hpp"
 
 namespace voxline {
@@ -333,32 +334,45 @@ TEST(StartupFiles, ClosingTheTerminalAtThePortQuestionAfterATimeoutKeepsTheQuest
 }
 
 TEST(StartupFiles, F10AgainInAFolderThatRefusesTheFilesSavesThemInTheRescueFolderAndEnds) {
-    Headless h;
-    h.writeStandardFiles("1");
-    testing::TempDir rescue;
-    h.session.rescueDir = rescue.path();
-    std::string failure;
-    h.type("hi<space>");
-    h.probe([&] {
-        // The macro file's name is taken by a folder that is not empty: it can never be replaced.
-        fs::remove(h.dir.path() / "Macro.Lst");
-        fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
-    });
-    h.type("<f10>");
-    h.probe([&] { failure = screenText(h); }).type("k");
-    h.type("<f10>");
-    ASSERT_EQ(h.run(), 0);
-    EXPECT_NE(failure.find("Could not save " + (h.dir.path() / "Macro.Lst").string()),
-              std::string::npos)
-        << failure;
-    EXPECT_NE(failure.find("press F10 again"), std::string::npos) << failure;
-    EXPECT_NE(failure.find("saved in " + rescue.path().string()), std::string::npos) << failure;
-    const std::vector<fs::path> saved = entriesOf(rescue.path());
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), crlfLines({"T", "the", "the"}));
-    EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
-    EXPECT_TRUE(fs::exists(saved[0] / "Voxline.cfg"));
-    EXPECT_EQ(h.session.exitStatus, 0);
+    // The three files, and with prediction on the file of the user's own words as a fourth.
+    for (const bool predicting : {false, true}) {
+        SCOPED_TRACE(predicting ? "prediction on" : "prediction off");
+        testing::ScopedEnv env("VOXLINE_PREDICT", predicting ? "1" : "0");
+        Headless h;
+        h.writeStandardFiles("1");
+        testing::TempDir rescue;
+        h.session.rescueDir = rescue.path();
+        std::string failure;
+        h.type("hi<space>");
+        h.probe([&] {
+            // The macro file's name is taken by a folder that is not empty: it can never be
+            // replaced.
+            fs::remove(h.dir.path() / "Macro.Lst");
+            fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+        });
+        h.type("<f10>");
+        h.probe([&] { failure = screenText(h); }).type("k");
+        h.type("<f10>");
+        ASSERT_EQ(h.run(), 0);
+        EXPECT_NE(failure.find("Could not save " + (h.dir.path() / "Macro.Lst").string()),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("press F10 again"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("saved in " + rescue.path().string()), std::string::npos) << failure;
+        const std::vector<fs::path> saved = entriesOf(rescue.path());
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+        EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
+        EXPECT_TRUE(fs::exists(saved[0] / "Voxline.cfg"));
+        EXPECT_EQ(fs::exists(saved[0] / "Predict.lm"), predicting);
+        // The files the message counts are the files the rescue saves.
+        EXPECT_EQ(entriesOf(saved[0]).size(), predicting ? 4u : 3u);
+        const std::string count = predicting ? "four" : "three";
+        EXPECT_NE(failure.find("if it still fails, the " + count + " files are then"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(h.session.exitStatus, 0);
+    }
 }
 
 TEST(StartupFiles, F10OnAFullOrReadOnlyDeviceSaysWhyKeepsEverythingAndSavesOnceItTakesFiles) {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One of the three files, and how it is written into a given folder.
+// One of the files of the run, and how it is written into a given folder.
 struct SavedFile {
     const char* name;
     std::function<void(const fs::path&)> write;
@@ -108,6 +108,15 @@ std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files)
     return rescued;
 }
 
+// "the four files are", counted from what the run saves; "the file is" for one.
+std::string theFilesAre(std::size_t count) {
+    static constexpr const char* words[] = {"no",  "one",   "two",   "three", "four", "five",
+                                            "six", "seven", "eight", "nine",  "ten"};
+    if (count == 1) return "the file is";
+    const std::string number = count < std::size(words) ? words[count] : std::to_string(count);
+    return "the " + number + " files are";
+}
+
 void showSaveFailure(Session& s, const std::vector<std::string>& failures) {
     TextScreen& scr = s.io.screen;
     const Colours& c = s.colours;
@@ -121,7 +130,8 @@ void showSaveFailure(Session& s, const std::vector<std::string>& failures) {
     }
     scr.write("Nothing is lost: the lists are still here, and the files on disk are whole.");
     scr.lineEnd();
-    scr.write("Fix the folder and press F10 again; if it still fails, the three files are then");
+    scr.write("Fix the folder and press F10 again; if it still fails, " +
+              theFilesAre(filesToSave(s).size()) + " then");
     scr.lineEnd();
     scr.write("saved in " + absoluteName(s.rescueDir).substr(0, 60) + " and the program ends.");
     scr.lineEnd();
