@@ -14,6 +14,7 @@
 
 #include "platform/ending_signals.hpp"
 #include "platform/errors.hpp"
+#include "platform/parent_watch.hpp"
 #include "platform/stop_request.hpp"
 
 namespace voxline::terminal {
@@ -34,6 +35,15 @@ struct EmergencyRestore {
 };
 EmergencyRestore emergency;
 
+void noteHangUp() {
+    const int fd = pipeWriteFd;
+    if (fd >= 0) {
+        const unsigned char b = SIGHUP;
+        [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+    }
+    noteStopRequest(SIGHUP);
+}
+
 void onRequest(int sig) {
     const int savedErrno = errno;
     const int fd = pipeWriteFd;
@@ -44,6 +54,8 @@ void onRequest(int sig) {
     // A long load waits for no input, so it looks at this note instead of the pipe. Job
     // control and resizes are no requests to stop.
     if (sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) noteStopRequest(sig);
+    // The kernel's word that the parent watched is gone: a hang-up.
+    if (sig == SIGCONT && parentGone()) noteHangUp();
     errno = savedErrno;
 }
 
@@ -121,6 +133,8 @@ TerminalSignals::TerminalSignals() {
     for (int sig : requestSignals()) install(sig, handledBy(onRequestOrTrap), old_);
     for (int sig : crashSignals) install(sig, handledBy(onFatal), old_);
     installed_ = true;
+    // A parent that went before the handlers were there.
+    if (parentGone()) noteHangUp();
 }
 
 TerminalSignals::~TerminalSignals() {
