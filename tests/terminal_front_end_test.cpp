@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,8 +21,11 @@
 #include <thread>
 
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
+#include "platform/signal_free_thread.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/terminal/key_decoder.hpp"
+#include "support/test_files.hpp"
 #include "support/vt_screen.hpp"
 
 namespace voxline::terminal {
@@ -664,6 +668,62 @@ TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
         ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
         expectInOrder(term.output(),
                       {"\x1b[?1049h", "\x1b[>11u", "\x1b[<u", "\x1b[?25h", "\x1b[?1049l"});
+        EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+    }
+}
+
+// A real fault on a helper thread started as the program starts its own: a page of a mapped
+// file past the file's end (a module cut short under a running program), SIGBUS.
+void faultOnAHelperThread(const std::filesystem::path& dir) {
+    const std::filesystem::path file = dir / "cut-short";
+    std::ofstream(file) << "x";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    void* page = ::mmap(nullptr, 2 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (page == MAP_FAILED) ::_exit(4);
+    startSignalFreeThread([page] {
+        [[maybe_unused]] volatile char c = static_cast<const volatile char*>(page)[4096];
+        ::_exit(5);  // not reached
+    }).detach();
+}
+
+// The main thread answers a helper thread's fault as a stop request: it saves (here, a file
+// written) and hands the terminal back, and the process then dies of the fault. Where the
+// main thread does not come, the faulting thread restores the terminal itself within its bound.
+TEST(TerminalFrontEnd, AFaultOnAHelperThreadIsAnsweredByTheMainThreadThenTheProcessDies) {
+    for (const bool mainThreadComes : {true, false}) {
+        SCOPED_TRACE(mainThreadComes ? "the main thread saves" : "the main thread is busy");
+        testing::TempDir dir;
+        const std::filesystem::path saved = dir.path() / "saved";
+        FakeTerminal term(Answers::Kitty);
+        const pid_t pid = term.forkChild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TextScreen screen;
+            TerminalFrontEnd fe(screen, term.slave(), term.slave());
+            faultOnAHelperThread(dir.path());
+            if (!mainThreadComes) {
+                ::sleep(30);
+                ::_exit(6);
+            }
+            std::vector<KeyEvent> events;
+            try {
+                fe.waitEvents(events, 10000);
+                ::_exit(7);
+            } catch (const TerminationRequested& e) {
+                if (e.signal != SIGBUS) ::_exit(8);
+            }
+            std::ofstream(saved) << "saved";
+            fe.restore();
+            if (helperFault() == SIGBUS) endWithHelperFault(SIGBUS);
+            ::_exit(9);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+        EXPECT_EQ(std::filesystem::exists(saved), mainThreadComes);
+        ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+        expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[>11u", "\x1b[<u", "\x1b[?1049l"});
         EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
     }
 }

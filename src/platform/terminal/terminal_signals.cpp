@@ -14,6 +14,7 @@
 
 #include "platform/ending_signals.hpp"
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
 #include "platform/parent_watch.hpp"
 #include "platform/stop_request.hpp"
 
@@ -59,6 +60,9 @@ void onRequest(int sig) {
     errno = savedErrno;
 }
 
+// How long a helper thread's fault waits for the main thread to save and hand back.
+constexpr int mainThreadWaitMs = 5000;
+
 // Only ioctl(2), write(2), tcsetattr(3) and sigaction(2) here: all async-signal-safe.
 void onFatal(int sig) {
     if (emergency.armed) {
@@ -77,6 +81,22 @@ void onFatal(int sig) {
 }
 
 constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// A fault the kernel raised on a helper thread is asked of the main thread as a request to
+// end, which saves and hands the terminal back and then ends the process of this signal; the
+// thread waits here meanwhile. Any other crash, or one the main thread does not come for,
+// restores the terminal at once and dies.
+void onCrash(int sig, siginfo_t* info, void*) {
+    const int fd = pipeWriteFd;
+    if (info != nullptr && info->si_code > 0 && fd >= 0 && !onMainThread() &&
+        noteHelperFault(sig)) {
+        const unsigned char b = static_cast<unsigned char>(sig);
+        [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+        noteStopRequest(sig);
+        awaitTheMainThread(mainThreadWaitMs);
+    }
+    onFatal(sig);
+}
 
 // A request, or for SIGTRAP and SIGSYS raised by the kernel (si_code above 0: a breakpoint, a
 // system call refused) the crash they tell of; kill(2) and its kin send codes of 0 and below.
@@ -107,12 +127,6 @@ void install(int sig, struct sigaction sa, std::vector<std::pair<int, struct sig
     if (::sigaction(sig, &sa, nullptr) == 0) old.emplace_back(sig, before);
 }
 
-struct sigaction handledBy(void (*handler)(int)) {
-    struct sigaction sa {};
-    sa.sa_handler = handler;
-    return sa;
-}
-
 struct sigaction handledBy(void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction sa {};
     sa.sa_sigaction = handler;
@@ -131,7 +145,7 @@ TerminalSignals::TerminalSignals() {
     writeFd_ = fds[1];
     pipeWriteFd = writeFd_;
     for (int sig : requestSignals()) install(sig, handledBy(onRequestOrTrap), old_);
-    for (int sig : crashSignals) install(sig, handledBy(onFatal), old_);
+    for (int sig : crashSignals) install(sig, handledBy(onCrash), old_);
     installed_ = true;
     // A parent that went before the handlers were there.
     if (parentGone()) noteHangUp();
