@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,9 +21,9 @@
 
 #include "platform/errors.hpp"
 #include "platform/helper_fault.hpp"
-#include "platform/signal_free_thread.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/terminal/key_decoder.hpp"
+#include "support/helper_fault_probe.hpp"
 #include "support/test_files.hpp"
 #include "support/vt_screen.hpp"
 
@@ -672,21 +671,6 @@ TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
     }
 }
 
-// A real fault on a helper thread started as the program starts its own: a page of a mapped
-// file past the file's end (a module cut short under a running program), SIGBUS.
-void faultOnAHelperThread(const std::filesystem::path& dir) {
-    const std::filesystem::path file = dir / "cut-short";
-    std::ofstream(file) << "x";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    void* page = ::mmap(nullptr, 2 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (page == MAP_FAILED) ::_exit(4);
-    startSignalFreeThread([page] {
-        [[maybe_unused]] volatile char c = static_cast<const volatile char*>(page)[4096];
-        ::_exit(5);  // not reached
-    }).detach();
-}
-
 // The main thread answers a helper thread's fault as a stop request: it saves (here, a file
 // written) and hands the terminal back, and the process then dies of the fault. Where the
 // main thread does not come, the faulting thread restores the terminal itself within its bound.
@@ -701,7 +685,7 @@ TEST(TerminalFrontEnd, AFaultOnAHelperThreadIsAnsweredByTheMainThreadThenTheProc
         if (pid == 0) {
             TextScreen screen;
             TerminalFrontEnd fe(screen, term.slave(), term.slave());
-            faultOnAHelperThread(dir.path());
+            testing::faultOnAHelperThread(dir.path());
             if (!mainThreadComes) {
                 ::sleep(30);
                 ::_exit(6);

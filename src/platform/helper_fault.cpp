@@ -9,8 +9,44 @@
 namespace voxline {
 
 namespace {
+
 volatile std::sig_atomic_t noted = 0;
+volatile std::sig_atomic_t askedBy = 0;
+
+// How long a helper thread's fault waits for the main thread to save and hand back.
+constexpr int mainThreadWaitMs = 5000;
+
+void endAsByDefault(int sig) noexcept {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+}
+
+void onHelperFault(int sig, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code > 0 && !onMainThread() && noteHelperFault(sig)) {
+        ::kill(::getpid(), askedBy);
+        awaitTheMainThread();
+    }
+    // The fault comes again as this handler returns, and the default ends the process; one
+    // sent by another process is raised again.
+    endAsByDefault(sig);
+    if (info == nullptr || info->si_code <= 0) ::raise(sig);
+}
+
 }  // namespace
+
+void askHelperFaultsBySignal(int stopSignal) {
+    if (askedBy != 0) return;
+    askedBy = stopSignal;
+    for (int sig : helperFaultSignals) {
+        struct sigaction sa {};
+        sa.sa_sigaction = onHelperFault;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
 
 bool onMainThread() noexcept {
     return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
@@ -22,9 +58,9 @@ bool noteHelperFault(int sig) noexcept {
     return true;
 }
 
-void awaitTheMainThread(int waitMs) noexcept {
+void awaitTheMainThread() noexcept {
     // nanosleep(2) is async-signal-safe; the main thread ends the process meanwhile.
-    for (int waited = 0; waited < waitMs; waited += 20) {
+    for (int waited = 0; waited < mainThreadWaitMs; waited += 20) {
         timespec step{0, 20 * 1000 * 1000};
         ::nanosleep(&step, nullptr);
     }
@@ -35,10 +71,7 @@ int helperFault() noexcept {
 }
 
 void endWithHelperFault(int sig) noexcept {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
+    endAsByDefault(sig);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, sig);

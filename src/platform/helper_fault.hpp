@@ -18,8 +18,12 @@ bool onMainThread() noexcept;
 // main thread to answer, and returns true; false when a fault was noted already (a second
 // one is not waited for).
 bool noteHelperFault(int sig) noexcept;
-// Waits in the handler until the main thread ends the process, at most waitMs.
-void awaitTheMainThread(int waitMs) noexcept;
+// Waits in the handler until the main thread ends the process, at most 5 s.
+void awaitTheMainThread() noexcept;
+// For a front-end without a signal pipe of its own (the window): a fault on a helper thread
+// sends the process stopSignal, which the front-end answers as any stop request, and waits;
+// any other fault ends the process at once, as by default. Installed once per process.
+void askHelperFaultsBySignal(int stopSignal);
 // The signal of a helper thread's fault noted, or 0.
 int helperFault() noexcept;
 // Called by the main thread once everything is saved and handed back: ends the process with

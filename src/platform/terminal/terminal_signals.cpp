@@ -60,9 +60,6 @@ void onRequest(int sig) {
     errno = savedErrno;
 }
 
-// How long a helper thread's fault waits for the main thread to save and hand back.
-constexpr int mainThreadWaitMs = 5000;
-
 // Only ioctl(2), write(2), tcsetattr(3) and sigaction(2) here: all async-signal-safe.
 void onFatal(int sig) {
     if (emergency.armed) {
@@ -93,7 +90,7 @@ void onCrash(int sig, siginfo_t* info, void*) {
         const unsigned char b = static_cast<unsigned char>(sig);
         [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
         noteStopRequest(sig);
-        awaitTheMainThread(mainThreadWaitMs);
+        awaitTheMainThread();
     }
     onFatal(sig);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
 #include "platform/window/stop_signals.hpp"
 
 namespace voxline::window {
@@ -120,6 +121,9 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         SDL_StartTextInput();
         startStopSignalThread();
         setStopEventsOn(true);
+        // A crash on a helper thread comes to the signal thread as a stop request: the files
+        // are saved before the process dies of it.
+        askHelperFaultsBySignal(SIGTERM);
     } catch (...) {
         restore();
         restoreSignalMask(oldMask);
