@@ -40,7 +40,10 @@ bool windowLost = false;
 XErrorHandler earlierErrorHandler = nullptr;
 
 int onXError(Display* d, XErrorEvent* e) {
-    if (e->error_code == BadWindow && ownWindow != 0 && e->resourceid == ownWindow) {
+    // A request that names the window as a window, or as a drawable (the renderer asking its
+    // size, drawing in it): either way the window is gone.
+    const bool aboutTheWindow = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (aboutTheWindow && ownWindow != 0 && e->resourceid == ownWindow) {
         windowLost = true;
         return 0;
     }
