@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -168,6 +169,46 @@ TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
         p.type("<f10>");
         EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     }
+}
+
+// The module cut short under a running program (a package upgrade that writes it in place):
+// the next click runs its code on the sound's helper threads, which fault (SIGBUS). The main
+// thread saves the files and hands the terminal back before the process dies of the fault.
+TEST(MediaModule, AModuleCutShortUnderTheRunningProgramFaultsOnAHelperThreadAfterTheSave) {
+    TempDir dir, programDir;
+    writeFiles(dir.path(), "2");  // key clicks: the module is loaded at the first key
+    const std::filesystem::path program = programDir.path() / "voxline";
+    const std::filesystem::path module = programDir.path() / "voxline-media.so";
+    std::filesystem::copy_file(VOXLINE_BINARY, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(
+        std::filesystem::path(VOXLINE_BINARY).parent_path() / "voxline-media.so", module);
+    PtyOptions o;
+    o.program = program.string();
+    o.workDir = dir.path();
+    o.terminal = TerminalKind::Kitty;
+    o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    testing::put(dir.path() / "speech.txt", "");
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("q");
+    ASSERT_TRUE(p.waitForText("Q", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(maps(mapsOf(p), "voxline-media.so"));
+    // The click played and the program back in its wait for a key: no key follows, so the
+    // module's code runs next on the sound's threads only (the device let go after 3 s of
+    // silence); a key's click would run some of it on the main thread too.
+    p.readFor(1000);
+    std::filesystem::remove(dir.path() / "Word.dic");
+    std::filesystem::resize_file(module, 4096);
+    const auto status = p.waitExit(waitMs);
+    ASSERT_TRUE(status) << "still running" << p.screen().dump();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGBUS) << *status;
+    EXPECT_EQ(testing::bytesOf(dir.path() / "Word.dic"), testing::crlfLines({"WINE", "wyne"}));
+    EXPECT_FALSE(p.screen().alternateScreen()) << "the terminal is not handed back";
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_NE(p.output().find("VOXLINE ended after a crash of one of its parts (Bus error)"),
+              std::string::npos)
+        << p.output();
 }
 
 }  // namespace
