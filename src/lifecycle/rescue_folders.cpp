@@ -77,19 +77,23 @@ fs::path rescueBase(const fs::path& base) {
 
 RescueFolder newRescueFolder(const fs::path& base) {
     const std::string stamp = stampNow();
+    fs::path home = rescueBase(base);
     for (int n = 1; n <= rescueNames; ++n) {
-        const fs::path home = rescueBase(base);
         const fs::path dir = home / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
         // The user's alone: the files saved into it are the user's words.
         if (::mkdir(dir.c_str(), 0700) != 0) {
             // Taken by an earlier rescue, or base was removed by a clean-up meanwhile: the next
             // name, with base made again.
-            if (errno == EEXIST || errno == ENOENT) continue;
-            throw FileWriteError(dir.string(), std::generic_category().message(errno));
+            const int err = errno;
+            if (err == ENOENT) home = rescueBase(base);
+            if (err == EEXIST || err == ENOENT) continue;
+            throw FileWriteError(dir.string(), std::generic_category().message(err));
         }
         FolderLock lock(dir);
         // A clean-up may have taken or removed the empty folder between its making and the lock.
-        if (lock.held() && lock.isAt(dir)) return {dir, home, std::move(lock)};
+        // On a file system without locks no clean-up takes a folder, so the new one serves.
+        if ((lock.held() && lock.isAt(dir)) || lock.state() == FolderLock::State::NoLocks)
+            return {dir, home, std::move(lock)};
     }
     throw FileWriteError(base.string(), "a thousand rescue folders are in the way");
 }
