@@ -1,6 +1,7 @@
 // The console font: the PSF reader on real and damaged files, and every code page 437 code
 // shown by a glyph of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,7 +166,8 @@ TEST(ConsoleFont, TheInstalledFontShowsEveryCodePage437Code) {
 
 // VOXLINE_FONT may name anything: only a regular file is read. A FIFO is refused at once (no
 // wait for a writer that never comes), and so are a folder and a device; the load is run in a
-// child with a deadline, so that a load that hangs fails the test instead of holding it.
+// child with a deadline and an address-space limit, so that a load that hangs or grows fails
+// the test instead of holding it or taking the machine.
 TEST(PsfFont, OnlyARegularFileIsReadAndNothingWaits) {
     testing::TempDir dir;
     const std::filesystem::path fifo = dir.path() / "font.fifo";
@@ -176,6 +178,13 @@ TEST(PsfFont, OnlyARegularFileIsReadAndNothingWaits) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // A bound that fails grows memory: the child may map 64 MiB more than it has.
+            std::ifstream statm("/proc/self/statm");
+            rlim_t pages = 0;
+            statm >> pages;
+            const rlim_t cap = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+            const rlimit limit{cap, cap};
+            ::setrlimit(RLIMIT_AS, &limit);
             try {
                 PsfFont::load(p);
             } catch (const VoxlineError& e) {
