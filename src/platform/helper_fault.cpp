@@ -3,14 +3,18 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
 namespace voxline {
 
+static_assert(std::atomic<int>::is_always_lock_free);
+
 namespace {
 
-volatile std::sig_atomic_t noted = 0;
+// Lock-free, so safe in a signal handler; two threads that fault at once note one fault.
+std::atomic<int> noted{0};
 volatile std::sig_atomic_t askedBy = 0;
 
 // How long a helper thread's fault waits for the main thread to save and hand back.
@@ -53,9 +57,8 @@ bool onMainThread() noexcept {
 }
 
 bool noteHelperFault(int sig) noexcept {
-    if (noted != 0) return false;
-    noted = sig;
-    return true;
+    int none = 0;
+    return noted.compare_exchange_strong(none, sig);
 }
 
 void awaitTheMainThread() noexcept {
@@ -67,7 +70,7 @@ void awaitTheMainThread() noexcept {
 }
 
 int helperFault() noexcept {
-    return noted;
+    return noted.load();
 }
 
 void endWithHelperFault(int sig) noexcept {
