@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
         Speaker& speaker = !noSound.empty() && frontEnd.console
                                ? *frontEnd.bell
                                : static_cast<Speaker&>(soundSpeaker);
+        keyboard.setHiddenScreenBeep(&speaker);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);

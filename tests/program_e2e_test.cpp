@@ -109,6 +109,43 @@ TEST(Program, ATerminalTooSmallWaitsForAResize) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+// While the screen cannot be shown, a key does nothing but beep: it neither dismisses the
+// banner nor goes into the line. F10 still saves and ends.
+TEST(Program, KeysOnlyBeepWhileTheScreenIsHidden) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyOptions o = demo(dir, TerminalKind::Kitty);
+    o.env.push_back({"SDL_AUDIODRIVER", "no-such-driver"});  // the beep is the terminal's bell
+    o.rows = 24;
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Please make it larger.", waitMs)) << p.screen().dump();
+    int bells = p.screen().bells();
+    p.type("hello<enter>");
+    p.readFor(300);
+    EXPECT_GE(p.screen().bells(), bells + 6) << "each refused key beeps";
+    p.resize(25, 80);
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    p.readFor(300);
+    EXPECT_NE(p.screen().dump().find("DEMONSTRATION OPTION"), std::string::npos)
+        << "a hidden key took the banner away";
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.resize(25, 60);
+    ASSERT_TRUE(p.waitForText("Please make it larger.", waitMs)) << p.screen().dump();
+    p.type("hi");
+    p.readFor(300);
+    p.resize(25, 80);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("ok<enter>");
+    EXPECT_TRUE(p.waitForText("< OK >", waitMs)) << "a hidden key went into the line\n"
+                                                 << p.screen().dump();
+    p.resize(20, 80);
+    ASSERT_TRUE(p.waitForText("Please make it larger.", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    EXPECT_EQ(readFile(dir.path() / "Voxline.cfg").substr(0, 9), "9\r\n2\r\n1\r\n");
+}
+
 TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2}) {
         TempDir dir;
