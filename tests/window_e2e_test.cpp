@@ -453,6 +453,8 @@ TEST_F(DesktopProgram, TheTextFillsTheWindowAndTheScreen) {
         const std::string at = std::string(c.screen) + (c.fullScreen ? " full screen" : "");
         bringUp(c.screen);
         ASSERT_FALSE(HasFatalFailure()) << at;
+        // The talk screen is recognised at a whole multiple: the font's own size, to begin with.
+        ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 672 432"));
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << at;
         ASSERT_TRUE(xdo(c.fullScreen ? std::string("key F11")
@@ -486,6 +488,27 @@ TEST_F(DesktopProgram, TheTextFillsTheWindowAndTheScreen) {
         }
         ASSERT_TRUE(xdo("key F10"));
         EXPECT_TRUE(waitForExit()) << at;
+    }
+}
+
+// From the desktop the window opens as large as the work area allows (90% of it, a 16-pixel
+// border around the text), not at the font's own size.
+TEST_F(DesktopProgram, TheWindowOpensAsLargeAsTheWorkAreaAllows) {
+    const struct {
+        const char* screen;
+        int w, h;
+    } cases[] = {
+        {"1366x768x24", 1054 + 32, 659 + 32},   // 768 * 0.9 - 32 = 659 binds, 1x would be small
+        {"1920x1080x24", 1280 + 32, 800 + 32},  // 2x fits well
+    };
+    for (const auto& c : cases) {
+        bringUp(c.screen);
+        ASSERT_FALSE(HasFatalFailure()) << c.screen;
+        const auto geometry = testing::runOnDisplay(*xvfb_, "xdotool getwindowgeometry " + window_);
+        ASSERT_TRUE(geometry) << c.screen;
+        const std::string want = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_NE(geometry->find("Geometry: " + want), std::string::npos)
+            << c.screen << ": " << *geometry;
     }
 }
 
