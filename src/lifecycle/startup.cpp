@@ -44,6 +44,7 @@ Entry startProgram(Session& s, const std::vector<std::string>& args) {
         s.io.keyboard.waitForKey();
     }
     cleanDataFolder(s);
+    noteUnwritableFolder(s);
     return Entry::LoadSettings;
 }
 
