@@ -1,5 +1,7 @@
 // Picks the front-end, builds the session and runs it; the terminal is handed back on every way
 // out before any message is printed.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "platform/serial/serial_speech_link.hpp"
 #include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
+#include "platform/text_wrap.hpp"
 #include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
@@ -48,18 +51,18 @@ int main(int argc, char** argv) {
             const VoiceList voices = listVoices();
             for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
             for (const std::string& n : voices.notes)
-                std::fprintf(stderr, "voxline: %s\n", n.c_str());
+                writeWrapped(STDERR_FILENO, "voxline: " + n + "\n");
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         case CommandLine::Action::Refuse:
-            std::fprintf(stderr, "voxline: %s\n", commandLine.problem.c_str());
+            writeWrapped(STDERR_FILENO, "voxline: " + commandLine.problem + "\n");
             return 2;
         case CommandLine::Action::Run:
             break;
     }
     const DataFolder dataFolder = chooseDataFolder(commandLine);
     if (!dataFolder.problem.empty()) {
-        std::fprintf(stderr, "voxline: %s\n", dataFolder.problem.c_str());
+        writeWrapped(STDERR_FILENO, "voxline: " + dataFolder.problem + "\n");
         return commandLine.folder == FolderChoice::Given ? 2 : 1;
     }
     // A file-size limit must make a save fail with a message, not kill the program.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "support/headless.hpp"
 #include "support/largest_files.hpp"
@@ -144,6 +145,29 @@ TEST(Program, KeysOnlyBeepWhileTheScreenIsHidden) {
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     EXPECT_EQ(readFile(dir.path() / "Voxline.cfg").substr(0, 9), "9\r\n2\r\n1\r\n");
+}
+
+// A message the program leaves in the terminal is broken at blanks to the terminal's width,
+// never in the middle of a word.
+TEST(Program, MessagesLeftInTheTerminalAreWrappedAtBlanks) {
+    const std::string message =
+        "VOXLINE could not run: this terminal cannot place the cursor (TERM=dumb); run VOXLINE "
+        "in a terminal such as kitty or xterm, or on a desktop, where it opens a window of its "
+        "own";
+    for (int columns : {80, 47}) {
+        SCOPED_TRACE(columns);
+        TempDir dir;
+        PtyOptions o = demo(dir);
+        o.columns = columns;
+        o.env.push_back({"TERM", "dumb"});
+        PtyProcess p(o);
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 1));
+        p.readFor(100);
+        std::string rows;
+        for (int r = 1; r <= p.screen().rows(); ++r) rows += p.screen().rowText(r) + "\n";
+        std::istringstream words(message);
+        for (std::string w; words >> w;) EXPECT_NE(rows.find(w), std::string::npos) << w << "\n" << rows;
+    }
 }
 
 TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
