@@ -421,7 +421,10 @@ TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFi
     const std::string said = "VOXLINE is already running in the folder " +
                              std::filesystem::canonical(dir.path()).string() + ", as process " +
                              std::to_string(first.pid()) + " (voxline).";
-    EXPECT_NE(second.output().find(said), std::string::npos) << second.output();
+    // The message left in the terminal is wrapped at blanks to its width.
+    std::string left = second.output();
+    for (std::size_t at; (at = left.find("\r\n")) != std::string::npos;) left.replace(at, 2, " ");
+    EXPECT_NE(left.find(said), std::string::npos) << second.output();
     EXPECT_EQ(readFile(dir.path() / "Word.dic"), before);
 
     first.type("<f10>");
