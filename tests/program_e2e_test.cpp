@@ -16,6 +16,7 @@
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
+#include "support/scratch_mount.hpp"
 
 namespace voxline {
 namespace {
@@ -168,6 +169,25 @@ TEST(Program, MessagesLeftInTheTerminalAreWrappedAtBlanks) {
         std::istringstream words(message);
         for (std::string w; words >> w;) EXPECT_NE(rows.find(w), std::string::npos) << w << "\n" << rows;
     }
+}
+
+// A first start in a folder that cannot be written names the file it cannot make with its
+// folder in full, as the save messages do, and says so at the start.
+TEST(Program, AFileThatCannotBeCreatedIsNamedWithItsFolderInFull) {
+    TempDir dir;
+    std::string why;
+    auto device = testing::ScratchMount::make(dir.path(), 256, why);
+    if (!device) GTEST_SKIP() << why;
+    device->setReadOnly(true);
+    PtyProcess p(demo(dir));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    p.type("x");
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    EXPECT_TRUE(p.waitForText("Could not create " + folder + "/Voxline.cfg: Read-only file system",
+                              waitMs))
+        << p.screen().dump();
+    p.signal(SIGTERM);
+    EXPECT_TRUE(p.waitExit(waitMs));
 }
 
 TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
