@@ -21,6 +21,7 @@
 #include "platform/console/console_supervisor.hpp"
 #include "platform/front_end_choice.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/media/media_table.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
@@ -31,6 +32,19 @@
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "platform/voice_list.hpp"
+
+namespace {
+// A start from the desktop's menu has no terminal: a failure before the program's window is up
+// is shown in a box of the desktop's as well, where one can be shown.
+void tellDesktop(const voxline::CommandLine& commandLine, const std::string& text) {
+    using namespace voxline;
+    if (commandLine.folder != FolderChoice::Desktop || !displayNamed() ||
+        ::isatty(STDERR_FILENO) == 1)
+        return;
+    std::string why;
+    if (const media::MediaTable* media = media::mediaTable(why)) media->showMessageBox(text);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace voxline;
@@ -63,6 +77,7 @@ int main(int argc, char** argv) {
     const DataFolder dataFolder = chooseDataFolder(commandLine);
     if (!dataFolder.problem.empty()) {
         writeWrapped(STDERR_FILENO, "voxline: " + dataFolder.problem + "\n");
+        tellDesktop(commandLine, "VOXLINE could not start: " + dataFolder.problem);
         return commandLine.folder == FolderChoice::Given ? 2 : 1;
     }
     // A file-size limit must make a save fail with a message, not kill the program.
@@ -74,6 +89,7 @@ int main(int argc, char** argv) {
     QuietStderr quietStderr;
     int status = 0;
     std::string message;
+    bool couldNotRun = false;
     try {
         TextScreen screen;
         // The terminal, or a window where the terminal cannot report every key.
@@ -129,8 +145,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         status = 1;
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";
+        couldNotRun = true;
     }
     if (!message.empty()) quietStderr.write(message.c_str());
+    if (couldNotRun) tellDesktop(commandLine, message);
     // A sound device that would not close keeps its driver's thread and files: the exit
     // handlers would wait for them for ever. Everything of ours is saved and said by now.
     if (audio::AudioOutput::deviceLeftBehind()) std::_Exit(status);

@@ -16,6 +16,7 @@
 
 #include "support/desktop.hpp"
 #include "support/required.hpp"
+#include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
 #include "support/vga_reference.hpp"
 #include "support/window_process.hpp"
@@ -510,6 +511,40 @@ TEST_F(DesktopProgram, TheWindowOpensAsLargeAsTheWorkAreaAllows) {
         EXPECT_NE(geometry->find("Geometry: " + want), std::string::npos)
             << c.screen << ": " << *geometry;
     }
+}
+
+// A start from the desktop's menu that fails (its data folder cannot be made) has no terminal to
+// say why in: the reason is shown in a box on the desktop, and the program ends once it is
+// dismissed.
+TEST(DesktopStart, AStartThatFailsShowsWhyInABoxOnTheDesktop) {
+    Xvfb x("1024x768x24");
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    TempDir dir;
+    std::ofstream(dir.path() / "not-a-folder") << "a file where the data folder would go\n";
+    testing::ScopedEnv home("HOME", dir.path().string());
+    testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "not-a-folder").string());
+    testing::WindowProcess program(x, dir.path(), {"--folder-from-desktop"}, false);
+    // The box's title is UTF-8 of a type xdotool does not read: it is found in X's own tree.
+    std::string id;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (id.empty() && std::chrono::steady_clock::now() < end) {
+        const auto tree = testing::runOnDisplay(x, "xwininfo -root -tree");
+        const std::size_t at = tree ? tree->find(" \"VOXLINE\"") : std::string::npos;
+        if (at != std::string::npos) {
+            const std::size_t from = tree->rfind("0x", at);
+            id = tree->substr(from, at - from);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_FALSE(id.empty()) << "no box appeared: " << testing::bytesOf(dir.path() / "stderr.txt");
+    EXPECT_FALSE(program.waitForExit(300)) << "the program ended before the box was dismissed";
+    ASSERT_TRUE(testing::runOnDisplay(
+        x, "xdotool windowfocus --sync " + id + " key --clearmodifiers Return"));
+    const auto status = program.waitForExit(waitMs);
+    ASSERT_TRUE(status) << "the box was not dismissed";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_NE(testing::bytesOf(dir.path() / "stderr.txt").find("not-a-folder"), std::string::npos);
 }
 
 }  // namespace

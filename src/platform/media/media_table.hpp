@@ -78,6 +78,9 @@ struct MediaTable {
 
     // Nothing when the library refuses the database; may throw.
     std::unique_ptr<NgramPredictor> (*ngramPredictor)(const std::filesystem::path& database);
+
+    // Shows a message in a box of the desktop's until it is dismissed; false where none can be.
+    bool (*showMessageBox)(const std::string& text);
 };
 
 // The table, the module loaded on the first call (from any thread). nullptr, with why set to

@@ -11,6 +11,7 @@
 #include "platform/media/presage_predictor.hpp"
 #include "platform/voice/espeak_engine.hpp"
 #include "platform/voice/flite_engine.hpp"
+#include "platform/window/message_box.hpp"
 #include "platform/window/window_front_end.hpp"
 #include "platform/window/window_shell.hpp"
 #include "platform/window/window_speaker.hpp"
@@ -91,6 +92,7 @@ const MediaTable table{
     openWindow,
     desktopCapsLock,
     openPresagePredictor,
+    window::showMessageBox,
 };
 
 }  // namespace
