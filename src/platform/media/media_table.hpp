@@ -32,6 +32,7 @@ struct WindowParts {
     std::unique_ptr<Speaker> bell;
     std::unique_ptr<Shell> shell;
     std::function<void()> restore;  // closes the window; safe to call more than once
+    std::vector<std::string> notices;  // for the notes of the start
 };
 
 // Where speech-dispatcher listens, as its client library reads it (SPEECHD_ADDRESS or the

@@ -70,6 +70,7 @@ WindowParts openWindow(TextScreen& screen) {
     parts.bell = std::make_unique<window::WindowSpeaker>(*w);
     parts.shell = std::make_unique<window::WindowShell>(w);
     parts.restore = [w] { w->restore(); };
+    if (!w->fontNotice().empty()) parts.notices.push_back(w->fontNotice());
     parts.keys = std::move(window);
     return parts;
 }

@@ -76,7 +76,7 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         if (!(asked && *asked) && std::strcmp(driver, "x11") != 0 &&
             std::strcmp(driver, "wayland") != 0)
             throw VoxlineError("no display for a window: no X11 or Wayland desktop answered");
-        painter_ = std::make_unique<TextPainter>(loadConsoleFont());
+        painter_ = std::make_unique<TextPainter>(loadConsoleFont(nullptr, &fontNotice_));
         const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         if (x11) XSetIOErrorHandler(onDisplayLost);
         // As large as the desktop's work area allows, with a thin border around the text.
