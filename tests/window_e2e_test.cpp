@@ -4,6 +4,7 @@
 // a display that goes away save the files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <pwd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -545,6 +546,29 @@ TEST(DesktopStart, AStartThatFailsShowsWhyInABoxOnTheDesktop) {
     ASSERT_TRUE(status) << "the box was not dismissed";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     EXPECT_NE(testing::bytesOf(dir.path() / "stderr.txt").find("not-a-folder"), std::string::npos);
+}
+
+// The programs the tests start keep their files in a home of the test process's own: openbox
+// writes its cache there, never into the home of the one who runs the tests.
+TEST(TestHome, TheProgramsTheTestsStartKeepTheirFilesInAHomeOfTheirOwn) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_NE(std::filesystem::path(home), std::filesystem::path(user->pw_dir));
+    for (const char* v : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* d = std::getenv(v);
+        ASSERT_NE(d, nullptr) << v;
+        EXPECT_TRUE(std::string_view(d).starts_with(home)) << v << "=" << d;
+    }
+    Xvfb x("800x600x24");
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    {
+        testing::WindowManager wm(x);
+        ASSERT_TRUE(wm.running()) << "openbox did not start";
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CACHE_HOME")) /
+                                        "openbox"));
 }
 
 }  // namespace
