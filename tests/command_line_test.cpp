@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -93,7 +94,9 @@ TEST(CommandLine, UsageNamesTheSwitchTheOptionsTheVariablesAndTheFiles) {
 // True when text names word as a word of its own: "--folder" is not named by
 // "--folder-from-desktop", nor "-h" by "--help".
 bool namesWord(const std::string& text, const std::string& word) {
-    const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; };
+    const auto part = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    };
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
         const bool before = at > 0 && part(text[at - 1]);
         const std::size_t end = at + word.size();
@@ -109,7 +112,8 @@ std::map<std::string, std::string> manualSections() {
     std::map<std::string, std::string> sections;
     std::string section;
     for (std::string line; std::getline(in, line);) {
-        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+            line.replace(at, 2, "-");
         if (line.starts_with(".SH ")) {
             section = line.substr(4);
             continue;
@@ -122,7 +126,13 @@ std::map<std::string, std::string> manualSections() {
 // The variables the program reads: every name in quotes inside a getenv( ) of its sources.
 std::set<std::string> variablesRead() {
     std::set<std::string> names;
-    const std::regex quoted("\"([A-Z][A-Z0-9_]*)\"");
+    const auto isName = [](const std::string& w) {
+        return !w.empty() && std::isupper(static_cast<unsigned char>(w[0])) &&
+               std::all_of(w.begin(), w.end(), [](char c) {
+                   return std::isupper(static_cast<unsigned char>(c)) ||
+                          std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+               });
+    };
     for (const auto& f : fs::recursive_directory_iterator(VOXLINE_SOURCE_DIR)) {
         if (f.path().extension() != ".cpp" && f.path().extension() != ".hpp") continue;
         std::ifstream in(f.path());
@@ -130,8 +140,13 @@ std::set<std::string> variablesRead() {
         for (std::size_t at = text.find("getenv("); at != std::string::npos;
              at = text.find("getenv(", at + 1)) {
             const std::string call = text.substr(at, text.find(')', at) - at);
-            for (std::sregex_iterator m(call.begin(), call.end(), quoted), end; m != end; ++m)
-                names.insert((*m)[1]);
+            for (std::size_t q = call.find('"'); q != std::string::npos;) {
+                const std::size_t close = call.find('"', q + 1);
+                if (close == std::string::npos) break;
+                if (const std::string w = call.substr(q + 1, close - q - 1); isName(w))
+                    names.insert(w);
+                q = call.find('"', close + 1);
+            }
         }
     }
     return names;

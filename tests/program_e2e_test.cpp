@@ -167,7 +167,8 @@ TEST(Program, MessagesLeftInTheTerminalAreWrappedAtBlanks) {
         std::string rows;
         for (int r = 1; r <= p.screen().rows(); ++r) rows += p.screen().rowText(r) + "\n";
         std::istringstream words(message);
-        for (std::string w; words >> w;) EXPECT_NE(rows.find(w), std::string::npos) << w << "\n" << rows;
+        for (std::string w; words >> w;)
+            EXPECT_NE(rows.find(w), std::string::npos) << w << "\n" << rows;
     }
 }
 
@@ -183,8 +184,8 @@ TEST(Program, AFileThatCannotBeCreatedIsNamedWithItsFolderInFull) {
     ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
     p.type("x");
     const std::string folder = std::filesystem::canonical(dir.path()).string();
-    EXPECT_TRUE(p.waitForText("Could not create " + folder + "/Voxline.cfg: Read-only file system",
-                              waitMs))
+    EXPECT_TRUE(
+        p.waitForText("Could not create " + folder + "/Voxline.cfg: Read-only file system", waitMs))
         << p.screen().dump();
     p.signal(SIGTERM);
     EXPECT_TRUE(p.waitExit(waitMs));

@@ -3,8 +3,8 @@
 // the screenshot shows the cells in the console font and the border colour. A stop request and
 // a display that goes away save the files.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -567,8 +567,8 @@ TEST(TestHome, TheProgramsTheTestsStartKeepTheirFilesInAHomeOfTheirOwn) {
         testing::WindowManager wm(x);
         ASSERT_TRUE(wm.running()) << "openbox did not start";
     }
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CACHE_HOME")) /
-                                        "openbox"));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "openbox"));
 }
 
 }  // namespace

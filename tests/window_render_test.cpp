@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/text_screen.hpp"
-#include "platform/window/text_painter.hpp"
 #include "platform/window/opening_size.hpp"
+#include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
 #include "support/vga_reference.hpp"
 
@@ -156,13 +156,13 @@ TEST(WindowOpening, TheWindowOpensAsLargeAsTheWorkAreaAllows) {
         int areaW, areaH;
         int w, h;
     } cases[] = {
-        {1366, 768, 1054 + 32, 659 + 32},   // 659 = 768 * 0.9 - 32 binds; 1x would cover 61%
-        {1920, 1080, 1280 + 32, 800 + 32},  // 2x covers 800 of the 940 that fit
-        {1600, 1200, 1280 + 32, 800 + 32},  // 2x covers 1280 of the 1408 that fit
+        {1366, 768, 1054 + 32, 659 + 32},    // 659 = 768 * 0.9 - 32 binds; 1x would cover 61%
+        {1920, 1080, 1280 + 32, 800 + 32},   // 2x covers 800 of the 940 that fit
+        {1600, 1200, 1280 + 32, 800 + 32},   // 2x covers 1280 of the 1408 that fit
         {3840, 2160, 2560 + 32, 1600 + 32},  // 4x covers 1600 of the 1912 that fit
-        {800, 600, 640 + 32, 400 + 32},     // 1x covers 640 of the 688 that fit
-        {640, 480, 640 + 32, 400 + 32},     // too small for 1x: 1x all the same
-        {0, 0, 640 + 32, 400 + 32},         // no work area known
+        {800, 600, 640 + 32, 400 + 32},      // 1x covers 640 of the 688 that fit
+        {640, 480, 640 + 32, 400 + 32},      // too small for 1x: 1x all the same
+        {0, 0, 640 + 32, 400 + 32},          // no work area known
     };
     for (const auto& c : cases) {
         const WindowSize s = openingSizeFor(c.areaW, c.areaH, 640, 400, 16);

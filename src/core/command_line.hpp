@@ -24,8 +24,8 @@ struct CommandLine {
 };
 
 // Options are read in order and the first of --help (-h), --version, --list-voices or a bad
-// option decides. "/S" counts only as a whole argument (blanks around it ignored), so that a path such as /srv/x is
-// not the switch; other arguments are ignored, and "--" ends the options.
+// option decides. "/S" counts only as a whole argument (blanks around it ignored), so that a path
+// such as /srv/x is not the switch; other arguments are ignored, and "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 // Every option the command line knows, as it is written ("/S", "--folder", "-h", ...).

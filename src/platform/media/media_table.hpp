@@ -31,7 +31,7 @@ struct WindowParts {
     std::unique_ptr<KeySource> keys;
     std::unique_ptr<Speaker> bell;
     std::unique_ptr<Shell> shell;
-    std::function<void()> restore;  // closes the window; safe to call more than once
+    std::function<void()> restore;     // closes the window; safe to call more than once
     std::vector<std::string> notices;  // for the notes of the start
 };
 

@@ -85,8 +85,7 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         const WindowSize opening = openingSizeFor(usable.w, usable.h, painter_->width(),
                                                   painter_->height(), openingBorder);
         window_ = SDL_CreateWindow("VOXLINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   opening.w, opening.h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                   opening.w, opening.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
         SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
