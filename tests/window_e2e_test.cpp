@@ -330,6 +330,16 @@ TEST_F(WindowProgram, AHugeWindowKeepsWorking) {
     EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
 }
 
+// A font VOXLINE_FONT names that is not there is said at the start, and the VGA font serves.
+TEST_F(WindowProgram, AnOwnFontThatIsMissingIsSaidAtTheStart) {
+    testing::ScopedEnv font("VOXLINE_FONT", (dir_.path() / "no-such-font.psf").string());
+    bringUp("1600x1200x24");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(xdo("key Return"));  // past the banner
+    EXPECT_TRUE(waitForRow(3, "VOXLINE_FONT names " + dir_.path().string(), textColour, backColour))
+        << "the missing font was not said";
+}
+
 // The program among other windows on a desktop with a real window manager (openbox).
 class DesktopProgram : public WindowProgram {
   protected:
