@@ -1,0 +1,128 @@
+#include "support/limited_child.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "support/pty_process.hpp"
+
+namespace voxline::testing {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The child's own address space in bytes, from /proc/self/status.
+std::size_t addressSpaceNow() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("VmSize:")) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+LimitedRun watch(pid_t pid, int outFd, int errFd, long residentKb, std::chrono::milliseconds time) {
+    using Clock = std::chrono::steady_clock;
+    LimitedRun run;
+    const auto start = Clock::now();
+    bool outOpen = true, errOpen = true;
+    for (;;) {
+        int st = 0;
+        if (!outOpen && !errOpen && ::waitpid(pid, &st, WNOHANG) == pid) {
+            run.status = st;
+            break;
+        }
+        if (Clock::now() - start > time) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &st, 0);
+            break;
+        }
+        if (const auto rss = processMemoryKb(pid, "VmRSS"); rss && *rss > residentKb) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &st, 0);
+            run.overMemory = true;
+            break;
+        }
+        pollfd p[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
+        ::poll(p, 2, 10);
+        char chunk[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+            const ssize_t n = ::read(p[i].fd, chunk, sizeof chunk);
+            if (n > 0 && (i == 0 ? run.out : run.err).size() < 1024 * 1024)
+                (i == 0 ? run.out : run.err).append(chunk, static_cast<std::size_t>(n));
+            if (n == 0) (i == 0 ? outOpen : errOpen) = false;
+        }
+    }
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    ::close(outFd);
+    ::close(errFd);
+    return run;
+}
+
+LimitedRun start(const std::function<void()>& child, long residentKb,
+                 std::chrono::milliseconds time) {
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        child();
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    return watch(pid, out[0], err[0], residentKb, time);
+}
+
+}  // namespace
+
+void limitAddressSpace(std::size_t bytes) {
+    if (sanitized) return;
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+LimitedRun runLimited(const std::function<int()>& body, std::size_t addressSpace, long residentKb,
+                      std::chrono::milliseconds time) {
+    return start(
+        [&] {
+            limitAddressSpace(addressSpaceNow() + addressSpace);
+            ::_exit(body());
+        },
+        residentKb, time);
+}
+
+LimitedRun runProgramLimited(const std::vector<std::string>& args,
+                             const std::vector<std::pair<std::string, std::string>>& env,
+                             std::size_t addressSpace, long residentKb,
+                             std::chrono::milliseconds time) {
+    return start(
+        [&] {
+            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(VOXLINE_BINARY)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            limitAddressSpace(addressSpace);
+            ::execv(VOXLINE_BINARY, argv.data());
+        },
+        residentKb, time);
+}
+
+}  // namespace voxline::testing
