@@ -44,6 +44,12 @@ class WordModel {
     // it cannot read; the model is then left empty.
     std::vector<std::string> toLines() const;
     bool fromLines(const std::vector<std::string>& lines);
+    // The same a line at a time: the first line must be the header, and each line after it is
+    // taken into the model; false for a line that cannot be read. A model read so is whole
+    // once withinFileBounds() still holds after its last line.
+    static bool isHeader(const std::string& line);
+    bool takeLine(const std::string& line);
+    bool withinFileBounds() const;
 
   private:
     void add(const std::string& word, std::uint32_t n);
