@@ -18,7 +18,8 @@ WordPlace wordPlace(const std::string& past) {
     // A sentence mark before the word starts a new sentence: nothing said before it leads on.
     std::size_t end = start;
     while (end > 0 && (past[end - 1] == ' ' || past[end - 1] == '\0')) --end;
-    if (end > 0 && (past[end - 1] == '.' || past[end - 1] == '!' || past[end - 1] == '?')) return w;
+    if (end > 0 && (past[end - 1] == '.' || past[end - 1] == '!' || past[end - 1] == '?'))
+        return w;
     const std::vector<std::string> before = modelWords(past.substr(0, end));
     if (!before.empty()) w.previous = before.back();
     return w;
@@ -33,7 +34,8 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& past, st
             if (out.size() >= count) return;
             if (w.size() <= place.prefix.size() || w.compare(0, place.prefix.size(), place.prefix))
                 continue;
-            if (p.model.forgotten(w) || std::find(out.begin(), out.end(), w) != out.end()) continue;
+            if (p.model.forgotten(w) || std::find(out.begin(), out.end(), w) != out.end())
+                continue;
             out.push_back(w);
         }
     };
