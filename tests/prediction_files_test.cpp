@@ -4,14 +4,20 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/line_file.hpp"
+#include "platform/media/media_table.hpp"
+#include "platform/threads_left_behind.hpp"
+#include "predict/general_model.hpp"
 #include "predict/model_file.hpp"
 #include "support/limited_child.hpp"
+#include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
 
@@ -103,6 +109,104 @@ TEST(PredictionFiles, ASettingFileThatIsRefusedLeavesPredictionOffWithANotice) {
             EXPECT_TRUE(problems[0].ends_with("Word prediction stays off.")) << problems[0];
         }
     }
+}
+
+// libpresage looks for a configuration of its own in the user's home (and in /etc) before the
+// one it is given: a hostile one there must not be read at all. The home one stands for both,
+// as a test cannot write /etc.
+TEST(GeneralModelConfiguration, OnlyTheProgramsOwnConfigurationIsRead) {
+    ASSERT_TRUE(std::filesystem::exists(presageDatabase)) << "install libpresage-data";
+    TempDir home;
+    std::filesystem::create_directory(home.path() / ".presage");
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } table[] = {
+        // Nested so deep that reading it overflows the reader's stack.
+        {"200,000 nested tags",
+         [](const std::filesystem::path& p) {
+             std::string xml = "<?xml version=\"1.0\" ?><Presage>";
+             for (int i = 0; i < 200000; ++i) xml += "<a>";
+             for (int i = 0; i < 200000; ++i) xml += "</a>";
+             testing::put(p, xml + "</Presage>");
+         }},
+        // A named pipe that no one writes: reading it waits for ever.
+        {"a named pipe", [](const std::filesystem::path& p) { ::mkfifo(p.c_str(), 0600); }},
+    };
+    for (const auto& row : table) {
+        const std::filesystem::path xml = home.path() / ".presage" / "presage.xml";
+        std::filesystem::remove(xml);
+        row.make(xml);
+        testing::ScopedEnv at("HOME", home.path().string());
+        const testing::LimitedRun run = testing::runLimited(
+            [] {
+                GeneralModel g;
+                if (!g.waitUntilOpen()) return 2;
+                const std::vector<std::string> words = g.suggest("how are y", 5);
+                return std::find(words.begin(), words.end(), "you") != words.end() ? 0 : 3;
+            },
+            512u << 20, 512 * 1024, 15s);
+        EXPECT_TRUE(run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
+            << row.what << ": status " << (run.status ? *run.status : -1)
+            << (run.overMemory ? " over memory" : "") << " after " << run.took.count() << " ms";
+    }
+}
+
+// An opening that takes far longer than a run: the end of the model does not wait for it, and
+// the process is told that a thread was left behind, so that its end does not wait either.
+TEST(GeneralModelConfiguration, TheEndNeverWaitsForAnOpeningUnderWay) {
+    const testing::LimitedRun run = testing::runLimited(
+        [] {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                GeneralModel g([]() -> std::unique_ptr<media::NgramPredictor> {
+                    std::this_thread::sleep_for(60s);
+                    return nullptr;
+                });
+                if (!g.suggest("how are y", 5).empty()) return 2;
+            }
+            if (std::chrono::steady_clock::now() - start > 500ms) return 3;
+            return threadLeftBehind() ? 0 : 4;
+        },
+        256u << 20, 256 * 1024, 10s);
+    EXPECT_TRUE(run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
+        << "status " << (run.status ? *run.status : -1) << " after " << run.took.count() << " ms";
+}
+
+// The program itself, whose media module holds the library: with a named pipe for the home
+// configuration (which, read, would hold the opening for ever), suggestions still come from
+// the general model, and F10 ends the run at once.
+TEST(GeneralModelConfiguration, TheProgramReadsNoConfigurationOfTheUsersHome) {
+    ASSERT_TRUE(std::filesystem::exists(presageDatabase)) << "install libpresage-data";
+    TempDir dir, home;
+    std::filesystem::create_directory(home.path() / ".presage");
+    ASSERT_EQ(::mkfifo((home.path() / ".presage" / "presage.xml").c_str(), 0600), 0);
+    testing::put(dir.path() / "Voxline.cfg",
+                 testing::crlfLines({"9", "2", "1", "L", "3", "0", "", "", "O", "1"}));
+    testing::put(dir.path() / "Word.dic", testing::crlfLines({"WINE", "wyne"}));
+    testing::put(dir.path() / "Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+    testing::put(dir.path() / "Predict.cfg", "1\r\n");
+    testing::PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"HOME", home.path().string()}};
+    o.addressSpace = 2048u << 20;
+    testing::PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+    // Only the general model knows this word, as the user's own words are none yet. It opens
+    // in the background: the word's end is typed and taken back until it is suggested, each
+    // time a new text to complete.
+    bool suggested = false;
+    for (int tries = 0; tries < 20 && !suggested; ++tries) {
+        p.type(tries == 0 ? "how are y" : tries % 2 ? "o" : "<bs>");
+        suggested = p.waitForText("you", 500);
+    }
+    EXPECT_TRUE(suggested) << p.screen().dump();
+    const auto asked = std::chrono::steady_clock::now();
+    p.type("<f10>");
+    const auto status = p.waitExit(10000);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
 }
 
 }  // namespace
