@@ -50,31 +50,23 @@ namespace {
 std::string configuration(const std::filesystem::path& database) {
     const std::string quiet = "<LOGGER>EMERG</LOGGER>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<Presage>"
-           "<PredictorRegistry>" +
-           quiet +
+           "<PredictorRegistry>" + quiet +
            "<PREDICTORS>GeneralNgram</PREDICTORS></PredictorRegistry>"
-           "<ContextTracker>" +
-           quiet +
+           "<ContextTracker>" + quiet +
            "<SLIDING_WINDOW_SIZE>80</SLIDING_WINDOW_SIZE><LOWERCASE_MODE>yes</LOWERCASE_MODE>"
            "<ONLINE_LEARNING>no</ONLINE_LEARNING></ContextTracker>"
-           "<Selector>" +
-           quiet +
+           "<Selector>" + quiet +
            "<SUGGESTIONS>16</SUGGESTIONS><REPEAT_SUGGESTIONS>yes</REPEAT_SUGGESTIONS>"
            "<GREEDY_SUGGESTION_THRESHOLD>0</GREEDY_SUGGESTION_THRESHOLD></Selector>"
-           "<PredictorActivator>" +
-           quiet +
+           "<PredictorActivator>" + quiet +
            "<PREDICT_TIME>100</PREDICT_TIME><MAX_PARTIAL_PREDICTION_SIZE>60"
            "</MAX_PARTIAL_PREDICTION_SIZE><COMBINATION_POLICY>Meritocracy</COMBINATION_POLICY>"
            "</PredictorActivator>"
-           "<ProfileManager>" +
-           quiet +
-           "<AUTOPERSIST>false</AUTOPERSIST></ProfileManager>"
-           "<Predictors><GeneralNgram><PREDICTOR>SmoothedNgramPredictor</PREDICTOR>" +
-           quiet + "<DBFILENAME>" + database.string() +
+           "<ProfileManager>" + quiet + "<AUTOPERSIST>false</AUTOPERSIST></ProfileManager>"
+           "<Predictors><GeneralNgram><PREDICTOR>SmoothedNgramPredictor</PREDICTOR>" + quiet +
+           "<DBFILENAME>" + database.string() +
            "</DBFILENAME><DELTAS>0.01 0.1 0.89</DELTAS><LEARN>false</LEARN>"
-           "<DatabaseConnector>" +
-           quiet +
-           "</DatabaseConnector></GeneralNgram></Predictors>"
+           "<DatabaseConnector>" + quiet + "</DatabaseConnector></GeneralNgram></Predictors>"
            "</Presage>\n";
 }
 
