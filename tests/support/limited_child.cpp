@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -79,6 +80,7 @@ LimitedRun start(const std::function<void()>& child, long residentKb,
                  std::chrono::milliseconds time) {
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+    std::fflush(nullptr);  // or the child writes what the test's own output holds unwritten
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], 1);
@@ -104,7 +106,9 @@ LimitedRun runLimited(const std::function<int()>& body, std::size_t addressSpace
     return start(
         [&] {
             limitAddressSpace(addressSpaceNow() + addressSpace);
-            ::_exit(body());
+            const int status = body();
+            std::fflush(nullptr);
+            ::_exit(status);
         },
         residentKb, time);
 }
