@@ -100,7 +100,8 @@ TEST(FlitePieces, ALineOfTheLargestSizeIsHeardWholeInFlatMemory) {
                             samples, times, grown);
                 // Sentences said together lose some of the pauses between them.
                 if (samples < alone * times * 8 / 10 || samples > alone * times) return 3;
-                return grown < 16 * 1024 ? 0 : 4;
+                // A sanitizer's quarantine keeps every freed block: its figure says nothing.
+                return grown < 16 * 1024 || testing::sanitizedBuild ? 0 : 4;
             },
             256u << 20, 512 * 1024, 120s);
         std::printf("%s", run.out.c_str());

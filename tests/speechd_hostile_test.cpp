@@ -66,14 +66,20 @@ int openingRefused() {
     return 1;
 }
 
+// The services of the cases in a child run in that child: a process with threads is not forked.
 TEST(HostileSpeechService, AnEndlessReplyIsRefusedInTimeWithMemoryBounded) {
-    SsipServer server({}, Mode::EndlessReply);
-    ScopedEnv address("SPEECHD_ADDRESS", server.address());
-    const LimitedRun opening =
-        testing::runLimited(openingRefused, childAddressSpace, residentBoundKb, 20s);
+    const LimitedRun opening = testing::runLimited(
+        [] {
+            SsipServer server({}, Mode::EndlessReply);
+            ScopedEnv address("SPEECHD_ADDRESS", server.address());
+            return openingRefused();
+        },
+        childAddressSpace, residentBoundKb, 20s);
     EXPECT_TRUE(exitedWith(opening.status, 0)) << describe(opening);
     EXPECT_LT(opening.took, SpeechdSpeechLink::answerBound + 1s) << describe(opening);
     EXPECT_NE(opening.err.find("4 MiB"), std::string::npos) << describe(opening);
+
+    SsipServer server({}, Mode::EndlessReply);
 
     const LimitedRun listing =
         testing::runProgramLimited({"--list-voices"}, {{"SPEECHD_ADDRESS", server.address()}},
@@ -85,10 +91,10 @@ TEST(HostileSpeechService, AnEndlessReplyIsRefusedInTimeWithMemoryBounded) {
 
 // A stream of end events for messages never sent, from the moment the opening is done.
 TEST(HostileSpeechService, EventsWhileIdleAreDroppedAndTheLineIsStillSpoken) {
-    SsipServer server({}, Mode::EventsWhileIdle);
-    ScopedEnv address("SPEECHD_ADDRESS", server.address());
     const LimitedRun run = testing::runLimited(
         [] {
+            SsipServer server({}, Mode::EventsWhileIdle);
+            ScopedEnv address("SPEECHD_ADDRESS", server.address());
             SpeechdSpeechLink link(service());
             try {
                 link.open(portSettingByNumber(9));
@@ -98,13 +104,13 @@ TEST(HostileSpeechService, EventsWhileIdleAreDroppedAndTheLineIsStillSpoken) {
             }
             std::this_thread::sleep_for(300ms);  // the stream has begun
             link.send("hello there\r");
-            return link.waitUntilSpoken(5s) ? 0 : 2;
+            if (!link.waitUntilSpoken(5s)) return 2;
+            return server.texts() == std::vector<std::string>{"hello there"} ? 0 : 4;
         },
         childAddressSpace, residentBoundKb, 20s);
     EXPECT_TRUE(exitedWith(run.status, 0)) << describe(run);
     // Spoken, and the link's end did not wait on the stream.
     EXPECT_LT(run.took, 4s) << describe(run);
-    EXPECT_EQ(server.texts(), std::vector<std::string>{"hello there"});
 }
 
 TEST(HostileSpeechService, ASlowServiceIsRefusedWithinTheOpeningsBound) {

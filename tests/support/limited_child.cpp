@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,17 +18,14 @@ namespace voxline::testing {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+constexpr bool sanitized = sanitizedBuild;
+
+// A sanitizer's shadow memory and its quarantine of freed blocks are most of what such a build
+// holds: there the bound is only the machine's safety, and what a test checks of memory is
+// checked in the plain build.
+long residentBound(long kb) {
+    return sanitized ? std::max(kb, 4L * 1024 * 1024) : kb;
+}
 
 // The child's own address space in bytes, from /proc/self/status.
 std::size_t addressSpaceNow() {
@@ -53,7 +51,8 @@ LimitedRun watch(pid_t pid, int outFd, int errFd, long residentKb, std::chrono::
             ::waitpid(pid, &st, 0);
             break;
         }
-        if (const auto rss = processMemoryKb(pid, "VmRSS"); rss && *rss > residentKb) {
+        if (const auto rss = processMemoryKb(pid, "VmRSS");
+            rss && *rss > residentBound(residentKb)) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &st, 0);
             run.overMemory = true;
@@ -117,14 +116,28 @@ LimitedRun runProgramLimited(const std::vector<std::string>& args,
                              const std::vector<std::pair<std::string, std::string>>& env,
                              std::size_t addressSpace, long residentKb,
                              std::chrono::milliseconds time) {
+    // Made before the fork: between the fork and the start of the program, the child only
+    // limits itself and starts it, as another thread may have held a lock at the fork.
+    std::vector<std::string> strings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::none_of(env.begin(), env.end(), [&](const auto& v) { return v.first == name; }))
+            strings.push_back(entry);
+    }
+    for (const auto& [name, value] : env) strings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings{VOXLINE_BINARY};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
     return start(
         [&] {
-            for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(VOXLINE_BINARY)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
             limitAddressSpace(addressSpace);
-            ::execv(VOXLINE_BINARY, argv.data());
+            ::execve(VOXLINE_BINARY, argv.data(), envp.data());
         },
         residentKb, time);
 }
