@@ -77,6 +77,34 @@ TEST(PredictionFiles, TheLargestFilesAreReadLineByLineInBoundedMemory) {
     }
 }
 
+// The model is saved a line at a time, as its lines stand, and read back the same.
+TEST(PredictionFiles, TheModelIsSavedLineByLineAsItsLinesStand) {
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "Predict.lm";
+    const struct {
+        const char* what;
+        std::vector<std::string> learned, forgotten;
+    } table[] = {
+        {"empty", {}, {}},
+        {"words and pairs", {"how are you today", "are you there", "you there"}, {}},
+        {"and words taken out", {"see you soon", "see you later"}, {"later", "soon", "zebra"}},
+    };
+    for (const auto& row : table) {
+        WordModel m;
+        for (const std::string& l : row.learned) m.learn(l);
+        for (const std::string& w : row.forgotten) m.forget(w);
+        saveWordModel(path, m);
+        std::string expected;
+        for (const std::string& line : m.toLines()) expected += line + "\r\n";
+        EXPECT_EQ(testing::bytesOf(path), expected) << row.what;
+        std::vector<std::string> problems;
+        WordModel back;
+        EXPECT_TRUE(loadWordModel(path, back, problems)) << row.what;
+        EXPECT_TRUE(problems.empty()) << row.what;
+        EXPECT_EQ(back.toLines(), m.toLines()) << row.what;
+    }
+}
+
 TEST(PredictionFiles, ASettingFileThatIsRefusedLeavesPredictionOffWithANotice) {
     testing::ScopedEnv unset("VOXLINE_PREDICT", std::nullopt);
     TempDir dir;

@@ -81,8 +81,9 @@ bool loadWordModel(const std::filesystem::path& path, WordModel& model,
 }
 
 void saveWordModel(const std::filesystem::path& path, const WordModel& model) {
-    const std::vector<std::string> lines = model.toLines();
-    writeLines(path, lines.size(), [&](std::size_t i) -> std::string_view { return lines[i]; });
+    // A line at a time: the model at its bounds is some 7 MB of text.
+    WordModelLines lines(model);
+    writeLines(path, lines.count(), [&](std::size_t i) { return lines.at(i); });
 }
 
 }  // namespace voxline

@@ -168,6 +168,38 @@ std::vector<std::string> WordModel::toLines() const {
     return lines;
 }
 
+void WordModelLines::restart() {
+    next_ = 0;
+    word_ = model_.words_.begin();
+    pair_ = model_.pairs_.begin();
+    forgotten_ = model_.forgotten_.begin();
+}
+
+std::string_view WordModelLines::at(std::size_t i) {
+    if (i == 0 || i < next_) restart();
+    // Walks on to line i; the lines between are passed over unmade.
+    while (next_ < i) {
+        if (next_ > 0) {
+            if (word_ != model_.words_.end())
+                ++word_;
+            else if (pair_ != model_.pairs_.end())
+                ++pair_;
+            else
+                ++forgotten_;
+        }
+        ++next_;
+    }
+    if (i == 0) return line_ = fileHeader;
+    if (word_ != model_.words_.end())
+        line_ = "w\t" + word_->first + "\t" + std::to_string(word_->second);
+    else if (pair_ != model_.pairs_.end())
+        line_ = "p\t" + pair_->first.first + "\t" + pair_->first.second + "\t" +
+                std::to_string(pair_->second);
+    else
+        line_ = "x\t" + *forgotten_;
+    return line_;
+}
+
 bool WordModel::isHeader(const std::string& line) {
     return line == fileHeader;
 }
