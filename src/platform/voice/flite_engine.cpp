@@ -125,18 +125,20 @@ bool FliteEngine::stream(const short* samples, int count, int sourceRate) {
 
 std::string FliteEngine::phonemes(const std::string& utf8) {
     if (voice_ == nullptr) return {};
-    // The phones of the whole synthesis; the stream stops at once, as no sink takes samples.
-    cst_utterance* utt = flite_synth_text(utf8.c_str(), voice_);
+    // The phones of the synthesis, in the pieces it is spoken in; the stream stops at once, as
+    // no sink takes samples.
     std::string result;
-    if (utt != nullptr) {
+    for (const std::string_view piece : spokenPieces(utf8)) {
+        cst_utterance* utt = flite_synth_text(std::string(piece).c_str(), voice_);
+        if (utt == nullptr) continue;
         for (cst_item* s = relation_head(utt_relation(utt, "Segment")); s; s = item_next(s)) {
             const std::string phone = item_feat_string(s, "name");
             if (phone == "pau") continue;
             if (!result.empty()) result += ' ';
             result += phone;
         }
+        delete_utterance(utt);
     }
-    if (utt != nullptr) delete_utterance(utt);
     return result;
 }
 
