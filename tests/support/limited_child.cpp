@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/pty_process.hpp"
 
@@ -75,8 +77,22 @@ LimitedRun watch(pid_t pid, int outFd, int errFd, long residentKb, std::chrono::
     return run;
 }
 
+// The threads of this process: its tasks in /proc.
+std::size_t threadsNow() {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
 LimitedRun start(const std::function<void()>& child, long residentKb,
                  std::chrono::milliseconds time) {
+    // A helper thread an earlier case left to finish on its own (the general model's opening)
+    // could hold a lock of the allocator at the fork: it is given time to end first.
+    for (int waited = 0; threadsNow() > 1 && waited < 1000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int out[2], err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
     std::fflush(nullptr);  // or the child writes what the test's own output holds unwritten

@@ -30,8 +30,9 @@ std::optional<media::ServiceAddress> serviceAddress(std::string& why) {
     return media->serviceAddress(why);
 }
 
+// Rounded up, so that a wait that times out ends at the deadline, not just before it.
 int remainingMs(Deadline deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
