@@ -139,6 +139,29 @@ TEST(PredictionFiles, ASettingFileThatIsRefusedLeavesPredictionOffWithANotice) {
     }
 }
 
+// The notice is shown at start-up with the files' notices, and the talk screen follows.
+TEST(PredictionFiles, TheProgramShowsTheNoticeOfARefusedSettingFile) {
+    testing::ScopedEnv unset("VOXLINE_PREDICT", std::nullopt);
+    TempDir dir;
+    testing::put(dir.path() / "Voxline.cfg",
+                 testing::crlfLines({"9", "2", "1", "L", "3", "0", "", "", "O", "1"}));
+    testing::put(dir.path() / "Word.dic", testing::crlfLines({"WINE", "wyne"}));
+    testing::put(dir.path() / "Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+    std::filesystem::create_directory(dir.path() / "Predict.cfg");
+    testing::PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"HOME", dir.path().string()}};
+    testing::PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Predict.cfg is not read", 10000)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("Word prediction stays off.", 1000)) << p.screen().dump();
+    p.type("k");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+    p.type("<f10>");
+    const auto status = p.waitExit(10000);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
 // libpresage looks for a configuration of its own in the user's home (and in /etc) before the
 // one it is given: a hostile one there must not be read at all. The home one stands for both,
 // as a test cannot write /etc.
