@@ -240,7 +240,7 @@ namespace {
 // the background while the start-up goes on.
 void startPrediction(Session& s, std::vector<std::string>& problems) {
     Prediction& p = s.prediction;
-    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName)) return;
+    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName, problems)) return;
     p.on = true;
     p.modelLoaded = loadWordModel(s.modelPath(), p.model, problems);
     if (!p.general) p.general = std::make_unique<GeneralModel>();

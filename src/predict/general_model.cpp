@@ -1,9 +1,12 @@
 #include "predict/general_model.hpp"
 
 #include <algorithm>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/media/media_table.hpp"
+#include "platform/signal_free_thread.hpp"
+#include "platform/threads_left_behind.hpp"
 #include "predict/word_model.hpp"
 
 namespace voxline {
@@ -13,10 +16,17 @@ struct GeneralModel::Engine {
     Vocabulary vocabulary;                             // empty without the file
 };
 
+struct GeneralModel::Opening {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::unique_ptr<Engine> engine;
+};
+
 namespace {
 
 // The library opens in the media module, which is loaded only now, off the start-up.
-std::unique_ptr<media::NgramPredictor> openPredictor(const std::filesystem::path& database) {
+std::unique_ptr<media::NgramPredictor> open(const std::filesystem::path& database) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(database, ec)) return nullptr;
     std::string why;
@@ -25,42 +35,53 @@ std::unique_ptr<media::NgramPredictor> openPredictor(const std::filesystem::path
     return media->ngramPredictor(database);
 }
 
-std::unique_ptr<GeneralModel::Engine> open(const std::filesystem::path& database,
-                                           const std::filesystem::path& vocabulary) {
-    auto e = std::make_unique<GeneralModel::Engine>();
-    e->vocabulary.load(vocabulary);
-    e->predictor = openPredictor(database);
-    if (!e->predictor && e->vocabulary.empty()) return nullptr;
-    return e;
-}
-
 }  // namespace
 
-GeneralModel::GeneralModel(std::filesystem::path database, std::filesystem::path vocabulary) {
-    opening_ = std::async(std::launch::async, [database, vocabulary]() -> std::unique_ptr<Engine> {
+GeneralModel::GeneralModel(std::filesystem::path database, std::filesystem::path vocabulary)
+    : GeneralModel([database] { return open(database); }, std::move(vocabulary)) {}
+
+GeneralModel::GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>()> opener,
+                           std::filesystem::path vocabulary)
+    : opening_(std::make_shared<Opening>()) {
+    // The thread holds the opening as long as it runs, so that the model may end before it.
+    startSignalFreeThread([state = opening_, opener = std::move(opener),
+                           vocabulary = std::move(vocabulary)] {
+        auto engine = std::make_unique<Engine>();
         try {
-            return open(database, vocabulary);
+            engine->vocabulary.load(vocabulary);
+            engine->predictor = opener();
         } catch (...) {
-            return nullptr;
         }
-    });
+        if (!engine->predictor && engine->vocabulary.empty()) engine.reset();
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->engine = std::move(engine);
+        state->done = true;
+        state->ended.notify_all();
+    }).detach();
 }
 
 GeneralModel::~GeneralModel() {
-    if (opening_.valid()) opening_.wait();
+    if (!opening_) return;
+    std::lock_guard<std::mutex> hold(opening_->lock);
+    if (!opening_->done) noteThreadLeftBehind();
 }
 
 bool GeneralModel::ready() {
     if (engine_) return true;
-    if (failed_ || !opening_.valid()) return false;
-    if (opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    engine_ = opening_.get();
+    if (failed_ || !opening_) return false;
+    std::lock_guard<std::mutex> hold(opening_->lock);
+    if (!opening_->done) return false;
+    engine_ = std::move(opening_->engine);
+    opening_.reset();
     failed_ = engine_ == nullptr;
     return !failed_;
 }
 
 bool GeneralModel::waitUntilOpen() {
-    if (opening_.valid()) opening_.wait();
+    if (opening_) {
+        std::unique_lock<std::mutex> hold(opening_->lock);
+        opening_->ended.wait(hold, [this] { return opening_->done; });
+    }
     return ready();
 }
 
@@ -86,8 +107,8 @@ std::vector<std::string> GeneralModel::suggest(const std::string& past, std::siz
     return out;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> GeneralModel::frequent(const std::string& prefix,
-                                                                          std::size_t count) {
+std::vector<std::pair<std::string, std::uint64_t>> GeneralModel::frequent(
+    const std::string& prefix, std::size_t count) {
     if (!ready()) return {};
     return engine_->vocabulary.completions(prefix, count);
 }

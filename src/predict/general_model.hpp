@@ -2,11 +2,12 @@
 // The general model of spoken English: the everyday words with how often each is said, and
 // libpresage's n-gram predictor over the database that Debian ships for the words that follow
 // the ones before them. It opens in a thread of its own, so that the start-up never waits for
-// it; until it is open, and when neither part can be opened, it suggests nothing.
+// it; until it is open, and when neither part can be opened, it suggests nothing. Nor does its end wait:
+// an opening still under way is left to finish on its own (see threads_left_behind.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,10 @@
 
 namespace voxline {
 
+namespace media {
+class NgramPredictor;
+}
+
 // The n-gram database of libpresage-data.
 inline const std::filesystem::path presageDatabase = "/usr/share/presage/database_en.db";
 
@@ -23,6 +28,11 @@ class GeneralModel {
   public:
     explicit GeneralModel(std::filesystem::path database = presageDatabase,
                           std::filesystem::path vocabulary = vocabularyPath());
+    // Opens what opener gives: the library's predictor, or nothing when it cannot be had; and
+    // the everyday words of the file.
+    explicit GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>()> opener,
+                          std::filesystem::path vocabulary = vocabularyPath());
+    // Returns at once, also while the opening is under way.
     ~GeneralModel();
     GeneralModel(const GeneralModel&) = delete;
     GeneralModel& operator=(const GeneralModel&) = delete;
@@ -40,8 +50,9 @@ class GeneralModel {
     struct Engine;
 
   private:
+    struct Opening;
     bool ready();
-    std::future<std::unique_ptr<Engine>> opening_;
+    std::shared_ptr<Opening> opening_;  // shared with the thread that opens
     std::unique_ptr<Engine> engine_;
     bool failed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,8 +72,15 @@ class WordModel {
     // it cannot read; the model is then left empty.
     std::vector<std::string> toLines() const;
     bool fromLines(const std::vector<std::string>& lines);
+    // The same a line at a time: the first line must be the header, and each line after it is
+    // taken into the model; false for a line that cannot be read. A model read so is whole
+    // once withinFileBounds() still holds after its last line.
+    static bool isHeader(const std::string& line);
+    bool takeLine(const std::string& line);
+    bool withinFileBounds() const;
 
   private:
+    friend class WordModelLines;
     void add(const std::string& word, std::uint32_t n);
     void addPair(const std::string& first, const std::string& second, std::uint32_t n);
     void addTriple(const std::string& first, const std::string& second, const std::string& third,
@@ -86,6 +94,29 @@ class WordModel {
     std::uint32_t linesLearned_ = 0;
     std::map<std::string, std::uint32_t> lastSaid_;  // the line count when the word was said
     std::vector<std::string> lastWords_;
+};
+
+// The lines of toLines() one at a time, so that a save never holds the whole file in memory.
+// Asked in order from the first (again from the first on a second pass), each is one step.
+class WordModelLines {
+  public:
+    explicit WordModelLines(const WordModel& model) : model_(model) {}
+    std::size_t count() const {
+        return 1 + model_.words_.size() + model_.pairs_.size() + model_.triples_.size() +
+               model_.forgotten_.size();
+    }
+    std::string_view at(std::size_t i);
+
+  private:
+    void restart();
+    const WordModel& model_;
+    std::size_t next_ = 0;  // the index of the line the cursors stand at
+    std::map<std::string, std::uint32_t>::const_iterator word_;
+    std::map<std::pair<std::string, std::string>, std::uint32_t>::const_iterator pair_;
+    std::map<std::tuple<std::string, std::string, std::string>, std::uint32_t>::const_iterator
+        triple_;
+    std::set<std::string>::const_iterator forgotten_;
+    std::string line_;
 };
 
 }  // namespace voxline
