@@ -198,6 +198,11 @@ struct Predicting : Headless {
         for (const std::string& l : learned) m.learn(l);
         saveWordModel(dir.path() / "Predict.lm", m);
     }
+    // The test ends only once the library has opened: a thread still inside it would meet the
+    // exit handlers of the test program (the program itself then ends without them).
+    ~Predicting() {
+        if (session.prediction.general) session.prediction.general->waitUntilOpen();
+    }
     // Types prefix, then the key of the suggestion word, wherever it stands on the bar, then rest.
     void take(const std::string& prefix, const std::string& word, const std::string& rest) {
         // The suggestions come when no key follows within a millisecond.

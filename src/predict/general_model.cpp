@@ -47,9 +47,14 @@ GeneralModel::GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>(
     startSignalFreeThread([state = opening_, opener = std::move(opener),
                            vocabulary = std::move(vocabulary)] {
         auto engine = std::make_unique<Engine>();
+        // The library first, as soon as it can be: a run that ends while it opens leaves it
+        // behind. The everyday words are the program's own, read after it.
+        try {
+            engine->predictor = opener();
+        } catch (...) {
+        }
         try {
             engine->vocabulary.load(vocabulary);
-            engine->predictor = opener();
         } catch (...) {
         }
         if (!engine->predictor && engine->vocabulary.empty()) engine.reset();
