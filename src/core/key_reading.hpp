@@ -1,9 +1,11 @@
 #pragma once
 // The key routines every screen shares: reading with the feedback click, and the
 // typomatic-off wait.
+#include <cstdint>
 #include <string>
 
 #include "core/session.hpp"
+#include "platform/key_event.hpp"
 
 namespace voxline {
 
@@ -27,6 +29,12 @@ inline void deriveBeepFlag(Session& s) {
     if (s.settings.feedback == "1") s.beepFlag = 0;
     if (s.settings.feedback == "2") s.beepFlag = 1;
 }
+
+// The stop key, the same on every screen: END silences the voice and drops what is queued.
+// No screen gives it another job, every front-end delivers it (the terminal's kitty and legacy
+// forms, the window, the console's keypad 1 too), and it stands beside HOME and DEL, the memo
+// keys that every user reaches whichever hand the settings name.
+constexpr std::uint8_t stopKey = scan::End;
 
 // One key without waiting ("" when none), with the click when a key was read.
 std::string pollKey(Session& s);

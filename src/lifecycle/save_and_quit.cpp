@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One of the three files, and how it is written into a given folder.
+// One of the files, and how it is written into a given folder.
 struct SavedFile {
     const char* name;
     std::function<void(const fs::path&)> write;
@@ -32,7 +32,11 @@ std::vector<SavedFile> filesToSave(Session& s) {
     }
     if (s.settingsLoaded)
         files.push_back({"Voxline.cfg", [&s](const fs::path& p) { writeSettings(p, s.settings); }});
-    if (s.prediction.on && s.prediction.modelLoaded)
+    if (s.settingsLoaded && s.choices.kept)
+        files.push_back({choicesFileName,
+                         [&s](const fs::path& p) { writeChoices(p, s.choices.file); }});
+    // Prediction turned off during the run still keeps what it learnt before.
+    if (s.prediction.modelLoaded)
         files.push_back(
             {modelFileName, [&s](const fs::path& p) { saveWordModel(p, s.prediction.model); }});
     return files;

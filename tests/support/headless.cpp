@@ -123,6 +123,12 @@ void RecordingSpeechLink::send(std::string_view bytes) {
     sent.emplace_back(bytes);
 }
 
+std::string RecordingSpeechLink::chooseVoice(const voice::VoiceSettings& settings) {
+    choices.push_back(settings);
+    if (refusal.empty() && !voice.empty()) voice = voice::voiceNameText(settings);
+    return refusal;
+}
+
 Headless::Headless()
     : platform{screen, keyboard, clock, speaker, link, shell, dir.path()}, session(platform) {}
 

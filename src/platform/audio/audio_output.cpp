@@ -245,6 +245,11 @@ std::size_t AudioOutput::playVoice(const std::int16_t* samples, std::size_t n) {
     return take;
 }
 
+void AudioOutput::dropVoice() {
+    std::lock_guard<std::mutex> hold(lock_);
+    ringStart_ = ringSize_ = 0;
+}
+
 std::size_t AudioOutput::voiceQueued() const {
     std::lock_guard<std::mutex> hold(lock_);
     return ringSize_;

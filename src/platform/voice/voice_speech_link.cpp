@@ -2,6 +2,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/utterance_framing.hpp"
+#include "platform/voice_list.hpp"
 
 namespace voxline::voice {
 
@@ -32,6 +33,18 @@ void VoiceSpeechLink::send(std::string_view bytes) {
     if (!taken)
         fail("the built-in voice has " + std::to_string(voice_.pending()) +
              " utterances still to speak");
+}
+
+std::vector<std::string> VoiceSpeechLink::voiceNames() {
+    // The engines keep global state: they are asked on the voice's own thread.
+    if (!voicesListed_) {
+        voicesListed_ = voice_.onWorker([this] {
+            for (std::string& name : listVoices().names)
+                if (name.starts_with("espeak:") || name.starts_with("flite:"))
+                    voices_.push_back(std::move(name));
+        });
+    }
+    return voices_;
 }
 
 void VoiceSpeechLink::close() {
