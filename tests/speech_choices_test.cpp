@@ -250,3 +250,35 @@ TEST(SpeechChoices, ADamagedFileIsNamedTheDefaultsServeAndNothingElseIsLost) {
 
 }  // namespace
 }  // namespace voxline
+
+namespace voxline {
+namespace {
+
+// PAUSE hushes the link and drops its queue; the line stays on the screen and in the talk line,
+// so ENTER says it again. It rings no bell and clicks as every key does.
+TEST(StopKey, PauseSilencesTheLinkLeavesTheScreenAndEnterSpeaksAgain) {
+    for (bool builtIn : {true, false}) {
+        Choosing h(builtIn);
+        std::vector<std::string> before, after;
+        std::size_t sentBefore = 0;
+        h.type("hello there<enter>").probe([&] {
+            sentBefore = h.link.sent.size();
+            for (int r = 1; r <= 25; ++r) before.push_back(h.row(r));
+        });
+        h.type("<pause>").probe([&] {
+            for (int r = 1; r <= 25; ++r) after.push_back(h.row(r));
+        });
+        h.type("<enter>");
+        // On the configuration screen as well, where the samples are said.
+        h.type("<f1><f2><pause><esc><f10>");
+        ASSERT_EQ(h.run(), 0);
+        EXPECT_EQ(h.link.stops, 2) << builtIn;
+        EXPECT_EQ(after, before) << builtIn;
+        ASSERT_EQ(h.link.sent.size(), sentBefore + 1) << builtIn;
+        EXPECT_EQ(h.link.sent.back(), h.link.sent[sentBefore - 1]) << builtIn;
+        EXPECT_EQ(h.speaker.beeps(), 0) << builtIn;
+    }
+}
+
+}  // namespace
+}  // namespace voxline

@@ -30,11 +30,10 @@ inline void deriveBeepFlag(Session& s) {
     if (s.settings.feedback == "2") s.beepFlag = 1;
 }
 
-// The stop key, the same on every screen: END silences the voice and drops what is queued.
-// No screen gives it another job, every front-end delivers it (the terminal's kitty and legacy
-// forms, the window, the console's keypad 1 too), and it stands beside HOME and DEL, the memo
-// keys that every user reaches whichever hand the settings name.
-constexpr std::uint8_t stopKey = scan::End;
+// The stop key: PAUSE silences the voice at once and drops what is queued. It is one key, no
+// chord, with no other job on any screen and the same whichever hand the settings name; the
+// window, the console and a terminal with the kitty keyboard protocol deliver it.
+constexpr std::uint8_t stopKey = scan::Pause;
 
 // One key without waiting ("" when none), with the click when a key was read.
 std::string pollKey(Session& s);

@@ -10,6 +10,9 @@ namespace scan {
 constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
                        F9 = 67, F10 = 68, Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77,
                        End = 79, Down = 80, PageDown = 81, Ins = 82, Del = 83, F11 = 133, F12 = 134;
+// Pause has no code of the PC's keyboard routines, which keep it to themselves; it reads as the
+// key's own scan code.
+constexpr std::uint8_t Pause = 69;
 }
 
 inline std::string extendedKey(std::uint8_t scanCode) {

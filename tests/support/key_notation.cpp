@@ -27,7 +27,7 @@ const std::map<std::string, std::string>& namedKeys() {
                                                          {"f11", extendedKey(scan::F11)},
                                                          {"f12", extendedKey(scan::F12)},
                                                          {"home", extendedKey(scan::Home)},
-                                                         {"end", extendedKey(scan::End)},
+                                                         {"end", extendedKey(scan::End)}, {"pause", extendedKey(scan::Pause)},
                                                          {"up", extendedKey(scan::Up)},
                                                          {"down", extendedKey(scan::Down)},
                                                          {"left", extendedKey(scan::Left)},
