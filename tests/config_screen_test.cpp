@@ -241,8 +241,8 @@ TEST(ConfigurationScreen, WithNoPortEverOpenedThePortTextsAreEmpty) {
 }
 
 TEST(ConfigurationScreen, KeysWithoutMeaningRingAndChangeNothing) {
-    for (const char* key :
-         {"<f4>", "<f8>", "<f9>", "<f10>", "x", "1", "<home>", "<del>", "<ins>", "<tab>", "<space>"}) {
+    for (const char* key : {"<f4>", "<f8>", "<f9>", "<f10>", "x", "1", "<home>", "<del>", "<ins>",
+                            "<tab>", "<space>"}) {
         Config h;
         Settings before;
         std::vector<std::string> rows;

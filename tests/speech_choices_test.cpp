@@ -2,13 +2,15 @@
 // screen: the four lines beside the box, the arrows that step them, the sample the link is sent
 // at each step, Choices.cfg at F10 and at the next start, the environment over the file, and a
 // damaged file.
+#include "core/speech_choices.hpp"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/speech_choices.hpp"
 #include "support/headless.hpp"
 #include "support/scoped_env.hpp"
 
@@ -92,7 +94,8 @@ TEST(SpeechChoices, TheFourLinesStandBesideTheBoxAndSayWhatTheEnvironmentHolds) 
     };
     for (const auto& c : table) {
         std::vector<std::unique_ptr<ScopedEnv>> env;
-        for (const auto& [name, value] : c.env) env.push_back(std::make_unique<ScopedEnv>(name, value));
+        for (const auto& [name, value] : c.env)
+            env.push_back(std::make_unique<ScopedEnv>(name, value));
         Choosing h(c.builtIn);
         if (c.file) h.writeFile("Choices.cfg", c.file);
         std::vector<std::string> lines;
@@ -111,25 +114,56 @@ TEST(SpeechChoices, TheArrowsStepEachLineAndEveryStepOfTheVoiceSpeaksTheSample) 
         std::size_t samples, bells;
         std::vector<std::string> lines;
     } table[] = {
-        {"<right>", "espeak:de", 175, 100, false, 1, 0,
+        {"<right>",
+         "espeak:de",
+         175,
+         100,
+         false,
+         1,
+         0,
          {pad("\x10Voice  espeak:de"), pad(" Rate   175 wpm"), pad(" Volume 100"),
           pad(" Predict Off")}},
         // Past the last voice the list starts again; LEFT goes back to the one before.
         {"<right><right><right>", "espeak:en", 175, 100, false, 3, 0, {}},
         {"<right><left>", "espeak:en", 175, 100, false, 2, 0, {}},
         {"<left>", "flite:cmu_us_slt", 175, 100, false, 1, 0, {}},
-        {"<down><right>", "espeak:en", 200, 100, false, 1, 0,
+        {"<down><right>",
+         "espeak:en",
+         200,
+         100,
+         false,
+         1,
+         0,
          {pad(" Voice  espeak:en"), pad("\x10Rate   200 wpm"), pad(" Volume 100"),
           pad(" Predict Off")}},
         // 175 down to the bound of 80 in four steps; the fifth rings and says nothing.
         {"<down><left><left><left><left><left>", "espeak:en", 80, 100, false, 4, 1, {}},
-        {"<down><right><right><right><right><right><right><right><right><right><right><right><right>",
-         "espeak:en", 450, 100, false, 11, 1, {}},
-        {"<down><down><right>", "espeak:en", 175, 120, false, 1, 0,
+        {"<down><right><right><right><right><right><right><right><right><right><right><right><"
+         "right>",
+         "espeak:en",
+         450,
+         100,
+         false,
+         11,
+         1,
+         {}},
+        {"<down><down><right>",
+         "espeak:en",
+         175,
+         120,
+         false,
+         1,
+         0,
          {pad(" Voice  espeak:en"), pad(" Rate   175 wpm"), pad("\x10Volume 120"),
           pad(" Predict Off")}},
         {"<down><down><left><left><left><left><left><left>", "espeak:en", 175, 0, false, 5, 1, {}},
-        {"<down><down><down><right>", "espeak:en", 175, 100, true, 0, 0,
+        {"<down><down><down><right>",
+         "espeak:en",
+         175,
+         100,
+         true,
+         0,
+         0,
          {pad(" Voice  espeak:en"), pad(" Rate   175 wpm"), pad(" Volume 100"),
           pad("\x10Predict On")}},
         {"<down><down><down><left>", "espeak:en", 175, 100, false, 0, 1, {}},
@@ -179,7 +213,8 @@ TEST(SpeechChoices, TheChoicesAreSavedAtF10AndTakenAtTheNextStart) {
     ASSERT_EQ(h.run(), 0);
     const std::string saved = h.file("Choices.cfg");
     EXPECT_EQ(saved, crlfLines({"voice=espeak:de", "rate=200", "volume=120", "predict=1"}));
-    EXPECT_EQ(h.file("Voxline.cfg"), crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
+    EXPECT_EQ(h.file("Voxline.cfg"),
+              crlfLines({"9", "2", "1", "L", " 3 ", " 0 ", "", "", "O", " 1 "}));
 
     Choosing next;
     next.writeFile("Choices.cfg", saved);
@@ -192,7 +227,7 @@ TEST(SpeechChoices, TheChoicesAreSavedAtF10AndTakenAtTheNextStart) {
     EXPECT_EQ(next.link.choices[0].volume, 120);
     EXPECT_TRUE(next.session.prediction.on);
     EXPECT_EQ(lines, (std::vector<std::string>{pad("\x10Voice  espeak:de"), pad(" Rate   200 wpm"),
-                                                pad(" Volume 120"), pad(" Predict On")}));
+                                               pad(" Volume 120"), pad(" Predict On")}));
     EXPECT_EQ(next.file("Choices.cfg"), saved);
 }
 
@@ -207,7 +242,8 @@ TEST(SpeechChoices, TheEnvironmentWinsForTheRunAndTheFileKeepsTheUsersChoice) {
     ScopedEnv rate("VOXLINE_RATE", "300");
     ScopedEnv predict("VOXLINE_PREDICT", "0");
     Choosing h;
-    h.writeFile("Choices.cfg", crlfLines({"voice=espeak:en", "rate=250", "volume=100", "predict=1"}));
+    h.writeFile("Choices.cfg",
+                crlfLines({"voice=espeak:en", "rate=250", "volume=100", "predict=1"}));
     h.type("<f1><f2><down><right><down><right><down><right><esc><f10>");
     ASSERT_EQ(h.run(), 0);
     ASSERT_FALSE(h.link.choices.empty());
@@ -278,6 +314,33 @@ TEST(StopKey, PauseSilencesTheLinkLeavesTheScreenAndEnterSpeaksAgain) {
         EXPECT_EQ(h.link.sent.back(), h.link.sent[sentBefore - 1]) << builtIn;
         EXPECT_EQ(h.speaker.beeps(), 0) << builtIn;
     }
+}
+
+}  // namespace
+}  // namespace voxline
+
+namespace voxline {
+namespace {
+
+// Choices.cfg takes the path of the other files: refused by its folder at F10, it goes into
+// the rescue folder with them at the F10 after.
+TEST(SpeechChoices, AFolderThatRefusesTheChoicesSendsThemToTheRescueFolder) {
+    Choosing h;
+    testing::TempDir rescue;
+    h.session.rescueDir = rescue.path();
+    h.type("<f1><f2><down><right><esc>");
+    h.probe([&] { std::filesystem::create_directories(h.dir.path() / "Choices.cfg" / "blocked"); });
+    h.type("<f10>k<f10>");
+    ASSERT_EQ(h.run(), 0);
+    std::vector<std::filesystem::path> saved;
+    for (const auto& e : std::filesystem::directory_iterator(rescue.path()))
+        saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(testing::bytesOf(saved[0] / "Choices.cfg"),
+              crlfLines({"voice=espeak:en", "rate=200", "volume=100"}));
+    EXPECT_TRUE(std::filesystem::exists(saved[0] / "Voxline.cfg"));
+    EXPECT_TRUE(std::filesystem::exists(saved[0] / "Macro.Lst"));
+    EXPECT_EQ(h.session.exitStatus, 0);
 }
 
 }  // namespace

@@ -53,8 +53,7 @@ std::string lineText(const Session& s, int line) {
         case VoiceLine:
             return (fixed ? "VOXLINE_VOICE " : "Voice  ") + s.io.link.voiceName();
         case RateLine:
-            return (fixed ? "VOXLINE_RATE   " : "Rate   ") + std::to_string(inForce.rate) +
-                   " wpm";
+            return (fixed ? "VOXLINE_RATE   " : "Rate   ") + std::to_string(inForce.rate) + " wpm";
         case VolumeLine:
             return (fixed ? "VOXLINE_VOLUME " : "Volume ") + std::to_string(inForce.volume);
         default:

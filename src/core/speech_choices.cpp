@@ -87,7 +87,8 @@ ChoiceOverrides choiceOverridesFromEnvironment() {
     ChoiceOverrides o;
     const voice::VoiceSettingsRead env = voice::voiceSettingsFromEnvironment();
     const std::string& problem = env.problem;
-    o.voice = setInEnvironment("VOXLINE_VOICE") && problem.find("VOXLINE_VOICE") == std::string::npos;
+    o.voice =
+        setInEnvironment("VOXLINE_VOICE") && problem.find("VOXLINE_VOICE") == std::string::npos;
     o.rate = setInEnvironment("VOXLINE_RATE") && problem.find("VOXLINE_RATE") == std::string::npos;
     o.volume =
         setInEnvironment("VOXLINE_VOLUME") && problem.find("VOXLINE_VOLUME") == std::string::npos;

@@ -33,8 +33,8 @@ std::vector<SavedFile> filesToSave(Session& s) {
     if (s.settingsLoaded)
         files.push_back({"Voxline.cfg", [&s](const fs::path& p) { writeSettings(p, s.settings); }});
     if (s.settingsLoaded && s.choices.kept)
-        files.push_back({choicesFileName,
-                         [&s](const fs::path& p) { writeChoices(p, s.choices.file); }});
+        files.push_back(
+            {choicesFileName, [&s](const fs::path& p) { writeChoices(p, s.choices.file); }});
     // Prediction turned off during the run still keeps what it learnt before.
     if (s.prediction.modelLoaded)
         files.push_back(

@@ -88,9 +88,9 @@ std::string ScriptKeySource::leftOver() const {
     if (strokes_.empty()) return "nothing left";
     const Stroke& s = strokes_.front();
     std::string first = s.probe ? "a probe"
-                        : s.pauseMs > 0 ? "a pause of " + std::to_string(s.pauseMs) + " ms"
-                                        : "a key stroke of " + std::to_string(s.events.size()) +
-                                              " events";
+                        : s.pauseMs > 0
+                            ? "a pause of " + std::to_string(s.pauseMs) + " ms"
+                            : "a key stroke of " + std::to_string(s.events.size()) + " events";
     return std::to_string(strokes_.size()) + " steps left, the first " + first;
 }
 

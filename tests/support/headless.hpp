@@ -71,7 +71,9 @@ class RecordingSpeechLink : public SpeechLink {
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
     std::string voiceName() const override { return opened ? voice : ""; }
-    std::vector<std::string> voiceNames() override { return opened ? voices : std::vector<std::string>(); }
+    std::vector<std::string> voiceNames() override {
+        return opened ? voices : std::vector<std::string>();
+    }
     std::string chooseVoice(const voice::VoiceSettings& settings) override;
     void stopSpeaking() override { ++stops; }
 

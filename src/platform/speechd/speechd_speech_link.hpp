@@ -90,8 +90,8 @@ class SpeechdSpeechLink : public SpeechLink {
     std::string lost_;  // why the service is gone; empty while it is there
     bool stopping_ = false;
     std::chrono::steady_clock::time_point lastBegin_{};
-    int wakeFd_ = -1;  // new work or a new opening for the worker
-    int stopFd_ = -1;  // the link is ending: every wait of the worker stops
+    int wakeFd_ = -1;    // new work or a new opening for the worker
+    int stopFd_ = -1;    // the link is ending: every wait of the worker stops
     int cancelFd_ = -1;  // stopSpeaking: the utterance being said is cancelled
     bool cancelWanted_ = false;
     std::unique_ptr<SsipConnection> connection_;  // the worker's only

@@ -95,10 +95,10 @@ class BuiltInVoice {
     mutable std::condition_variable changed_;
     std::deque<Job> jobs_;
     std::size_t queuedBytes_ = 0;
-    bool busy_ = false;      // the worker is on a job
-    bool stopping_ = false;  // no new jobs; finish or abandon
-    bool abandon_ = false;   // cut the utterance short: the program is ending past its bound
-    std::uint64_t stops_ = 0;        // stop() calls so far
+    bool busy_ = false;        // the worker is on a job
+    bool stopping_ = false;    // no new jobs; finish or abandon
+    bool abandon_ = false;     // cut the utterance short: the program is ending past its bound
+    std::uint64_t stops_ = 0;  // stop() calls so far
     std::uint64_t speakingSince_ = 0;  // stops_ when the utterance being said began
 
     std::optional<std::string> startAnswer_;
