@@ -120,10 +120,11 @@ TEST(SpeechdDaemon, ALineTypedIsHeardAndADaemonKilledMidRunIsSynthesizerNotDetec
         },
         bound))
         << "the typed line never reached the daemon's sound output";
-    // The configuration screen names the voice beside its box.
+    // The configuration screen names the voice beside its box, and the variable that holds it,
+    // in the 25 columns there.
     p.type("<f1><f2>");
     ASSERT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
-    EXPECT_TRUE(p.waitForText("speechd:espeak-ng", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("VOXLINE_VOICE speechd:es", waitMs)) << p.screen().dump();
     p.type("<esc>");
     daemon.kill();
     p.type("are you there<enter>");
