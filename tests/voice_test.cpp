@@ -594,7 +594,9 @@ TEST(VoiceLink, StopSilencesTheLineAtOnceDropsTheQueueAndTheNextLineIsSpoken) {
             return std::count_if(v.begin(), v.end(), loudSample) > 22050 / 2;
         }));
         voice.stop();
-        const std::size_t at = disk.samples().size();
+        // The file holds what the device was handed in order; its size lags behind by the
+        // writer's buffer, the count of samples handed on does not.
+        const std::size_t at = output.samplesPlayed();
         EXPECT_EQ(output.voiceQueued(), 0u);
         EXPECT_TRUE(eventually([&] { return voice.pending() == 0; }, 1s));
         std::this_thread::sleep_for(500ms);
