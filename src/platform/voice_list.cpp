@@ -5,7 +5,7 @@
 
 namespace voxline {
 
-VoiceList listVoices() {
+VoiceList listBuiltInVoices() {
     VoiceList list;
     std::string why;
     if (const media::MediaTable* media = media::mediaTable(why)) {
@@ -17,6 +17,11 @@ VoiceList listVoices() {
     } else {
         list.notes.push_back("the built-in voices: " + why);
     }
+    return list;
+}
+
+VoiceList listVoices() {
+    VoiceList list = listBuiltInVoices();
     std::string problem;
     for (std::string& v : speechd::serviceVoiceNames(problem)) list.names.push_back(std::move(v));
     if (!problem.empty()) list.notes.push_back("speech-dispatcher: " + problem);

@@ -11,5 +11,7 @@ struct VoiceList {
 };
 
 VoiceList listVoices();
+// The voices of the two engines inside the program alone: the speech service is not asked.
+VoiceList listBuiltInVoices();
 
 }  // namespace voxline

@@ -38,11 +38,7 @@ void VoiceSpeechLink::send(std::string_view bytes) {
 std::vector<std::string> VoiceSpeechLink::voiceNames() {
     // The engines keep global state: they are asked on the voice's own thread.
     if (!voicesListed_) {
-        voicesListed_ = voice_.onWorker([this] {
-            for (std::string& name : listVoices().names)
-                if (name.starts_with("espeak:") || name.starts_with("flite:"))
-                    voices_.push_back(std::move(name));
-        });
+        voicesListed_ = voice_.onWorker([this] { voices_ = listBuiltInVoices().names; });
     }
     return voices_;
 }
