@@ -133,6 +133,8 @@ std::string BuiltInVoice::configure(const VoiceSettings& settings) {
         return {};
     }
     if (stopping_) return "the built-in voice is ending";
+    // The same settings again (a start-up that reads the files once more) leave the voice be.
+    if (settings == settings_) return {};
     hold.unlock();
     stop();
     std::promise<std::string> reply;
