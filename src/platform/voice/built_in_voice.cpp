@@ -143,10 +143,7 @@ std::string BuiltInVoice::configure(const VoiceSettings& settings) {
     jobs_.push_front({{}, &reply, settings, {}});
     hold.unlock();
     changed_.notify_all();
-    if (answer.wait_for(configureBound) != std::future_status::ready) {
-        // The job still refers to the promise: it is answered before this returns.
-        answer.wait();
-    }
+    // First in the queue, after the stop: the wait is the load of a voice, some milliseconds.
     return answer.get();
 }
 

@@ -60,7 +60,6 @@ class BuiltInVoice {
     // taken; afterwards what is being said is stopped first, the worker loads them, and on a
     // failure the voice before stays. The empty text, or why they cannot be loaded.
     std::string configure(const VoiceSettings& settings);
-    static constexpr std::chrono::seconds configureBound{3};
     // Runs task on the worker, where the engines may be asked, and waits for it; false when
     // the voice has not started.
     bool onWorker(const std::function<void()>& task);
