@@ -316,16 +316,17 @@ TEST(StopKey, PauseSilencesTheLinkLeavesTheScreenAndEnterSpeaksAgain) {
     }
 }
 
-// In the menus, which say what is typed to be heard, PAUSE hushes the link too; the prompt
-// takes it as no key: no bell, nothing typed.
+// In the menus, which say what is typed to be heard, and in the help, PAUSE hushes the link
+// too; the prompt takes it as no key: no bell, nothing typed.
 TEST(StopKey, PauseInAMenuSilencesTheLinkAndLeavesThePrompt) {
     Choosing h;
     std::string prompt;
     h.type("<tab>wi<pause>").probe([&] { prompt = h.text(20); });
-    h.type("<esc><f10>");
+    // And in the help, which says nothing itself but may open while a line is heard.
+    h.type("<esc><f1><pause><esc><f10>");
     ASSERT_EQ(h.run(), 0);
     EXPECT_EQ(prompt, "Word = wi");
-    EXPECT_EQ(h.link.stops, 1);
+    EXPECT_EQ(h.link.stops, 2);
     EXPECT_EQ(h.speaker.beeps(), 0);
 }
 

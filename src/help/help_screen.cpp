@@ -75,6 +75,10 @@ int helpPageLoop(Session& s) {
                 continue;
             }
         }
+        if (key == extendedKey(stopKey)) {
+            s.io.link.stopSpeaking();  // the stop key, as on every screen
+            continue;
+        }
         const int turn = isExtended(key, scan::PageDown) ? 1
                          : isExtended(key, scan::PageUp) ? -1
                                                          : 0;
