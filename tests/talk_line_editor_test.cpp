@@ -296,6 +296,16 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          {row1Words, "X"},
          {spokenWords() + pad + "x \r"},
          1},
+        // A word that runs on past column 80: BACKSPACE follows it back onto the row above,
+        // being typed and finished alike.
+        {std::string(85, 'x') + "<bs><bs><bs><bs><bs><bs>y<enter>",
+         {"X" + std::string(78, 'x') + "y"},
+         {std::string(79, 'x') + "y \r"},
+         0},
+        {std::string(85, 'x') + "<space><bs><bs><bs><bs><bs><bs><bs>y<enter>",
+         {"X" + std::string(78, 'x') + "y"},
+         {std::string(79, 'x') + "y \r"},
+         0},
         // A fresh row after ENTER, and a row begun with DOWN ARROW.
         {"hello<enter><bs><bs><enter>", {"Hello"}, {"hello \r", "hello \r"}, 2},
         {"hello<space><down><bs><bs>x<enter>", {"Hello", "X"}, {"hello x \r"}, 2},

@@ -149,8 +149,12 @@ void takeBackWord(TalkState& t, int row, int column) {
     }
     t.currentWord = shown;
     t.macroPrefill = toLower(shown);
-    t.wordStartRow = row;
-    t.wordStartColumn = std::max(1, column - static_cast<int>(shown.size()));
+    // The word stands in the cells before the cursor, over the end of the row above where it
+    // ran on; a start scrolled off the top counts as row 1, column 1.
+    const int start = std::max(0, (row - 1) * TextScreen::columns + column - 1 -
+                                      static_cast<int>(shown.size()));
+    t.wordStartRow = start / TextScreen::columns + 1;
+    t.wordStartColumn = start % TextScreen::columns + 1;
 }
 
 bool endsWithFinishedWord(const TalkState& t) {
