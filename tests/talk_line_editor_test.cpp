@@ -378,3 +378,41 @@ TEST(TalkLineEditor, TheWrittenFormIsAsTypedAndTheSpokenFormFollowsTheRules) {
 
 }  // namespace
 }  // namespace voxline
+
+namespace voxline {
+namespace {
+
+// In the demonstration the line is shown, not sent: after ENTER the row below has nothing of the
+// line, so BACKSPACE there beeps, and ENTER shows the whole line again; a word typed after them
+// starts the next line.
+TEST(TalkLineEditor, BackspaceAfterEnterInTheDemonstrationRemovesNothing) {
+    const struct {
+        std::string keys;
+        std::string shown;  // the display of the last ENTER
+        std::string row1, row2;
+        int beeps;
+    } cases[] = {
+        {"hello<enter><bs><bs><enter>", "< HELLO >", "Hello", "", 2},
+        {"the wine<enter><bs><enter>", "< THE WYNE >", "The wine", "", 1},
+        {"hello<enter><bs><bs>x<enter>", "< X >", "Hello", "X", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Headless h;
+        h.writeStandardFiles("1");
+        std::string display;
+        h.type("x" + c.keys).probe([&] {  // "x" leaves the demonstration's banner
+            for (int r = 1; r <= 15; ++r)
+                if (h.text(r).find("< ") != std::string::npos) display = h.text(r);
+        });
+        h.run({"/S"});
+        EXPECT_NE(display.find(c.shown), std::string::npos) << display;
+        EXPECT_EQ(h.text(1), c.row1);
+        EXPECT_EQ(h.text(2), c.row2);
+        EXPECT_EQ(h.speaker.beeps(), c.beeps);
+        EXPECT_TRUE(h.link.sent.empty());
+    }
+}
+
+}  // namespace
+}  // namespace voxline
