@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,7 +123,7 @@ TEST(HeardSeen, TheRowsShownAndTheBytesSentAgree) {
         {"ESC with the recall list shown",
          {},
          {},
-         {{"hello there t<lshift>", "the", ""},
+         {{"hello there t<lshift>", "t      the", ""},
           {"<esc>", "Instant Talk Keys", ""},
           {"he end<enter>", "", "he end \r"}},
          {{1, "He end"}, {2, ""}}},
@@ -196,15 +195,20 @@ TEST(HeardSeen, TheRowsShownAndTheBytesSentAgree) {
                 ASSERT_TRUE(p.waitForText(step.shownBy, waitMs)) << p.screen().dump();
             }
             EXPECT_EQ(com1.readFar(step.sent.size(), lineWait), step.sent);
-            if (getenv("DUMP")) { p.readUntilQuiet(300, waitMs); std::cerr << step.keys << "\n" << p.screen().dump(); }
             if (step.sent.empty()) {
                 EXPECT_EQ(com1.readFarUntilQuiet(std::chrono::milliseconds(300)), "");
             }
         }
         // The last line is on the screen once the synthesizer has it, and nothing follows it.
         EXPECT_EQ(com1.readFarUntilQuiet(std::chrono::milliseconds(300)), "");
-        p.readUntilQuiet(200, waitMs);
-        for (const auto& [row, text] : c.rows) EXPECT_EQ(trimmedRow(p, row), text) << "row " << row << "\n" << p.screen().dump();
+        const auto rowsShown = [&] {
+            for (const auto& [row, text] : c.rows)
+                if (trimmedRow(p, row) != text) return false;
+            return true;
+        };
+        p.readUntil(rowsShown, waitMs);
+        for (const auto& [row, text] : c.rows)
+            EXPECT_EQ(trimmedRow(p, row), text) << "row " << row << "\n" << p.screen().dump();
         p.type("<f10>");
         EXPECT_TRUE(p.waitExit(waitMs));
         if (!c.macroFile.empty()) {

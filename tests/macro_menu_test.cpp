@@ -95,8 +95,9 @@ TEST(MacroMenu, PhrasesGiveTheirSpokenForms) {
         // BACKSPACE into a finished word takes it back as shown; its end reads it again.
         {"at 12 <bs><bs>3 pm", "at 13 pm", "at 13 pm", "at  thirteen  pm"},
         {"the wine <bs><bs>d is cold", "the wind is cold", "the wind is cold", "the wind is cold"},
-        {"red 45 wine <bs><bs><bs><bs><bs><bs><bs><bs>6 bus", "red 6 bus", "red 6 bus", "red 6 bus"},
-        {"ab1<bs>c", "abc", "abc", "abc"},               // a digit erased leaves the word
+        {"red 45 wine <bs><bs><bs><bs><bs><bs><bs><bs>6 bus", "red 6 bus", "red 6 bus",
+         "red 6 bus"},
+        {"ab1<bs>c", "abc", "abc", "abc"},  // a digit erased leaves the word
         {"go<right>on", "go on", "go" + nul + "on", "go" + nul + "on"},  // joined words
         {"hi<space><space>there", "hi  there", "hi  there", "hi  there"},
         // Words with digits, as the talk screen speaks them (12 is " twelve ", 45 "4t5").

@@ -151,8 +151,8 @@ void takeBackWord(TalkState& t, int row, int column) {
     t.macroPrefill = toLower(shown);
     // The word stands in the cells before the cursor, over the end of the row above where it
     // ran on; a start scrolled off the top counts as row 1, column 1.
-    const int start = std::max(0, (row - 1) * TextScreen::columns + column - 1 -
-                                      static_cast<int>(shown.size()));
+    const int start =
+        std::max(0, (row - 1) * TextScreen::columns + column - 1 - static_cast<int>(shown.size()));
     t.wordStartRow = start / TextScreen::columns + 1;
     t.wordStartColumn = start % TextScreen::columns + 1;
 }
