@@ -306,6 +306,10 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          {"X" + std::string(78, 'x') + "y"},
          {std::string(79, 'x') + "y \r"},
          0},
+        {thirteenWords() + "ad<space><bs><bs>s<enter>",
+         {row1Words, "address ons"},
+         {spokenWords() + pad + "address ons \r"},
+         0},
         // A fresh row after ENTER, and a row begun with DOWN ARROW.
         {"hello<enter><bs><bs><enter>", {"Hello"}, {"hello \r", "hello \r"}, 2},
         {"hello<space><down><bs><bs>x<enter>", {"Hello", "X"}, {"hello x \r"}, 2},
