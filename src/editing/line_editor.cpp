@@ -184,6 +184,21 @@ bool endsWithPlainCharacter(const TalkState& t, char onScreen) {
     return toUpper(std::string(1, c)) == toUpper(std::string(1, onScreen));
 }
 
+// The line ends with a finished word whose blank took the last column of the row above, so
+// that the cursor went on to the next row by itself: the word is just before it.
+bool finishedAtRowEnd(const TalkState& t, const TextScreen& scr, int row) {
+    if (row <= 1 || !endsWithFinishedWord(t)) return false;
+    const FinishedWord& w = t.finishedWords.back();
+    if (w.displayTo < w.displayFrom + 2 || t.displayLine[w.displayTo - 1] != ' ') return false;
+    const auto shown = [&](int column) {
+        const char c = static_cast<char>(scr.cell(row - 1, column).ch);
+        return toUpper(std::string(1, c == '\0' ? ' ' : c));
+    };
+    return shown(TextScreen::columns) == " " &&
+           shown(TextScreen::columns - 1) ==
+               toUpper(std::string(1, t.displayLine[w.displayTo - 2]));
+}
+
 }  // namespace
 
 // What BACKSPACE removes from the line, the screen removes too; where the screen has nothing of
@@ -194,8 +209,11 @@ void backspaceKey(Session& s) {
     int row = scr.cursorRow();
     int col = scr.cursorColumn() - 1;
     if (col < 1) {
-        // Only a word that runs on from the row above has something there.
-        if (t.currentWord.empty() || t.wordStartRow >= row || row <= 1) return refuseBackspace(s);
+        // Only a word that runs on from the row above, or one that ended at its last column, has
+        // something there.
+        const bool runsOn = !t.currentWord.empty() && t.wordStartRow < row && row > 1;
+        if (!runsOn && !(t.currentWord.empty() && finishedAtRowEnd(t, scr, row)))
+            return refuseBackspace(s);
         row -= 1;
         col = TextScreen::columns;
     }
