@@ -263,7 +263,8 @@ TEST(TalkLineEditor, AShiftedPeriodLeavesNoCapitalForTheNextLetter) {
 
 // BACKSPACE into a finished word takes the word back as it is shown and drops its spoken piece;
 // the word's end works it out again. Where the screen has nothing of the line to remove, it beeps
-// and removes nothing. WINE is corrected to "wynd"; AD is "address one", spoken "adress won".
+// and removes nothing. WINE is corrected to "wynd"; AD is "address one", spoken "adress won"; AN
+// is "at 12 noon", spoken "at midday"; BUS is "the 45 bus", spoken "the 4t5 bus".
 TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
     struct Correction {
         std::string keys;
@@ -281,9 +282,13 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          {"the wind is cold \r"},
          0},
         {"wine<space><bs>s<enter>", {"Wines"}, {"wynds \r"}, 0},
-        // A macro with its own spoken form: its last word comes back, the phrase is as shown.
-        {"ad<space><bs><bs>s<enter>", {"Address ons"}, {"address ons \r"}, 0},
-        {"ad<space><bs><enter>", {"Address one"}, {"address one \r"}, 0},
+        // A macro with its own spoken form: its last word comes back; the words before it keep
+        // their spoken forms where these stand word for word with the phrase, and are read by the
+        // number rules where they do not.
+        {"ad<space><bs><bs>s<enter>", {"Address ons"}, {"adress ons \r"}, 0},
+        {"ad<space><bs><enter>", {"Address one"}, {"adress one \r"}, 0},
+        {"bus<space><bs>es<enter>", {"The 45 buses"}, {"the 4t5 buses \r"}, 0},
+        {"an<space><bs>s<enter>", {"At 12 noons"}, {"at  twelve  noons \r"}, 0},
         // Plain words, and back over two words.
         {"cat<space>dog<space><bs><bs><enter>", {"Cat do"}, {"cat do \r"}, 0},
         {"a<space>bc<space><bs><bs><bs><bs>x<enter>", {"Ax"}, {"ax \r"}, 0},
@@ -308,7 +313,7 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          0},
         {thirteenWords() + "ad<space><bs><bs>s<enter>",
          {row1Words, "address ons"},
-         {spokenWords() + pad + "address ons \r"},
+         {spokenWords() + pad + "adress ons \r"},
          0},
         {std::string(80, 'x') + "<space><bs><bs>y<enter>",
          {"X" + std::string(78, 'x') + "y"},
@@ -338,7 +343,9 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
             SCOPED_TRACE(together ? "in one read" : "key by key");
             Headless h;
             h.writeStandardFiles("1");
-            h.writeFile("Macro.Lst", testing::crlfLines({"AD", "address one", "adress won"}));
+            h.writeFile("Macro.Lst",
+                        testing::crlfLines({"AD", "address one", "adress won", "AN", "at 12 noon",
+                                            "at midday", "BUS", "the 45 bus", "the 4t5 bus"}));
             h.writeFile("Word.dic", testing::crlfLines({"WINE", "wynd"}));
             if (together)
                 h.burst(c.keys);

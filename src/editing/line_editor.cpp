@@ -6,6 +6,7 @@
 #include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "editing/finish_word.hpp"
+#include "speech/digit_word.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {
@@ -129,19 +130,42 @@ void refuseBackspace(Session& s) {
     waitKeyRelease(s);
 }
 
+// The words of a phrase before its last, as they are to be heard: the phrase's own spoken words
+// where they stand word for word with the shown ones, so that a respelling stays heard; else the
+// shown words by the number rules. Both texts come without the blank that ended the phrase.
+std::string spokenBefore(const std::string& shownBefore, const std::string& shown,
+                         const std::string& spoken) {
+    const std::size_t cut = spoken.rfind(' ');
+    if (cut != std::string::npos && std::count(shown.begin(), shown.end(), ' ') ==
+                                        std::count(spoken.begin(), spoken.end(), ' '))
+        return spoken.substr(0, cut + 1);
+    std::string out, word;
+    for (char c : shownBefore) {
+        if (c != ' ') {
+            word.push_back(c);
+            continue;
+        }
+        out += spokenDigitWord(word) + " ";
+        word.clear();
+    }
+    return out;
+}
+
 // The first BACKSPACE into a finished word: the word comes back as it is shown, its spoken piece
-// goes, and its end works it out again. Of a phrase, the words before the last stay as shown.
+// goes, and its end works it out again. Of a phrase, the words before the last stay.
 void takeBackWord(TalkState& t, int row, int column) {
     const FinishedWord w = t.finishedWords.back();
     t.finishedWords.pop_back();
     std::string shown = t.displayLine.substr(w.displayFrom);
+    std::string spoken = t.talkLine.substr(w.talkFrom);
     t.talkLine.resize(w.talkFrom);
     t.displayLine.resize(w.displayFrom);
     shown.pop_back();  // the blank after the word, or a lone mark, goes from the screen
+    if (!spoken.empty()) spoken.pop_back();
     const std::size_t cut = shown.rfind(' ');
     if (cut != std::string::npos) {
         const std::string before = shown.substr(0, cut + 1);
-        t.talkLine += before;
+        t.talkLine += spokenBefore(before, shown, spoken);
         t.displayLine += before;
         t.finishedWords.push_back(
             {w.talkFrom, w.displayFrom, t.talkLine.size(), t.displayLine.size()});
