@@ -83,10 +83,10 @@ TEST(HeardSeen, TheRowsShownAndTheBytesSentAgree) {
          {{"the wine <bs><bs>d is cold<enter>", "", "the wind is cold \r"}},
          {{1, "The wind is cold"}}},
         {"a macro with its own spoken form",
-         {"DR", "see the doctor", "see the dokter"},
+         {"SL", "Siobhan is late", "shivawn is late"},
          {},
-         {{"dr <bs>s<enter>", "", "see the doctors \r"}},
-         {{1, "See the doctors"}}},
+         {{"sl <bs>r<enter>", "", "shivawn is later \r"}},
+         {{1, "Siobhan is later"}}},
         // BACKSPACE where the screen has nothing of the line to remove: a beep, nothing lost.
         {"a row begun with DOWN",
          {},
