@@ -108,6 +108,7 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"10<s-;>00<enter>", "10:00", " ten  o'clock \r"},
         {"10<s-;>30<enter>", "10:30", " ten  thirty  \r"},
         {"9<s-;>05<enter>", "9:05", "9 oh 5 \r"},
+        {"09<s-;>05<enter>", "09:05", "9 oh 5 \r"},  // the hour's leading zero is not said
         {"12<s-;>75<enter>", "12:75", " twelve  7t5 \r"},  // no time: each number
         // The capital of the line goes with its first character, whatever it is.
         {"1st<space>place<enter>", "1st place", "1st place \r"},
