@@ -30,6 +30,7 @@
 #include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
 #include "platform/text_wrap.hpp"
+#include "platform/threads_left_behind.hpp"
 #include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     if (couldNotRun) tellDesktop(commandLine, message);
     // A sound device that would not close keeps its driver's thread and files: the exit
     // handlers would wait for them for ever. Everything of ours is saved and said by now.
-    if (audio::AudioOutput::deviceLeftBehind()) std::_Exit(status);
+    // Nor can a helper thread still inside a library's opening be waited for.
+    if (audio::AudioOutput::deviceLeftBehind() || threadLeftBehind()) std::_Exit(status);
     return status;
 }

@@ -160,7 +160,7 @@ TEST(ConsoleFont, AnOwnFontThatCannotBeUsedIsSaidAndTheInstalledOneServes) {
     } cases[] = {
         {missing, "No such file or directory"},
         {garbled, "no PSF font"},
-        {dir.path().string(), "no PSF font"},  // a folder is no font either
+        {dir.path().string(), "not a regular file"},  // a folder is no font either
         {installed, ""},
     };
     for (const auto& c : cases) {

@@ -71,6 +71,11 @@ struct MacroMenuState {
     std::string entrySpokenForm;
     std::string typedWord;  // as the keyboard delivered it
     std::string typedWordPhrase, typedWordSpoken;
+    // Where each finished word of the phrase starts in the two forms, for BACKSPACE to take back.
+    struct PhraseWord {
+        std::size_t phraseFrom, spokenFrom;
+    };
+    std::vector<PhraseWord> phraseWords;
     int joinNext = 0;  // RIGHT ARROW: the next words are added without a blank
     int phraseComplete = 0;
     int foundIndex = -1;  // 0-based index of the macro whose key is entryKey

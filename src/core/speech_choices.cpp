@@ -111,9 +111,10 @@ voice::VoiceSettings voiceSettingsInForce(const ChoicesInForce& c) {
     return s;
 }
 
-bool predictionInForce(const ChoicesInForce& c, const std::filesystem::path& predictSetting) {
+bool predictionInForce(const ChoicesInForce& c, const std::filesystem::path& predictSetting,
+                       std::vector<std::string>& problems) {
     if (!c.fixed.predict && c.file.predict >= 0) return c.file.predict == 1;
-    return predictionWanted(predictSetting);
+    return predictionWanted(predictSetting, problems);
 }
 
 }  // namespace voxline

@@ -52,7 +52,8 @@ ChoiceOverrides choiceOverridesFromEnvironment();
 voice::VoiceSettings voiceSettingsInForce(const ChoicesInForce& c);
 
 // Whether prediction is on at the start: VOXLINE_PREDICT, else the user's choice, else
-// Predict.cfg as it has always been read.
-bool predictionInForce(const ChoicesInForce& c, const std::filesystem::path& predictSetting);
+// Predict.cfg as it has always been read (what is wrong with it goes into problems).
+bool predictionInForce(const ChoicesInForce& c, const std::filesystem::path& predictSetting,
+                       std::vector<std::string>& problems);
 
 }  // namespace voxline

@@ -245,7 +245,9 @@ namespace {
 // With prediction on, the user's words are read with the lists, and the general model opens in
 // the background while the start-up goes on.
 void startPrediction(Session& s, std::vector<std::string>& problems) {
-    if (s.prediction.on || !predictionInForce(s.choices, s.io.dataDir / predictSettingName)) return;
+    if (s.prediction.on ||
+        !predictionInForce(s.choices, s.io.dataDir / predictSettingName, problems))
+        return;
     turnPredictionOn(s, problems);
 }
 }  // namespace
