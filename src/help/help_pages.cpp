@@ -16,7 +16,7 @@ const std::array<HelpPageText, helpPageCount> pages = {{
       "<I>nstant Talk Keys                           Mem<O>s",
       "<K>ey List                                   <D>isability options",
       "<C>apitals                                   <E>diting",
-      "<S>uggestions: word prediction"}},
+      "Su<G>gestions: word prediction"}},
     {" KEYS ",
      {"ENTER       Talk                      F1          Help menu  ",
       "LSHIFT *    Macros List               F2 to F8    Instant talk",
@@ -94,6 +94,24 @@ const std::array<HelpPageText, helpPageCount> pages = {{
      {"To correct your text use the <BACKSPACE> key.",
       "To move right use the <SPACE> bar or <RIGHT ARROW> key.",
       "To move down use the <DOWN ARROW> key."}},
+    // The stop key and the voice's choices: reached by PAGE DOWN, or by S and V.
+    {" STOP KEY ",
+     {"<PAUSE> stops the voice at once: the line being said and the lines waiting.",
+      "The line stays on the screen: press <ENTER> to say it again.", "",
+      "PAUSE is one key, with no other key held, the same for either hand, and no",
+      "screen gives it another job. The window and the console read it; a terminal",
+      "sends it with the kitty keyboard protocol (kitty, foot, Ghostty, WezTerm).",
+      "A hardware synthesizer is sent nothing: no stop command fits every model.",
+      "<PAGE UP> and <PAGE DOWN> turn the help pages."}},
+    {" VOICE, RATE, VOLUME, PREDICTION ",
+     {"At the configuration screen (F2 here) four lines stand right of the box.",
+      "<UP> and <DOWN> choose a line, <LEFT> and <RIGHT> change it:",
+      "Voice    each step says a sample in the next voice; <LEFT> goes back",
+      "Rate     80 to 450 words a minute, in steps of 25, each step heard",
+      "Volume   0 to 200, 100 is normal, in steps of 20, each step heard",
+      "Predict  On or Off: the suggested words below the talk line",
+      "Kept in Choices.cfg at exit. A value set by VOXLINE_VOICE, VOXLINE_RATE,",
+      "VOXLINE_VOLUME or VOXLINE_PREDICT wins for that run and shows its name."}},
     // Word prediction: its keys, F12 and where its words come from.
     {" SUGGESTIONS ",
      {"With word prediction on, row 24 offers up to 5 words for the word being typed,",
@@ -102,7 +120,7 @@ const std::array<HelpPageText, helpPageCount> pages = {{
       "<LEFT> <UP> <PGUP> <PGDN> <END>, in the order shown, in either hand setting.",
       "<F12> then a word's key takes the word out for good; <F12> right after puts",
       "it back. <F12> twice does nothing. Every new line you speak is learned.",
-      "It is on when the file Predict.cfg in the data folder holds 1.",
+      "Turn it on at the configuration screen: the Predict line.",
       "Everyday words: SUBTLEX-US word counts (CC BY-SA); see the README."}},
 }};
 
@@ -124,7 +142,9 @@ const LetterRow letters[] = {{'M', HelpPage::Macros},
                              {'O', HelpPage::Memos},
                              {'D', HelpPage::DisabilityOptions},
                              {'E', HelpPage::Edit},
-                             {'S', HelpPage::Prediction}};
+                             {'S', HelpPage::StopKey},
+                             {'V', HelpPage::VoiceChoices},
+                             {'G', HelpPage::Prediction}};
 
 }  // namespace
 
@@ -136,6 +156,12 @@ std::optional<HelpPage> helpPageForLetter(char capital) {
     for (const LetterRow& r : letters)
         if (r.letter == capital) return r.page;
     return std::nullopt;
+}
+
+std::optional<HelpPage> turnedHelpPage(HelpPage page, int step) {
+    const int next = static_cast<int>(page) + step;
+    if (next < 0 || next >= helpPageCount) return std::nullopt;
+    return static_cast<HelpPage>(next);
 }
 
 HelpPage firstHelpPage(int helpContext) {
