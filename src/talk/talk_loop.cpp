@@ -497,6 +497,7 @@ Entry runTalkLoop(Session& s) {
             scr.locate(t.cursorRow, t.cursorColumn);
             scr.showCursor(t.wordListShown == 0);
             refreshSuggestions(s);
+            showLateNotice(s);
             t.markTyped = 0;
             kb.waitForInput();  // nothing to do until a key or a trap arrives
             continue;
