@@ -2,13 +2,17 @@
 // SDL's disk driver writing what the sound device is handed to a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -248,14 +252,63 @@ TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+// With key clicks on (the default) and a serial synthesizer, the sound device is set up while
+// the program starts. A sound server that takes the connection and never answers holds that
+// set-up for the client's two-second bound; the talk screen comes up without waiting for it,
+// and the device's note follows on row 25 once it has answered.
+TEST(VoiceProgram, ASoundServerThatNeverAnswersDoesNotHoldTheTalkScreen) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    const std::filesystem::path socketPath = dir.path() / "native";
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 8), 0);  // connections wait in the backlog, never answered
+    PtyOptions o = withSound(dir, "pulseaudio");
+    o.env.push_back({"PULSE_SERVER", "unix:" + socketPath.string()});
+    o.env.push_back({"VOXLINE_COM1", (dir.path() / "speech.txt").string()});
+    testing::put(dir.path() / "speech.txt", "");
+    const auto start = std::chrono::steady_clock::now();
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    const auto upMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    EXPECT_LT(upMs, 1500) << "the talk screen waited for the sound server";
+    // The server goes: the waiting connection fails, and so does every later one.
+    ::close(server);
+    std::filesystem::remove(socketPath);
+    p.type("hi");
+    EXPECT_TRUE(p.waitForText("hi", waitMs)) << p.screen().dump();
+    // The note is looked for after each key: keys are typed until the device has answered.
+    bool told = false;
+    for (int i = 0; i < 50 && !told; ++i) {
+        p.type("x");
+        told = p.waitForText("No sound device, tones are silent:", 200);
+    }
+    EXPECT_TRUE(told) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     PtyProcess p(withSound(dir, "no-such-driver"));
-    // The notes of the start: the keys this terminal cannot show, and the sound device.
-    ASSERT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs)) << p.screen().dump();
-    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
-    p.type("x");
+    // The note of the start that fits row 25 (the keys this terminal cannot show) may come
+    // first, on a page with the sound device's if that has answered by then.
+    ASSERT_TRUE(p.readUntil(
+        [&] {
+            return p.shows("Press any key to continue") ||
+                   p.shows("wrong com port set - press <ENTER> to revise");
+        },
+        waitMs))
+        << p.screen().dump();
+    const bool page = p.shows("Press any key to continue");
+    if (page) p.type("x");
     ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
         << p.screen().dump();
     EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
@@ -263,6 +316,15 @@ TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
     p.type("<esc>");
     EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    // The sound device's note is told at the talk screen when it was not on the page: either
+    // way, once, and behind the note that stands on row 25 first.
+    if (!page) {
+        EXPECT_TRUE(p.waitForText("need kitty", waitMs)) << p.screen().dump();
+        EXPECT_FALSE(p.shows("No sound device")) << p.screen().dump();
+        p.type("x");
+        EXPECT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs))
+            << p.screen().dump();
+    }
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
