@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
         // Without a sound device the front-end's own beep stands in: the terminal's bell, or
         // the window's flash of the border. On the console its PC speaker plays the tones too.
         audio::AudioSpeaker soundSpeaker(sound, *frontEnd.bell);
+        // A key's click sounds once its echo is written.
+        frontEnd.keys().onScreenWritten([&sound] { sound.releaseHeldTones(); });
         Speaker& speaker = !noSound.empty() && frontEnd.console
                                ? *frontEnd.bell
                                : static_cast<Speaker&>(soundSpeaker);

@@ -145,6 +145,34 @@ TEST(SoundOutput, TonesQueuedWhileTheDeviceIsSetUpDoNotTakeItUpAgainAfterTheSile
     EXPECT_TRUE(bell.tones.empty());
 }
 
+// A key's click is held until the front-end has written the key's echo, and sounds then: on
+// the user's sound server, nothing of it reaches the sink before it is let go.
+TEST(SoundOutput, AHeldClickSoundsOnlyOnceItIsLetGo) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    server.startRecording();
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    ASSERT_EQ(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    // The recording is under way, and the stream's first asking for samples has come and gone
+    // with nothing to play.
+    ASSERT_TRUE(eventually([&] { return !server.recorded().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    speaker.click(600, 0.2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sounding(server.recorded()).empty()) << "the click sounded before it was let go";
+    output.releaseHeldTones();
+    const auto click = squareWave(600, 0.2);
+    EXPECT_TRUE(eventually([&] { return testing::contains(sounding(server.recorded()), click); }));
+    // A tone is not held: it sounds at once.
+    speaker.tone(2500, 0.4);
+    const auto tone = squareWave(2500, 0.4);
+    EXPECT_TRUE(eventually([&] { return testing::contains(sounding(server.recorded()), tone); }));
+    EXPECT_TRUE(bell.tones.empty());
+}
+
 // The three ways to a sound device that the program meets: SDL's dummy driver (no sound
 // card), SDL's disk driver (the samples in a file) and the user's own PulseAudio server.
 enum class Driver { Dummy, Disk, Pulse };

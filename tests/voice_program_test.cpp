@@ -20,6 +20,7 @@
 #include "platform/audio/square_tone.hpp"
 #include "support/disk_audio.hpp"
 #include "support/pty_process.hpp"
+#include "support/pulse_server.hpp"
 #include "support/required.hpp"
 #include "support/test_files.hpp"
 
@@ -248,6 +249,36 @@ TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
     const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
     EXPECT_TRUE(
         heardWithin(p, [&] { return testing::contains(testing::sounding(soundOf(dir)), click); }));
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// The clicks of keys typed on the user's sound server, each let go once its echo is written:
+// every key is heard, SPACE with its own higher click, while the screen shows what was typed.
+TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    server.startRecording();
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    testing::put(dir.path() / "speech.txt", "");
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    // The device, set up during the start, has had its stream's first asking for samples.
+    p.readFor(500);
+    p.type("a<space>");
+    ASSERT_TRUE(p.waitForText("A ", waitMs)) << p.screen().dump();
+    const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
+    const auto spaceClick = testing::squareWave(1500, 0.2, audio::SquareTone::amplitude);
+    EXPECT_TRUE(heardWithin(p, [&] {
+        const auto heard = testing::sounding(server.recorded());
+        return testing::contains(heard, click) && testing::contains(heard, spaceClick);
+    }));
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Where key events come from: the terminal decoder, or a script in tests.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/key_event.hpp"
@@ -15,6 +17,17 @@ class KeySource {
     virtual void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) = 0;
     // True when the source reports key releases, so that a held key can be waited out.
     virtual bool reportsReleases() const = 0;
+    // Called each time the front-end has brought the screen up to date, before it sleeps:
+    // what a key set off to follow its echo (its click) goes then.
+    void onScreenWritten(std::function<void()> f) { screenWritten_ = std::move(f); }
+
+  protected:
+    void screenWritten() const {
+        if (screenWritten_) screenWritten_();
+    }
+
+  private:
+    std::function<void()> screenWritten_;
 };
 
 }  // namespace voxline

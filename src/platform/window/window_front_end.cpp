@@ -337,6 +337,7 @@ void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         const std::uint64_t now = nowMs();
         if (timeoutMs > 0 && now - start >= static_cast<std::uint64_t>(timeoutMs)) break;
         render();
+        screenWritten();
         int wait = timeoutMs < 0 ? -1 : static_cast<int>(start + timeoutMs - now);
         for (const int next : {msToBlink(), msToFlashEnd()})
             if (next >= 0 && (wait < 0 || next < wait)) wait = next;
@@ -351,6 +352,7 @@ void WindowFrontEnd::stayResponsiveUntil(const std::function<bool()>& done, int 
         dropped.clear();
         SDL_Event e;
         render();
+        screenWritten();
         if (SDL_WaitEventTimeout(&e, pollMs)) {
             handle(e, dropped);
             while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
