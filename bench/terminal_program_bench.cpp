@@ -76,18 +76,24 @@ using voxline::bench::percentile;
 // What a key is timed on: the program on the talk screen, in a kitty or a legacy terminal;
 // nano, the editor a typist would otherwise use; and cat on a raw terminal, which shows each
 // byte as it comes and so is the floor of what a pseudo-terminal allows.
-enum class Subject { VoxlineKitty, VoxlineLegacy, Nano, Cat };
+// The program runs with key clicks on (the default) on a sound server, and in a kitty terminal
+// also with Silent feedback.
+enum class Subject { VoxlineKitty, VoxlineLegacy, VoxlineKittySilent, Nano, Cat };
 
 const char* subjectName(Subject s) {
-    static const char* const names[] = {"voxline (kitty)", "voxline (legacy)", "nano", "cat"};
+    static const char* const names[] = {"voxline (kitty, clicks)", "voxline (legacy, clicks)",
+                                        "voxline (kitty, Silent)", "nano", "cat"};
     return names[static_cast<int>(s)];
 }
 
 // Starts the subject and waits until it takes keys; nothing when it never does.
 std::unique_ptr<PtyProcess> startSubject(const TempDir& dir, Subject s) {
-    if (s == Subject::VoxlineKitty || s == Subject::VoxlineLegacy)
+    if (s == Subject::VoxlineKittySilent)
+        put(dir.path() / "Voxline.cfg", crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
+    if (s == Subject::VoxlineKitty || s == Subject::VoxlineLegacy ||
+        s == Subject::VoxlineKittySilent)
         return startAtTalkScreen(
-            dir, s == Subject::VoxlineKitty ? TerminalKind::Kitty : TerminalKind::Legacy);
+            dir, s == Subject::VoxlineLegacy ? TerminalKind::Legacy : TerminalKind::Kitty);
     PtyOptions o;
     o.workDir = dir.path();
     o.terminal = TerminalKind::Legacy;
@@ -119,10 +125,20 @@ constexpr int settleMs = 3;
 // same way but untimed, keeps the line from filling. The program's own share of a key is its
 // median less cat's, the floor a pseudo-terminal leaves.
 void BM_KeyToScreen(benchmark::State& state) {
-    constexpr Subject all[] = {Subject::VoxlineKitty, Subject::VoxlineLegacy, Subject::Nano,
-                               Subject::Cat};
-    static const char* const prefixes[] = {"kitty", "legacy", "nano", "cat"};
+    constexpr Subject all[] = {Subject::VoxlineKitty, Subject::VoxlineLegacy,
+                               Subject::VoxlineKittySilent, Subject::Nano, Subject::Cat};
+    static const char* const prefixes[] = {"kitty", "legacy", "kitty_silent", "nano", "cat"};
     for (auto _ : state) {
+        // The user's sound server, where the clicks are heard.
+        if (!PulseServer::installed()) {
+            state.SkipWithError("pulseaudio is not installed");
+            return;
+        }
+        PulseServer server;
+        if (!server.failure().empty()) {
+            state.SkipWithError(("pulseaudio: " + server.failure()).c_str());
+            return;
+        }
         struct Run {
             Subject subject;
             TempDir dir;
