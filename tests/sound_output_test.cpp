@@ -86,6 +86,24 @@ TEST(SoundOutput, WithoutASoundDeviceTonesAreSilentAndTheBellBeeps) {
     EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
 }
 
+// A sound system that found no device does not stay up: SDL's ALSA driver would keep a thread
+// that looks for new devices, waking ten times a second for the rest of the run.
+TEST(SoundOutput, AfterNoDeviceWasFoundNothingOfTheSoundSystemWakes) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    ScopedEnv device("AUDIODEV", "hw:99,0");
+    ScopedEnv server("PULSE_SERVER", std::nullopt);
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    EXPECT_NE(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    speaker.click(600, 0.2);
+    output.releaseHeldTones();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t switches = testing::switchesOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(testing::switchesOfOtherThreads(), switches);
+}
+
 // A run that sets the device up only when a sound first needs it: the first beep, the one that
 // finds there is no device, is not lost, and rings the bell.
 TEST(SoundOutput, TheFirstBeepOfARunWithoutASoundDeviceRingsTheBell) {
