@@ -92,6 +92,17 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
         SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
+        // Drawn in software unless the user's SDL_RENDER_DRIVER names a renderer: a text
+        // screen scaled once a frame needs no graphics card, and where there is none, Mesa's
+        // software OpenGL would map its LLVM library (some 57 MB) and wake a dozen threads at
+        // every frame of the cursor's blink.
+        // The window's own frame is X's shared memory: left to itself, SDL opens an OpenGL
+        // context only to see whether the card is one it would rather draw the frame with.
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr)
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) sdlFailure("cannot draw in the window");
