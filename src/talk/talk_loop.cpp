@@ -254,8 +254,15 @@ void refreshSuggestions(Session& s) {
     Prediction& p = s.prediction;
     if (!p.on) return;
     const std::string past = pastText(s);
-    if (past == p.shownFor && suggestionsShown(s, p.shown)) return;
-    if (s.io.keyboard.waitKeyOrTimeout(1)) return;
+    if (past == p.shownFor) {
+        // The same text: a bar wiped since (by a memo bar, a list or a screen left) is drawn
+        // again before the screen is next written, so that it never shows blank in between.
+        if (!suggestionsShown(s, p.shown)) drawSuggestions(s, p.shown);
+        return;
+    }
+    // Keys typed in a burst come before the suggestions; a bar wiped since is not left blank
+    // for the screen's next writing.
+    if (suggestionsShown(s, p.shown) && s.io.keyboard.waitKeyOrTimeout(1)) return;
     p.shown = suggestionsThatFit(suggestWords(p, past), p.forgetNext);
     p.shownFor = past;
     drawSuggestions(s, p.shown);
