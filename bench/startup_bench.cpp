@@ -76,8 +76,11 @@ void BM_StartupToTalkScreen(benchmark::State& state) {
         nano.args = {"--ignorercfiles", "Macro.Lst"};
         nano.workDir = beep.path();
         Subject subjects[] = {
-            {"serial synthesizer, clicks (Beep), PulseAudio", "", serialIn(beep),
-             "Instant Talk Keys", {}},
+            {"serial synthesizer, clicks (Beep), PulseAudio",
+             "",
+             serialIn(beep),
+             "Instant Talk Keys",
+             {}},
             {"serial synthesizer, Silent", "silent_", serialIn(silent), "Instant Talk Keys", {}},
             {"built-in voice, clicks (Beep), PulseAudio", "voice_", voice, "Instant Talk Keys", {}},
             {"nano, the 1000-macro file", "nano_", nano, "Converted from DOS format", {}}};

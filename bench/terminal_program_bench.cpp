@@ -88,8 +88,10 @@ const char* subjectName(Subject s) {
 
 // Starts the subject and waits until it takes keys; nothing when it never does.
 std::unique_ptr<PtyProcess> startSubject(const TempDir& dir, Subject s) {
-    if (s == Subject::VoxlineKittySilent)
-        put(dir.path() / "Voxline.cfg", crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
+    if (s == Subject::VoxlineKittySilent) {
+        const std::vector<std::string> silent = {"9", "1", "1", "L", "3", "0", "", "", "N", "1"};
+        put(dir.path() / "Voxline.cfg", crlfLines(silent));
+    }
     if (s == Subject::VoxlineKitty || s == Subject::VoxlineLegacy ||
         s == Subject::VoxlineKittySilent)
         return startAtTalkScreen(
