@@ -229,6 +229,98 @@ void BM_KeyToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Word prediction on, as a user turns it on, in a kitty terminal with clicks on a sound server;
+// the same without prediction beside it, the keys interleaved. Two figures:
+// - a letter typed after a pause, timed to the last byte of the whole update it causes (its
+//   echo, then the suggestions drawn a millisecond later), with the bytes written per letter;
+// - letters typed 1 to 2 ms after the echo of the one before, as a fast typist's, timed to
+//   their own echo: the suggestions must never hold a key's echo back.
+void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
+    constexpr int words = 60;
+    for (auto _ : state) {
+        if (!PulseServer::installed()) {
+            state.SkipWithError("pulseaudio is not installed");
+            return;
+        }
+        PulseServer server;
+        if (!server.failure().empty()) {
+            state.SkipWithError(("pulseaudio: " + server.failure()).c_str());
+            return;
+        }
+        struct Run {
+            const char* name;
+            TempDir dir;
+            std::unique_ptr<PtyProcess> p;
+            std::vector<double> whole, echo;
+            std::size_t bytes = 0, letters = 0;
+        };
+        Run runs[2] = {{"prediction on", {}, nullptr, {}, {}}, {"prediction off", {}, nullptr, {}, {}}};
+        for (Run& run : runs) {
+            put(run.dir.path() / "Predict.cfg", std::string(&run == &runs[0] ? "1" : "0") + "\r\n");
+            run.p = startAtTalkScreen(run.dir, TerminalKind::Kitty);
+            if (!run.p) {
+                state.SkipWithError("voxline did not reach the talk screen");
+                return;
+            }
+        }
+        const char* const text[] = {"would", "you", "like", "some", "tea", "thank", "please", "later"};
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> fastUs(1000, 2000);
+        for (int w = 0; w < words; ++w) {
+            const std::string word = text[static_cast<std::size_t>(w) % std::size(text)];
+            for (Run& run : runs) {
+                PtyProcess& p = *run.p;
+                // The word's first letter after a pause: the whole update.
+                std::size_t before = p.output().size();
+                auto start = Clock::now();
+                p.type(word.substr(0, 1));
+                if (!p.readUntil([&] { return p.output().size() != before; }, 2000)) {
+                    state.SkipWithError("a letter did not show");
+                    return;
+                }
+                p.readUntilQuiet(5, 2000);
+                run.whole.push_back(
+                    std::chrono::duration<double, std::micro>(p.lastByteAt() - start).count());
+                run.bytes += p.output().size() - before;
+                ++run.letters;
+                // The rest of the word at a fast typist's pace, each timed to its echo.
+                for (std::size_t i = 1; i < word.size(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(fastUs(random)));
+                    before = p.output().size();
+                    start = Clock::now();
+                    p.type(word.substr(i, 1));
+                    p.readUntil(
+                        [&] { return p.output().find(word[i], before) != std::string::npos; }, 2000);
+                    run.echo.push_back(
+                        std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                }
+                p.readUntilQuiet(5, 2000);
+                const std::size_t beforeEsc = p.output().size();
+                p.type("<esc>");  // the line cleared for the next word
+                p.readUntil([&] { return p.output().size() != beforeEsc; }, 2000);
+                p.readUntilQuiet(5, 2000);
+            }
+        }
+        for (Run& run : runs) {
+            const std::string c = &run == &runs[0] ? "on_" : "off_";
+            state.counters[c + "whole_median_us"] = percentile(run.whole, 0.5);
+            state.counters[c + "whole_p99_us"] = percentile(run.whole, 0.99);
+            state.counters[c + "bytes_per_letter"] =
+                static_cast<double>(run.bytes) / static_cast<double>(run.letters);
+            state.counters[c + "echo_median_us"] = percentile(run.echo, 0.5);
+            state.counters[c + "echo_p99_us"] = percentile(run.echo, 0.99);
+            std::printf(
+                "%s: a letter after a pause to the last byte of its whole update median %.0f us, "
+                "p99 %.0f us, %.1f bytes; letters 1-2 ms after the last echo to their echo median "
+                "%.0f us, p99 %.0f us\n",
+                run.name, percentile(run.whole, 0.5), percentile(run.whole, 0.99),
+                static_cast<double>(run.bytes) / static_cast<double>(run.letters),
+                percentile(run.echo, 0.5), percentile(run.echo, 0.99));
+        }
+    }
+}
+BENCHMARK(BM_KeyToSuggestionsOnPty)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What one thread of a process has used: utime + stime in clock ticks, and its voluntary and
 // involuntary context switches, each of which is a wake-up.
 struct ThreadUse {
