@@ -217,6 +217,28 @@ TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
     }
 }
 
+// Whether a library whose file name holds the text is mapped into this process.
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(library) != std::string::npos) return true;
+    return false;
+}
+
+// flite's voices are libraries of some megabytes each: only the chosen one is brought in, and
+// only once flite speaks.
+TEST(VoiceStart, OnlyTheChosenFliteVoiceIsInMemory) {
+    for (const char* v : {"slt", "rms", "awb", "kal16", "kal.so"})
+        EXPECT_FALSE(mapped(std::string("libflite_cmu_us_") + v)) << v;
+    DiskAudio disk;
+    BuiltIn b(engineVoice(voice::VoiceEngine::Flite));
+    b.link.send("yes\r");
+    ASSERT_TRUE(eventually([&] { return b.voice.pending() == 0; }));
+    EXPECT_TRUE(mapped("libflite_cmu_us_slt"));
+    for (const char* v : {"rms", "awb", "kal16", "kal.so"})
+        EXPECT_FALSE(mapped(std::string("libflite_cmu_us_") + v)) << v;
+}
+
 // A sample is heard from -50 dBFS: 32767 * 10^(-50/20) = 103.6, so 104 and -104 are the
 // quietest sounds and 103 is still silence. Only the lead counts: the first sound ends it.
 TEST(LeadingSilence, EndsAtTheFirstSampleAtOrAboveMinusFiftyDecibels) {
