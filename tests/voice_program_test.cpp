@@ -226,10 +226,15 @@ TEST(VoiceProgram, TheLinesQueuedAtF10AreAllHeard) {
 
     std::vector<std::int16_t> heard = soundOf(dir);
     heard.erase(std::find_if_not(heard.rbegin(), heard.rend(), quiet).base(), heard.end());
-    heard.erase(heard.begin(), std::find_if_not(heard.begin(), heard.end(), quiet));
+    // A line is heard from its first sample at -50 dBFS or louder (32767 * 10^(-50/20) =
+    // 103.6): the quieter lead before it is not played.
+    const auto audible = [](std::int16_t s) { return s >= 104 || s <= -104; };
+    heard.erase(heard.begin(), std::find_if(heard.begin(), heard.end(), audible));
+    const auto ownStart = std::find_if(own[0].begin(), own[0].end(), audible);
     const std::size_t opening = 2000;
     ASSERT_GE(heard.size(), opening);
-    EXPECT_TRUE(std::equal(own[0].begin(), own[0].begin() + opening, heard.begin()))
+    ASSERT_GE(static_cast<std::size_t>(own[0].end() - ownStart), opening);
+    EXPECT_TRUE(std::equal(ownStart, ownStart + opening, heard.begin()))
         << "the sound does not begin with \"" << lines[0] << "\"";
     // A twentieth either way, for the voice's small differences of timing from one line to the
     // next; the shortest line is more than a quarter of the whole.
