@@ -22,6 +22,7 @@
 #include "percentile.hpp"
 #include "support/pty_process.hpp"
 #include "support/pulse_server.hpp"
+#include "support/thread_wakeups.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline::testing {
@@ -391,10 +392,18 @@ void BM_IdleCpu(benchmark::State& state) {
             state.SkipWithError("voxline did not reach the talk screen");
             return;
         }
+        // A key first, as a user's run has had: with clicks on it sounds.
+        p->type("a");
         p->readFor(silenceSeconds * 1000);
         const auto before = threadUse(p->pid());
+        const std::uint64_t serverBefore = server ? switchesOfProcess(server->pid()) : 0;
         p->readFor(idleSeconds * 1000);
         const auto after = threadUse(p->pid());
+        // The sound server's wake-ups beside ours: it runs without module-suspend-on-idle,
+        // which would hide a stream of ours kept open at rest.
+        if (server)
+            state.counters["server_wakeups_per_s"] =
+                static_cast<double>(switchesOfProcess(server->pid()) - serverBefore) / idleSeconds;
         if (before.empty() || after.empty()) {
             state.SkipWithError("cannot read /proc/<pid>/task");
             return;
@@ -436,6 +445,9 @@ void BM_IdleCpu(benchmark::State& state) {
             pulse ? ", built-in voice on PulseAudio" : voice ? ", built-in voice" : "",
             silenceSeconds, ticks, static_cast<double>(switches) / idleSeconds, idleSeconds,
             after.size(), names.c_str(), busiestName.c_str(), static_cast<double>(busiest) / idleSeconds);
+        if (server)
+            std::printf("  the sound server beside it: %.1f wake-ups a second\n",
+                        state.counters["server_wakeups_per_s"].value);
     }
 }
 BENCHMARK(BM_IdleCpu)

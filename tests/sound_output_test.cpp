@@ -191,6 +191,29 @@ TEST(SoundOutput, AHeldClickSoundsOnlyOnceItIsLetGo) {
     EXPECT_TRUE(bell.tones.empty());
 }
 
+// After a silence the user's sound server wakes no more for us either: a server without
+// module-suspend-on-idle keeps a sink with a paused (corked) stream at work some 670 times a
+// second. Nothing records its sink here, which would keep it at work.
+TEST(SoundOutput, AfterASilenceTheSoundServerRestsToo) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    ASSERT_EQ(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    speaker.tone(600, 0.2);
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::uint64_t switches = testing::switchesOfProcess(server.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(testing::switchesOfProcess(server.pid()), switches);
+    // And the next tone takes the device up again.
+    speaker.tone(2500, 0.4);
+    EXPECT_TRUE(eventually([&] { return output.running(); }));
+    EXPECT_TRUE(bell.tones.empty());
+}
+
 // The three ways to a sound device that the program meets: SDL's dummy driver (no sound
 // card), SDL's disk driver (the samples in a file) and the user's own PulseAudio server.
 enum class Driver { Dummy, Disk, Pulse };
