@@ -61,7 +61,7 @@ std::pair<int, int> cursorOf(const VirtualConsole& vt) {
 }
 
 // Each key is a letter, timed from its key codes injected to the moment the console's cursor
-// has moved past its glyph, then a Backspace, waited out untimed, so that the line never fills.
+// has moved past its glyph (the screen read every 50 us, not at the tests' 5 ms), then a Backspace, waited out untimed, so that the line never fills.
 void BM_ConsoleKeyToScreen(benchmark::State& state) {
     for (auto _ : state) {
         ProgramOnConsole c;
@@ -76,7 +76,7 @@ void BM_ConsoleKeyToScreen(benchmark::State& state) {
                     [&](const ConsoleScreen& s) {
                         return std::make_pair(s.cursorRow, s.cursorColumn) != before;
                     },
-                    2000)) {
+                    2000, 50)) {
                 state.SkipWithError("a letter did not show on the console");
                 return;
             }
