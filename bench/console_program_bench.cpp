@@ -12,6 +12,7 @@
 
 #include "percentile.hpp"
 #include "support/test_files.hpp"
+#include "support/thread_wakeups.hpp"
 #include "support/virtual_console.hpp"
 
 namespace voxline::testing {
@@ -125,13 +126,20 @@ void BM_ConsoleIdleCpu(benchmark::State& state) {
             state.SkipWithError("the program did not come up on the console");
             return;
         }
-        // The start-up settles, and the sound device opened for it is let go after its 3 s
-        // of silence, as in the terminal's idle rows.
+        // A key first, as a user's run has had; then the start-up settles, and the sound
+        // device opened for it is let go after its 3 s of silence, as in the terminal's rows.
+        c.vt->inject(keyTap(keyA));
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const long before = cpuTicks(*child) + cpuTicks(p->pid());
+        const std::uint64_t wakesBefore = switchesOfProcess(*child) + switchesOfProcess(p->pid());
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         state.counters["cpu_ticks"] =
             static_cast<double>(cpuTicks(*child) + cpuTicks(p->pid()) - before);
+        // Wake-ups of every thread of the program and of its supervising parent.
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(switchesOfProcess(*child) + switchesOfProcess(p->pid()) -
+                                wakesBefore) /
+            idleSeconds;
     }
 }
 BENCHMARK(BM_ConsoleIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
