@@ -122,20 +122,28 @@ TEST_F(ConsoleProgramTest, EveryWayOutGivesTheKeyboardBack) {
         const char* name;
         bool toProgram;  // the signal goes to the program, else to its supervising parent
         int signal;      // 0: F10
+        bool stopped;    // the program is stopped (SIGSTOP) first, the keyboard left raw
     };
     const WayOut ways[] = {
-        {"F10", true, 0},
-        {"SIGTERM to the program", true, SIGTERM},
-        {"SIGTERM to the parent", false, SIGTERM},
-        {"SIGKILL to the program", true, SIGKILL},
-        {"SIGKILL to the parent", false, SIGKILL},
-        {"a crash of the program (SIGSEGV)", true, SIGSEGV},
+        {"F10", true, 0, false},
+        {"SIGTERM to the program", true, SIGTERM, false},
+        {"SIGTERM to the parent", false, SIGTERM, false},
+        {"SIGKILL to the program", true, SIGKILL, false},
+        {"SIGKILL to the parent", false, SIGKILL, false},
+        {"a crash of the program (SIGSEGV)", true, SIGSEGV, false},
+        {"SIGKILL to the parent of a stopped program", false, SIGKILL, true},
+        {"SIGTERM to the parent of a stopped program", false, SIGTERM, true},
     };
     for (const WayOut& w : ways) {
         SCOPED_TRACE(w.name);
         start();
         const std::optional<pid_t> child = program_->programPid(5000);
         ASSERT_TRUE(child) << "no program under the supervising parent";
+        if (w.stopped) {
+            ::kill(*child, SIGSTOP);
+            ASSERT_TRUE(processStopped(*child, 5000)) << "the program did not stop";
+            EXPECT_EQ(vt_->keyboardMode(), mediumRaw);
+        }
         if (w.signal == 0) {
             vt_->inject(keyTap(keyF10));
         } else {

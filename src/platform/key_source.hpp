@@ -17,6 +17,9 @@ class KeySource {
     virtual void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) = 0;
     // True when the source reports key releases, so that a held key can be waited out.
     virtual bool reportsReleases() const = 0;
+    // True while the screen cannot be shown (a terminal too small for it): the keys typed then
+    // are refused, since the typist cannot see what they would do.
+    virtual bool screenHidden() const { return false; }
     // Called each time the front-end has brought the screen up to date, before it sleeps:
     // what a key set off to follow its echo (its click) goes then.
     void onScreenWritten(std::function<void()> f) { screenWritten_ = std::move(f); }

@@ -100,5 +100,7 @@ class ConsoleProgram {
 
 // True when the process with this pid is gone (or a zombie), within timeoutMs.
 bool processGone(pid_t pid, int timeoutMs);
+// True when the process with this pid is stopped, within timeoutMs.
+bool processStopped(pid_t pid, int timeoutMs);
 
 }  // namespace voxline::testing

@@ -21,7 +21,7 @@ std::string windowAsanOptions() {
 }
 
 WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir,
-                             const std::vector<std::string>& args) {
+                             const std::vector<std::string>& args, bool waitForWindow) {
     const std::string err = (workDir / "stderr.txt").string();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -44,6 +44,7 @@ WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir
     }
     if (pid_ < 0) return;
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (!waitForWindow) return;
     const auto id = runOnDisplay(
         x, "timeout 20 xdotool search --sync --onlyvisible --name '^VOXLINE$' | head -n 1");
     if (id) window_ = id->substr(0, id->find('\n'));

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
+#include "platform/window/opening_size.hpp"
 #include "platform/window/stop_signals.hpp"
 
 namespace voxline::window {
@@ -39,7 +41,10 @@ bool windowLost = false;
 XErrorHandler earlierErrorHandler = nullptr;
 
 int onXError(Display* d, XErrorEvent* e) {
-    if (e->error_code == BadWindow && ownWindow != 0 && e->resourceid == ownWindow) {
+    // A request that names the window as a window, or as a drawable (the renderer asking its
+    // size, drawing in it): either way the window is gone.
+    const bool aboutTheWindow = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (aboutTheWindow && ownWindow != 0 && e->resourceid == ownWindow) {
         windowLost = true;
         return 0;
     }
@@ -62,6 +67,11 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
     // Nearest-neighbour scaling keeps the glyph pixels square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Before SDL's video starts: SDL puts back, as it closes, the handler it found. The errors
+    // about a window that another client destroyed come in as late as that closing (SDL's
+    // second connection flushes a wake-up sent to the window as it closes), and Xlib's own
+    // handler would end the process with status 1 after a run that saved everything.
+    if (earlierErrorHandler == nullptr) earlierErrorHandler = XSetErrorHandler(onXError);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         restoreSignalMask(oldMask);
         sdlFailure("no display for a window");
@@ -75,21 +85,16 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         if (!(asked && *asked) && std::strcmp(driver, "x11") != 0 &&
             std::strcmp(driver, "wayland") != 0)
             throw VoxlineError("no display for a window: no X11 or Wayland desktop answered");
-        painter_ = std::make_unique<TextPainter>(loadConsoleFont());
+        painter_ = std::make_unique<TextPainter>(loadConsoleFont(nullptr, &fontNotice_));
         const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         if (x11) XSetIOErrorHandler(onDisplayLost);
-        // The largest whole scale that fits the desktop with room for the window's frame, and
-        // a thin border around it.
-        int scale = 1;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            scale = std::max(1, std::min(usable.w * 9 / 10 / painter_->width(),
-                                         usable.h * 9 / 10 / painter_->height()));
-        }
+        // As large as the desktop's work area allows, with a thin border around the text.
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        const WindowSize opening = openingSizeFor(usable.w, usable.h, painter_->width(),
+                                                  painter_->height(), openingBorder);
         window_ = SDL_CreateWindow("VOXLINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   painter_->width() * scale + 2 * openingBorder,
-                                   painter_->height() * scale + 2 * openingBorder,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                   opening.w, opening.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
         SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
         // Drawn in software unless the user's SDL_RENDER_DRIVER names a renderer: a text
@@ -112,7 +117,6 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         if (x11 && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
             ownWindow = wm.info.x11.window;
             windowLost = false;
-            earlierErrorHandler = XSetErrorHandler(onXError);
             capsLock_ = std::make_unique<XCapsLock>(wm.info.x11.display);
             // A window manager's grab of the keyboard (Alt+Tab) shows only in X's own events.
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -127,6 +131,9 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         SDL_StartTextInput();
         startStopSignalThread();
         setStopEventsOn(true);
+        // A crash on a helper thread comes to the signal thread as a stop request: the files
+        // are saved before the process dies of it.
+        askHelperFaultsBySignal(SIGTERM);
     } catch (...) {
         restore();
         restoreSignalMask(oldMask);
