@@ -375,16 +375,26 @@ TEST(VoiceProgram, NoSoundDeviceNamesEachWayTried) {
     o.env.push_back({"HOME", home.path().string()});
     o.env.push_back({"XDG_RUNTIME_DIR", home.path().string()});
     PtyProcess p(o);
-    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    // The start does not wait for the sound device: its note is on the page of the start's
+    // notes when it answered before the files were read; else the voice's opening finds the
+    // device missing, and the port question gives the same reasons.
+    ASSERT_TRUE(p.readUntil(
+        [&] {
+            return p.shows("Press any key to continue") ||
+                   p.shows("wrong com port set - press <ENTER> to revise");
+        },
+        waitMs))
+        << p.screen().dump();
+    const bool notesPage = p.shows("Press any key to continue");
+    const std::string lead =
+        notesPage ? "No sound device, tones are silent: " : "no sound device: ";
     std::string page;
     for (int r = 1; r <= 25; ++r) {
         std::string row = p.screen().screenRowText(r);
         row.erase(row.find_last_not_of(' ') + 1);
         if (!row.empty()) page += (page.empty() ? "" : " ") + row;
     }
-    EXPECT_NE(page.find("No sound device, tones are silent: the sound server (PulseAudio): "),
-              std::string::npos)
-        << page;
+    EXPECT_NE(page.find(lead + "the sound server (PulseAudio): "), std::string::npos) << page;
     EXPECT_NE(page.find("; SDL: "), std::string::npos) << page;
     p.signal(SIGTERM);
     EXPECT_TRUE(p.waitExit(waitMs));
