@@ -72,6 +72,9 @@ GeneralModel::~GeneralModel() {
 }
 
 bool GeneralModel::ready() {
+    // The lookup thread asks for the library's words while the main thread asks for the
+    // everyday words: whichever comes first takes the opened engine over.
+    std::lock_guard<std::mutex> taking(takeOver_);
     if (engine_) return true;
     if (failed_ || !opening_) return false;
     std::lock_guard<std::mutex> hold(opening_->lock);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,7 @@ class GeneralModel {
     struct Opening;
     bool ready();
     std::shared_ptr<Opening> opening_;  // shared with the thread that opens
+    std::mutex takeOver_;  // ready() is called from the lookup thread and the main thread
     std::unique_ptr<Engine> engine_;
     bool failed_ = false;
 };

@@ -64,17 +64,24 @@ void addShares(Scores& scores, const Counted& counted, double weight, auto value
 
 }  // namespace
 
-std::vector<std::string> suggestWords(Prediction& p, const std::string& typed, std::size_t count) {
+std::string generalPast(const Prediction& p, const std::string& typed) {
+    const std::vector<std::string>& last = p.model.lastWords();
+    if (last.empty() || !wordPlace(typed).lineStart) return typed;
+    std::string past;
+    for (const std::string& w : last) past += w + " ";
+    return past + typed;
+}
+
+std::vector<std::string> suggestWords(Prediction& p, const std::string& typed, std::size_t count,
+                                      const std::vector<std::string>* general) {
     WordPlace place = wordPlace(typed);
     std::vector<std::string> out;
     if (!place.predictable) return out;
     // A line's first word follows the last words of the line before.
-    std::string past = typed;
     const std::vector<std::string>& last = p.model.lastWords();
     if (place.lineStart && !last.empty()) {
         place.previous = last.back();
         place.second = last.size() > 1 ? last.front() : "";
-        past = (place.second.empty() ? "" : place.second + " ") + place.previous + " " + typed;
     }
     Scores scores;
     if (!place.second.empty())
@@ -92,7 +99,9 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& typed, s
     if (p.general) {
         // The library's order is its judgement; the first of its words gets the most.
         std::vector<std::pair<std::string, double>> ranked;
-        for (const std::string& w : p.general->suggest(past, count * 3))
+        const std::vector<std::string> context =
+            general ? *general : p.general->suggest(generalPast(p, typed), count * 3);
+        for (const std::string& w : context)
             ranked.emplace_back(w, 1.0 / static_cast<double>(ranked.size() + 1));
         addShares(scores, ranked, weights.context, [](const auto& e) { return e.second; });
         addShares(scores, p.general->frequent(place.prefix, count * 3), weights.everyday,

@@ -2,6 +2,7 @@
 // Word prediction for the talk line: the user's own words over the general model, the
 // suggestions on the screen, and whether prediction is on at all.
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,11 @@ struct Prediction {
     bool modelLoaded = false;  // the model is in memory and may be written back
     WordModel model;
     std::unique_ptr<GeneralModel> general;  // opened when prediction is on
-    std::vector<std::string> shown;         // the suggestions on the screen, in key order
+    // The general model's words for generalFor, looked up on a thread of their own so that a
+    // key is never kept waiting for them. After general: it ends before the model goes.
+    std::future<std::vector<std::string>> generalLookup;
+    std::string generalFor;
+    std::vector<std::string> shown;  // the suggestions on the screen, in key order
     // shownFor of a bar that was blanked, or not drawn yet: no text the suggestions are made
     // for holds a line end.
     static constexpr const char* blanked = "\n";
@@ -44,7 +49,13 @@ WordPlace wordPlace(const std::string& past);
 // general model's guess from the words before, and by how often it is said in everyday English.
 // The word already typed whole, a piece of a contraction and the words the user took out are
 // never among them.
+// The general model's words are looked up here, or taken from general where it is given (as
+// looked up for generalPast(p, past)).
 std::vector<std::string> suggestWords(Prediction& p, const std::string& past,
-                                      std::size_t count = maxSuggestions);
+                                      std::size_t count = maxSuggestions,
+                                      const std::vector<std::string>* general = nullptr);
+// The text the general model is asked about for past: at a line's start, the last words of the
+// line before lead into it.
+std::string generalPast(const Prediction& p, const std::string& past);
 
 }  // namespace voxline

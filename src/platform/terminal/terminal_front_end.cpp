@@ -243,7 +243,10 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     const std::size_t before = out.size();
     out.insert(out.end(), early_.begin(), early_.end());
     early_.clear();
-    if (timeoutMs != 0) render();
+    if (timeoutMs != 0) {
+        render();
+        screenWritten();
+    }
     const std::int64_t start = nowMs();
     while (out.size() == before) {
         const std::int64_t now = nowMs();
@@ -266,7 +269,10 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             // Keys keep coming while the program works through them: the screen is drawn
             // between the reads all the same.
-            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) render();
+            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) {
+                render();
+                screenWritten();
+            }
             readInput(out);
             if (suspendAsked_) {
                 suspendAsked_ = false;
