@@ -20,8 +20,16 @@ namespace {
 // program gives it: any other answers as a file that is not there, which the library passes
 // over. Its own defaults, built into it, still come first; ours override every one it uses.
 constexpr const char* loaderName = "_ZN13TiXmlDocument8LoadFileEPKc13TiXmlEncoding";
-std::mutex configurationLock;  // one opening at a time, with the name it may read
-std::string allowedConfiguration;
+// One opening at a time, with the name it may read. Never destroyed: an opening left running on
+// its own thread at the end of a run may still read it after the exit handlers have run.
+struct AllowedConfiguration {
+    std::mutex lock;
+    std::string name;
+};
+AllowedConfiguration& allowed() {
+    static auto* const a = new AllowedConfiguration;
+    return *a;
+}
 
 }  // namespace
 
@@ -34,8 +42,8 @@ extern "C" bool voxlineXmlLoadFile(void* document, const char* filename, int enc
     using Loader = bool (*)(void*, const char*, int);
     static const auto real =
         reinterpret_cast<Loader>(::dlsym(RTLD_NEXT, voxline::media::loaderName));
-    if (real == nullptr || filename == nullptr || voxline::media::allowedConfiguration.empty() ||
-        voxline::media::allowedConfiguration != filename)
+    if (real == nullptr || filename == nullptr || voxline::media::allowed().name.empty() ||
+        voxline::media::allowed().name != filename)
         return false;
     return real(document, filename, encoding);
 }
@@ -110,10 +118,10 @@ std::unique_ptr<NgramPredictor> openPresagePredictor(const std::filesystem::path
     }
     auto p = std::make_unique<PresagePredictor>();
     {
-        std::lock_guard<std::mutex> hold(configurationLock);
-        allowedConfiguration = name;
+        std::lock_guard<std::mutex> hold(allowed().lock);
+        allowed().name = name;
         struct Forget {
-            ~Forget() { allowedConfiguration.clear(); }
+            ~Forget() { allowed().name.clear(); }
         } forget;
         p->presage_ = std::make_unique<Presage>(&p->context_, name);
     }
