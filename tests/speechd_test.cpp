@@ -80,6 +80,50 @@ TEST(SpeechdLink, TheVoiceIsChosenAndEachUtteranceIsSentWholeAfterTheLastHasEnde
     EXPECT_EQ(spoken, 4);
 }
 
+// The service's rate runs from -100 to +100 with 0 its normal pace: 80 words a minute (the
+// slowest) is its -100, 175 its 0, 450 (the fastest) its +100, in a straight line between.
+TEST(SpeechdLink, TheRateInWordsAMinuteIsTheServicesRateOnAStraightLineEachSideOf175) {
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    const struct {
+        int wpm;
+        const char* sent;
+    } rows[] = {
+        {80, "SET SELF RATE -100"}, {156, "SET SELF RATE -20"}, {175, "SET SELF RATE 0"},
+        {230, "SET SELF RATE 20"},  {340, "SET SELF RATE 60"},  {450, "SET SELF RATE 100"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.wpm);
+        const std::size_t before = server.record().size();
+        voice::VoiceSettings s = service();
+        s.rate = row.wpm;
+        SpeechdSpeechLink link(s);
+        link.open(portSettingByNumber(9));
+        const std::vector<std::string> r = server.record();
+        std::vector<std::string> rates;
+        for (std::size_t i = before; i < r.size(); ++i)
+            if (r[i].starts_with("SET SELF RATE ")) rates.push_back(r[i]);
+        EXPECT_EQ(rates, std::vector<std::string>{row.sent});
+    }
+}
+
+// A message the service reports cancelled (703) has ended as surely as one it reports spoken
+// (702): the next line is sent at once, not after a wait for an end that never comes.
+TEST(SpeechdLink, AMessageReportedCancelledHasEnded) {
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    server.reportCancelled = true;
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    SpeechdSpeechLink link(service());
+    link.open(portSettingByNumber(9));
+    link.send("one\rtwo\rthree\r");
+    ASSERT_TRUE(eventually([&] { return server.texts().size() == 3; }))
+        << "the lines after a cancelled message were never sent";
+    EXPECT_EQ(server.texts(), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(link.isOpen());
+}
+
 TEST(SpeechdLink, AMissingHangingOrRefusingServiceIsUnavailableWithTheReason) {
     TempDir dir;
     const auto unavailable = [](const voice::VoiceSettings& s) -> std::string {

@@ -100,8 +100,13 @@ void SsipServer::talk(int client) {
                 say("225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
                 event(701, id, "BEGIN");
                 std::this_thread::sleep_for(speakingTime);  // the message is being spoken
-                note("END " + std::to_string(id));
-                event(702, id, "END");
+                if (reportCancelled) {
+                    note("CANCELED " + std::to_string(id));
+                    event(703, id, "CANCELED");
+                } else {
+                    note("END " + std::to_string(id));
+                    event(702, id, "END");
+                }
                 continue;
             }
             note(line);
