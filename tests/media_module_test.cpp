@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/media_table.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
@@ -67,8 +68,7 @@ TEST(MediaModule, IsMappedOnlyWhereTheRunUsesIt) {
         o.program = VOXLINE_BINARY;
         o.workDir = dir.path();
         o.terminal = TerminalKind::Kitty;
-        o.env = {{"VOXLINE_COM1", c.serial ? com1.devicePath() : ""},
-                 {"SDL_AUDIODRIVER", "dummy"}};
+        o.env = {{"VOXLINE_COM1", c.serial ? com1.devicePath() : ""}, {"SDL_AUDIODRIVER", "dummy"}};
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         p.type("q");
@@ -109,36 +109,55 @@ TEST(MediaModule, AnErrorThrownInTheModuleIsCaughtByTheProgram) {
 // A copy of the program whose module is missing or damaged: the voice is a port that cannot
 // be heard, with the loader's reason; the program still runs and ends as usual.
 TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
+    // The real module of this build, beside the program the suite runs.
+    const std::filesystem::path buildFolder = std::filesystem::path(VOXLINE_BINARY).parent_path();
+    const std::string real = testing::bytesOf(buildFolder / "voxline-media.so");
+    // The same module with another build's stamp of the same length: its table has the size of
+    // this build's, and only the stamp tells them apart.
+    std::string foreign = real;
+    const std::string stamp = std::string(media::mediaBuild) + '\0';
+    const std::size_t at = foreign.find(stamp);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(foreign.find(stamp, at + 1), std::string::npos);
+    foreign[at + stamp.size() - 2] ^= 1;
     struct Case {
         const char* name;
-        const char* module;  // nullptr: no module beside the program
-        const char* reason;  // the loader's words
+        std::string module;       // empty: no module beside the program
+        bool moduleOnSearchPath;  // the real module in a folder of LD_LIBRARY_PATH
+        const char* reason;       // the loader's words
     };
     const Case cases[] = {
-        {"missing", nullptr, "cannot open shared object file"},
-        {"damaged", "this is no shared object, only some text long enough for a header",
+        {"missing", "", false, "cannot open shared object file"},
+        {"damaged", "this is no shared object, only some text long enough for a header", false,
          "invalid ELF header"},
+        {"of another build", foreign, false, "it belongs to another build"},
+        {"only on the library search path", "", true, "cannot open shared object file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir, programDir;
+        TempDir dir, programDir, searched;
         writeFiles(dir.path(), "1");
         const std::filesystem::path program = programDir.path() / "voxline";
         std::filesystem::copy_file(VOXLINE_BINARY, program);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        if (c.module) testing::put(programDir.path() / "voxline-media.so", c.module);
+        if (!c.module.empty()) testing::put(programDir.path() / "voxline-media.so", c.module);
+        if (c.moduleOnSearchPath) testing::put(searched.path() / "voxline-media.so", real);
         PtyOptions o;
         o.program = program.string();
         o.workDir = dir.path();
         o.terminal = TerminalKind::Kitty;
         o.env = {{"VOXLINE_COM1", ""}, {"SDL_AUDIODRIVER", "dummy"}};
+        if (c.moduleOnSearchPath) o.env.push_back({"LD_LIBRARY_PATH", searched.path().string()});
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
             << p.screen().dump();
         EXPECT_TRUE(p.waitForText("no sound device: cannot load voxline-media.so: ", waitMs))
             << p.screen().dump();
         EXPECT_TRUE(p.waitForText(c.reason, waitMs)) << p.screen().dump();
-        EXPECT_FALSE(maps(mapsOf(p), "libSDL2"));
+        // A module of another build is opened to read its stamp; none other is.
+        if (c.module != foreign) {
+            EXPECT_FALSE(maps(mapsOf(p), "libSDL2"));
+        }
         p.type("<enter>");
         ASSERT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
         p.type("<esc>");
