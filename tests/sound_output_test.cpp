@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,23 @@ TEST(SoundOutput, WithoutASoundDeviceTonesAreSilentAndTheBellBeeps) {
     EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
 }
 
+// Tones asked for while no device could be had were clicks and beeps of that moment: when a
+// device comes later, they are not played late; only what comes after is.
+TEST(SoundOutput, TonesQueuedWhileNoDeviceCouldBeHadAreDroppedNotPlayedLate) {
+    std::optional<ScopedEnv> none(std::in_place, "SDL_AUDIODRIVER", "no-such-driver");
+    AudioOutput output;
+    ASSERT_FALSE(output.open().empty());
+    for (int i = 0; i < 5; ++i) output.playTone(600, 2205);  // five clicks of a tenth of a second
+    none.reset();
+    DiskAudio disk;
+    ASSERT_EQ(output.reopen(), "");
+    const std::vector<std::int16_t> after = squareWave(1500, 2);
+    output.playTone(1500, static_cast<std::int64_t>(after.size()));
+    ASSERT_TRUE(eventually([&] { return sounding(disk.samples()).size() >= after.size(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // anything more would be in
+    EXPECT_EQ(sounding(disk.samples()), after);
+}
+
 // A run that sets the device up only when a sound first needs it: the first beep, the one that
 // finds there is no device, is not lost, and rings the bell.
 TEST(SoundOutput, TheFirstBeepOfARunWithoutASoundDeviceRingsTheBell) {
@@ -110,7 +128,8 @@ TEST(SoundOutput, TheFirstBeepOfARunWithoutASoundDeviceRingsTheBell) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (output.running()) return ::testing::AssertionFailure() << "the device was taken up again";
     if (output.samplesPlayed() != played)
-        return ::testing::AssertionFailure() << output.samplesPlayed() - played << " samples played";
+        return ::testing::AssertionFailure()
+               << output.samplesPlayed() - played << " samples played";
     if (const std::uint64_t now = testing::switchesOfOtherThreads(); now != switches)
         return ::testing::AssertionFailure() << now - switches << " switches of other threads";
     return ::testing::AssertionSuccess();
@@ -156,8 +175,12 @@ TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
     std::unique_ptr<ScopedEnv> dummy;
     std::unique_ptr<testing::PulseServer> server;
     switch (GetParam()) {
-        case Driver::Dummy: dummy = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy"); break;
-        case Driver::Disk: disk = std::make_unique<DiskAudio>(); break;
+        case Driver::Dummy:
+            dummy = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy");
+            break;
+        case Driver::Disk:
+            disk = std::make_unique<DiskAudio>();
+            break;
         case Driver::Pulse:
             VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
             server = std::make_unique<testing::PulseServer>();
@@ -192,9 +215,10 @@ TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
         if (server) return testing::contains(sounding(server->recorded()), wave);
         return output.samplesPlayed() >= played + wave.size();
     };
-    EXPECT_TRUE(eventually(heard)) << (server ? sounding(server->recorded()).size() : 0)
-                                   << " sounding samples recorded; first tone whole: "
-                                   << (server && testing::contains(sounding(server->recorded()), squareWave(600, 0.2)));
+    EXPECT_TRUE(eventually(heard))
+        << (server ? sounding(server->recorded()).size() : 0)
+        << " sounding samples recorded; first tone whole: "
+        << (server && testing::contains(sounding(server->recorded()), squareWave(600, 0.2)));
     EXPECT_TRUE(output.running());
     EXPECT_TRUE(bell.tones.empty());
 }
@@ -203,9 +227,12 @@ INSTANTIATE_TEST_SUITE_P(Drivers, QuietAtRest,
                          ::testing::Values(Driver::Dummy, Driver::Disk, Driver::Pulse),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case Driver::Dummy: return std::string("SdlDummy");
-                                 case Driver::Disk: return std::string("SdlDisk");
-                                 case Driver::Pulse: return std::string("PulseAudioNullSink");
+                                 case Driver::Dummy:
+                                     return std::string("SdlDummy");
+                                 case Driver::Disk:
+                                     return std::string("SdlDisk");
+                                 case Driver::Pulse:
+                                     return std::string("PulseAudioNullSink");
                              }
                              return std::string();
                          });

@@ -66,8 +66,8 @@ bool AudioOutput::setUpDue() const {
 
 std::string AudioOutput::waitForAnswer(std::unique_lock<std::mutex>& hold, std::uint64_t after) {
     if (!stateChanged_.wait_for(hold, answerBound, [&] { return answers_ > after; }))
-        return "the sound device did not answer within " +
-               std::to_string(answerBound.count()) + " seconds";
+        return "the sound device did not answer within " + std::to_string(answerBound.count()) +
+               " seconds";
     return failure_;
 }
 
@@ -163,7 +163,14 @@ void AudioOutput::steward() {
             restartWanted_ = false;
             wanted_ = false;
             const bool first = phase_ == Phase::Starting;
+            const bool afterFailure = phase_ == Phase::Failed;
             hold.unlock();
+            if (afterFailure) {
+                // Tones asked for while no device could be had belong to keys long past: the
+                // device that comes now plays only what comes after them.
+                std::lock_guard<std::mutex> queue(lock_);
+                tones_.clear();
+            }
             if (restart && device_ != nullptr) device_->restart();
             std::string why = setUp();
             // A sound server restarted while the device was let go is found again only by a
