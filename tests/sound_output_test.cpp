@@ -128,8 +128,7 @@ TEST(SoundOutput, TheFirstBeepOfARunWithoutASoundDeviceRingsTheBell) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     if (output.running()) return ::testing::AssertionFailure() << "the device was taken up again";
     if (output.samplesPlayed() != played)
-        return ::testing::AssertionFailure()
-               << output.samplesPlayed() - played << " samples played";
+        return ::testing::AssertionFailure() << output.samplesPlayed() - played << " samples played";
     if (const std::uint64_t now = testing::switchesOfOtherThreads(); now != switches)
         return ::testing::AssertionFailure() << now - switches << " switches of other threads";
     return ::testing::AssertionSuccess();
@@ -175,12 +174,8 @@ TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
     std::unique_ptr<ScopedEnv> dummy;
     std::unique_ptr<testing::PulseServer> server;
     switch (GetParam()) {
-        case Driver::Dummy:
-            dummy = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy");
-            break;
-        case Driver::Disk:
-            disk = std::make_unique<DiskAudio>();
-            break;
+        case Driver::Dummy: dummy = std::make_unique<ScopedEnv>("SDL_AUDIODRIVER", "dummy"); break;
+        case Driver::Disk: disk = std::make_unique<DiskAudio>(); break;
         case Driver::Pulse:
             VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
             server = std::make_unique<testing::PulseServer>();
@@ -215,10 +210,9 @@ TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
         if (server) return testing::contains(sounding(server->recorded()), wave);
         return output.samplesPlayed() >= played + wave.size();
     };
-    EXPECT_TRUE(eventually(heard))
-        << (server ? sounding(server->recorded()).size() : 0)
-        << " sounding samples recorded; first tone whole: "
-        << (server && testing::contains(sounding(server->recorded()), squareWave(600, 0.2)));
+    EXPECT_TRUE(eventually(heard)) << (server ? sounding(server->recorded()).size() : 0)
+                                   << " sounding samples recorded; first tone whole: "
+                                   << (server && testing::contains(sounding(server->recorded()), squareWave(600, 0.2)));
     EXPECT_TRUE(output.running());
     EXPECT_TRUE(bell.tones.empty());
 }
@@ -227,12 +221,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, QuietAtRest,
                          ::testing::Values(Driver::Dummy, Driver::Disk, Driver::Pulse),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case Driver::Dummy:
-                                     return std::string("SdlDummy");
-                                 case Driver::Disk:
-                                     return std::string("SdlDisk");
-                                 case Driver::Pulse:
-                                     return std::string("PulseAudioNullSink");
+                                 case Driver::Dummy: return std::string("SdlDummy");
+                                 case Driver::Disk: return std::string("SdlDisk");
+                                 case Driver::Pulse: return std::string("PulseAudioNullSink");
                              }
                              return std::string();
                          });

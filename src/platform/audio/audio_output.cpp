@@ -66,8 +66,8 @@ bool AudioOutput::setUpDue() const {
 
 std::string AudioOutput::waitForAnswer(std::unique_lock<std::mutex>& hold, std::uint64_t after) {
     if (!stateChanged_.wait_for(hold, answerBound, [&] { return answers_ > after; }))
-        return "the sound device did not answer within " + std::to_string(answerBound.count()) +
-               " seconds";
+        return "the sound device did not answer within " +
+               std::to_string(answerBound.count()) + " seconds";
     return failure_;
 }
 
