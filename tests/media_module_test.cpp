@@ -68,7 +68,8 @@ TEST(MediaModule, IsMappedOnlyWhereTheRunUsesIt) {
         o.program = VOXLINE_BINARY;
         o.workDir = dir.path();
         o.terminal = TerminalKind::Kitty;
-        o.env = {{"VOXLINE_COM1", c.serial ? com1.devicePath() : ""}, {"SDL_AUDIODRIVER", "dummy"}};
+        o.env = {{"VOXLINE_COM1", c.serial ? com1.devicePath() : ""},
+                 {"SDL_AUDIODRIVER", "dummy"}};
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         p.type("q");

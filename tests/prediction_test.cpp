@@ -1,8 +1,7 @@
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
-#include "predict/prediction.hpp"
-
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 
 #include "platform/line_file.hpp"
 #include "predict/model_file.hpp"
+#include "predict/prediction.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
@@ -74,7 +74,7 @@ TEST(WordModel, StaysWithinItsBounds) {
     std::string line;
     for (std::size_t n = 0; n < maxModelWords + 100; ++n) {
         std::string w;
-        for (std::size_t k = n;; k /= 26) {
+        for (std::size_t k = n; ; k /= 26) {
             w.push_back(static_cast<char>('a' + k % 26));
             if (k < 26) break;
         }
@@ -106,8 +106,7 @@ struct Predicting : Headless {
     explicit Predicting(const std::vector<std::string>& learned = {}) {
         writeStandardFiles("1");
         writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
-        writeFile("Macro.Lst",
-                  crlfLines({"T", "the", "the", "BRB", "be right back", "be right back"}));
+        writeFile("Macro.Lst", crlfLines({"T", "the", "the", "BRB", "be right back", "be right back"}));
         writeFile("Predict.cfg", "1\r\n");
         WordModel m;
         for (const std::string& l : learned) m.learn(l);
@@ -169,8 +168,7 @@ std::string screenBytes(const TextScreen& scr) {
 
 TEST(Prediction, OffTheScreenIsTodaysAndItsKeysDoNothing) {
     // Off by default, and off by VOXLINE_PREDICT=0 over a setting file that turns it on.
-    for (const std::optional<std::string>& env :
-         {std::optional<std::string>(), std::optional<std::string>("0")}) {
+    for (const std::optional<std::string>& env : {std::optional<std::string>(), std::optional<std::string>("0")}) {
         ScopedEnv e("VOXLINE_PREDICT", env);
         std::string screens[2];
         for (int withKeys = 0; withKeys < 2; ++withKeys) {

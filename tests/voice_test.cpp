@@ -289,7 +289,9 @@ TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
     DiskAudio disk;
     BuiltIn b;
     auto& [heard, output, voice, link] = b;
-    const auto spokenAndPlayed = [&] { return voice.pending() == 0 && output.voiceQueued() == 0; };
+    const auto spokenAndPlayed = [&] {
+        return voice.pending() == 0 && output.voiceQueued() == 0;
+    };
     // The same line twice: on the device as it was just set up, then after a silence long
     // enough for the device to be let go. The disk driver begins its file anew at each opening.
     link.send("good morning\r");
@@ -307,8 +309,8 @@ TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
     EXPECT_TRUE(eventually([&] {
         second = testing::sounding(disk.samples()).size();
         return second + 32 > first.size();
-    })) << "the line after the silence has "
-        << second << " sounding samples, before it " << first.size();
+    })) << "the line after the silence has " << second << " sounding samples, before it "
+        << first.size();
 }
 
 TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach) {
