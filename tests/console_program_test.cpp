@@ -122,14 +122,18 @@ TEST_F(ConsoleProgramTest, EveryWayOutGivesTheKeyboardBack) {
         const char* name;
         bool toProgram;  // the signal goes to the program, else to its supervising parent
         int signal;      // 0: F10
+        // What the supervising parent reports for the program, as a shell reports a child:
+        // 0 for an orderly end, 128 and the signal's number for one killed by a signal. Nothing
+        // where the parent itself is signalled.
+        std::optional<int> exitStatus;
     };
     const WayOut ways[] = {
-        {"F10", true, 0},
-        {"SIGTERM to the program", true, SIGTERM},
-        {"SIGTERM to the parent", false, SIGTERM},
-        {"SIGKILL to the program", true, SIGKILL},
-        {"SIGKILL to the parent", false, SIGKILL},
-        {"a crash of the program (SIGSEGV)", true, SIGSEGV},
+        {"F10", true, 0, 0},
+        {"SIGTERM to the program", true, SIGTERM, 0},
+        {"SIGTERM to the parent", false, SIGTERM, std::nullopt},
+        {"SIGKILL to the program", true, SIGKILL, 128 + 9},
+        {"SIGKILL to the parent", false, SIGKILL, std::nullopt},
+        {"a crash of the program (SIGSEGV)", true, SIGSEGV, 128 + 11},
     };
     for (const WayOut& w : ways) {
         SCOPED_TRACE(w.name);
@@ -142,6 +146,12 @@ TEST_F(ConsoleProgramTest, EveryWayOutGivesTheKeyboardBack) {
             ::kill(w.toProgram ? *child : program_->pid(), w.signal);
         }
         expectGivenBack(child);
+        if (w.exitStatus) {
+            const auto status = program_->waitExit(0);
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(WIFEXITED(*status)) << "the parent was killed";
+            EXPECT_EQ(WEXITSTATUS(*status), *w.exitStatus);
+        }
         program_.reset();
     }
 }
