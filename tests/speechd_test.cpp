@@ -1,6 +1,7 @@
 // speech-dispatcher as the voice: what the service is sent, that each utterance ends before the
 // next begins, how a missing, hanging or lost service is reported, and the list of voices.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <set>
@@ -13,6 +14,7 @@
 #include "speech/port_settings.hpp"
 #include "support/disk_audio.hpp"
 #include "support/headless.hpp"
+#include "support/pty_process.hpp"
 #include "support/ssip_server.hpp"
 #include "support/test_files.hpp"
 
@@ -122,6 +124,59 @@ TEST(SpeechdLink, AMessageReportedCancelledHasEnded) {
         << "the lines after a cancelled message were never sent";
     EXPECT_EQ(server.texts(), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_TRUE(link.isOpen());
+}
+
+// The real program with the service as COM1's voice: lines typed faster than they are spoken,
+// then F10. The lines still queued are all spoken when they fit in the five seconds the program
+// gives them; when they do not, the program ends within those five seconds all the same.
+TEST(SpeechdLink, TheLinesQueuedAtF10AreSpokenWithinFiveSeconds) {
+    using namespace std::chrono;
+    const std::vector<std::string> lines = {"good morning", "how are you", "lovely weather",
+                                            "see you soon"};
+    const struct {
+        const char* name;
+        milliseconds speaking;  // each line's
+        bool allSpoken;
+    } cases[] = {
+        {"four lines of half a second", milliseconds(500), true},
+        {"four lines of three seconds", milliseconds(3000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::writeStandardFiles(dir.path());
+        SsipServer server(dir.path() / "speechd.sock");
+        server.speakingTime = c.speaking;
+        testing::PtyOptions o;
+        o.program = VOXLINE_BINARY;
+        o.workDir = dir.path();
+        o.env = {{"SDL_AUDIODRIVER", "dummy"},
+                 {"VOXLINE_COM1", ""},
+                 {"VOXLINE_VOICE", "speechd"},
+                 {"SPEECHD_ADDRESS", server.address()}};
+        testing::PtyProcess p(o);
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", 20000)) << p.screen().dump();
+        std::string keys;
+        for (const std::string& line : lines) keys += line + "<enter>";
+        p.type(keys);
+        ASSERT_TRUE(p.waitForText("See you soon", 20000)) << p.screen().dump();
+        const auto f10 = steady_clock::now();
+        p.type("<f10>");
+        const std::optional<int> status = p.waitExit(20000);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - f10);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        // Five seconds, and what the end takes besides on a loaded machine.
+        EXPECT_LT(took, milliseconds(5000 + 2000)) << took.count() << " ms from F10 to the end";
+        if (c.allSpoken) {
+            // Each as the talk line sends it, its last word followed by its blank.
+            std::vector<std::string> sent;
+            for (const std::string& line : lines) sent.push_back(line + " ");
+            EXPECT_EQ(server.texts(), sent);
+        } else {
+            EXPECT_LT(server.texts().size(), lines.size());
+        }
+    }
 }
 
 TEST(SpeechdLink, AMissingHangingOrRefusingServiceIsUnavailableWithTheReason) {
