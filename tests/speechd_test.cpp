@@ -11,6 +11,8 @@
 
 #include "platform/errors.hpp"
 #include "platform/speechd/speechd_speech_link.hpp"
+#include "platform/voice/spoken_text.hpp"
+#include "speech/number_words.hpp"
 #include "speech/port_settings.hpp"
 #include "support/disk_audio.hpp"
 #include "support/headless.hpp"
@@ -176,6 +178,66 @@ TEST(SpeechdLink, TheLinesQueuedAtF10AreSpokenWithinFiveSeconds) {
         } else {
             EXPECT_LT(server.texts().size(), lines.size());
         }
+    }
+}
+
+// A text as a listener hears it: a lone digit is its English word, and blanks between words are
+// one blank.
+std::string asHeard(const std::string& text) {
+    static const char* const digitWords[] = {"zero", "one", "two",   "three", "four",
+                                             "five", "six", "seven", "eight", "nine"};
+    std::istringstream in(text);
+    std::string heard;
+    for (std::string word; in >> word;) {
+        if (word.size() == 1 && word[0] >= '0' && word[0] <= '9') word = digitWords[word[0] - '0'];
+        heard += (heard.empty() ? "" : " ") + word;
+    }
+    return heard;
+}
+
+// The text each engine is given for a number made by the number rules reads as the number in
+// plain English: the service's as it receives it, and the built-in engines' as the voice hands
+// it to them. The forms made for the hardware synthesizer ("6 teen", "4t5") never reach an
+// engine as they are.
+TEST(SpeechdLink, EachEngineIsGivenTheNumberInPlainEnglish) {
+    const struct {
+        const char* digits;
+        const char* english;
+    } table[] = {
+        {"7", "seven"},
+        {"13", "thirteen"},
+        {"16", "sixteen"},
+        {"45", "forty-five"},
+        {"98", "ninety-eight"},
+        {"105", "one hundred and five"},
+        {"2005", "two thousand and five"},
+        {"12345", "twelve thousand three hundred and forty-five"},
+        {"110000", "one hundred and ten thousand"},
+        {"1025000", "one million twenty-five thousand"},
+        {"1234567890", "1234567890"},  // ten digits are sent as they are
+    };
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    std::vector<std::string> sent;
+    {
+        SpeechdSpeechLink link(service());
+        link.open(portSettingByNumber(9));
+        for (const auto& row : table) {
+            std::string digits = row.digits, part1, part2;
+            numberToWords(digits, part1, part2);
+            sent.push_back("it is " + part1 + part2);
+            link.send(sent.back() + "\r");
+        }
+        ASSERT_TRUE(eventually([&] { return server.texts().size() == sent.size(); }));
+    }
+    const std::vector<std::string> received = server.texts();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        SCOPED_TRACE(std::string(table[i].digits) + " sent as \"" + sent[i] + "\"");
+        const std::string english = std::string("it is ") + table[i].english;
+        EXPECT_EQ(asHeard(received[i]), english) << "the service received \"" << received[i] << "\"";
+        const std::string builtIn = voice::spokenText(sent[i]);
+        EXPECT_EQ(asHeard(builtIn), english) << "the built-in engines are given \"" << builtIn << "\"";
     }
 }
 

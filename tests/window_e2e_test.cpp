@@ -306,8 +306,11 @@ TEST_F(WindowProgram, AWindowDestroyedByAnotherClientSavesTheFiles) {
         else
             ASSERT_TRUE(xdo("windowkill " + window_));
         ASSERT_TRUE(xdo("key F1"));  // something to draw for the program, if it still runs
-        ASSERT_TRUE(waitForExit()) << way << ": the program did not end without its window";
-        EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << way;
+        const auto status = waitForExit();
+        ASSERT_TRUE(status) << way << ": the program did not end without its window";
+        EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n")
+            << way << ", status " << *status << ", stderr:\n"
+            << testing::bytesOf(dir_.path() / "stderr.txt");
         program_.reset();
     }
 }

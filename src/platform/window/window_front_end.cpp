@@ -39,7 +39,11 @@ bool windowLost = false;
 XErrorHandler earlierErrorHandler = nullptr;
 
 int onXError(Display* d, XErrorEvent* e) {
-    if (e->error_code == BadWindow && ownWindow != 0 && e->resourceid == ownWindow) {
+    // A window destroyed meanwhile is a bad window to most requests and a bad drawable to
+    // those that take any drawable (GetGeometry): Xlib's own handler would end the process
+    // there, before the files are saved.
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (gone && ownWindow != 0 && e->resourceid == ownWindow) {
         windowLost = true;
         return 0;
     }
