@@ -68,19 +68,19 @@ TEST(InstantTalk, LongPhrasesAndKeysStoredTwiceKeepBelowTheSeparator) {
     }
 }
 
-TEST(InstantTalk, AKeySpeaksItsMacroAndDropsTheWordBeingTyped) {
-    Instant h({"F2", "good morning", "good mawning"});
-    h.type("one<space>hel<f2>lo<enter>");
-    h.run();
-    EXPECT_EQ(h.link.sent, (std::vector<std::string>{"good mawning\r", "one lo \r"}));
-    EXPECT_EQ(h.text(1), "One hello");
-}
-
-TEST(InstantTalk, DigitsOfTheDroppedWordAreDroppedToo) {
-    Instant h({"F2", "hi", "hi"});
-    h.type("12<f2>x<enter>");
-    h.run();
-    EXPECT_EQ(h.link.sent, (std::vector<std::string>{"hi\r", "x \r"}));
+// The word shown is the word spoken: a word being typed stays the word across the key.
+TEST(InstantTalk, AKeySpeaksItsMacroAndKeepsTheWordBeingTyped) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"one<space>hel<f2>lo<enter>", "One hello", "one hello \r"},
+        {"12<f2>3<enter>", "123", "1 hundred  and twenty 3 \r"},
+    };
+    for (auto [keys, shown, sent] : cases) {
+        Instant h({"F2", "good morning", "good mawning"});
+        h.type(keys);
+        h.run();
+        EXPECT_EQ(h.link.sent, (std::vector<std::string>{"good mawning\r", sent})) << keys;
+        EXPECT_EQ(h.text(1), shown) << keys;
+    }
 }
 
 TEST(InstantTalk, TypingF2IsAnOrdinaryMacro) {

@@ -45,7 +45,7 @@ TEST(KeyTraps, ShiftedDigitRowGivesSymbolsAndTheExclamationEndsTheSentence) {
     h.run();
     EXPECT_EQ(h.text(1), "X@Y no! Way");  // the shift also capitalises the next letter
     ASSERT_EQ(h.link.sent.size(), 1u);
-    EXPECT_EQ(h.link.sent[0], "xy no! way \r");
+    EXPECT_EQ(h.link.sent[0], "x at y no! way \r");
 }
 
 TEST(KeyTraps, CapsLockTogglesCapitalsAndLeavesDigitsAlone) {

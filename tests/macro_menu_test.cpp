@@ -90,7 +90,7 @@ TEST(MacroMenu, PhrasesGiveTheirSpokenForms) {
         {"red Wine", "red wine", "red Wine", "red Wine"},  // only small letters are corrected
         {"wine.", "wine.", "wine.", "wine."},
         {"i am", "I am", "I am", "I am"},
-        {"buy 20 cups", "buy 20 cups", "buy twenty  cups", "buy twenty  cups"},
+        {"buy 20 cups", "buy 20 cups", "buy 20 cups", "buy twenty  cups"},  // written as typed
         {"ab cd <bs><bs>x", "ab cx", "ab cx", "ab cx"},  // BACKSPACE trims the built phrase
         {"ab1<bs>c", "abc", "abc", "abc"},               // a digit erased leaves the word
         {"go<right>on", "go on", "go" + nul + "on", "go" + nul + "on"},  // joined words
@@ -98,7 +98,7 @@ TEST(MacroMenu, PhrasesGiveTheirSpokenForms) {
         // Words with digits, as the talk screen speaks them (12 is " twelve ", 45 "4t5").
         {"mp3 b12 a4", "mp3 b12 a4", "mp3 b12 a4", "mp3 b12 a4"},
         {"covid19 2nd x1y2", "covid19 2nd x1y2", "covid19 2nd x1y2", "covid19 2nd x1y2"},
-        {"12x<bs> 45.", "12 45.", " twelve  4t5.", " twelve  4t5."},
+        {"12x<bs> 45.", "12 45.", "12 45.", " twelve  4t5."},
         {"007 3.5", "007 3.5", "007 3.5", "007 3.5"},
         {"2<right>cats", "2 cats", "2" + nul + "cats", "2" + nul + "cats"},
     };
@@ -490,7 +490,7 @@ TEST(MacroMenu, AJoinEndsAtASpaceAndWithItsPhrase) {
     EXPECT_EQ(h.macros()[0], (Macro{"Q", "a" + nul + "b", "a" + nul + "b"}));
     EXPECT_EQ(h.macros()[1], (Macro{"R", "2 cats", "2 cats"}));
     EXPECT_EQ(h.macros()[2], (Macro{"S", "3 4 dogs", "3 4 dogs"}));
-    EXPECT_EQ(h.macros()[4], (Macro{"U", "a" + nul + " twelve  ab", "a" + nul + " twelve  ab"}));
+    EXPECT_EQ(h.macros()[4], (Macro{"U", "a" + nul + "12 ab", "a" + nul + " twelve  ab"}));
 }
 
 // The phrase starts with no digits: those typed on the talk screen before Alt stay with the

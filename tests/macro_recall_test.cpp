@@ -191,16 +191,18 @@ TEST(MacroRecall, InTheDemonstrationModeEnterShowsTheLineAndRemovesTheList) {
     EXPECT_EQ(h.session.talk.macroListShown, 0);
 }
 
-TEST(MacroRecall, EscapeRemovesTheListAndKeepsRowOneAndTheWord) {
+// ESC clears what is shown and what would be spoken alike: the list goes with the line.
+TEST(MacroRecall, EscapeRemovesTheListWithTheLine) {
     Macros h;
-    h.type("go<space>t<lshift><esc>");
+    h.type("hello<space>there<space>t<lshift><esc>");
     h.run();
-    EXPECT_EQ(h.text(1), "Go t");
-    EXPECT_EQ(h.text(2), "");
+    for (int r = 1; r <= 15; ++r) EXPECT_EQ(h.text(r), "") << r;
     EXPECT_TRUE(h.instantListShown());
-    EXPECT_EQ(h.session.talk.currentWord, "t");
-    EXPECT_EQ(h.screen.cursorColumn(), 5);
-    EXPECT_EQ(h.go("<space><enter>"), "the " + nul + " \r");
+    EXPECT_EQ(h.session.talk.currentWord, "");
+    EXPECT_EQ(h.screen.cursorRow(), 1);
+    EXPECT_EQ(h.screen.cursorColumn(), 1);
+    EXPECT_EQ(h.go("he<space>end<enter>"), "he end \r");
+    EXPECT_EQ(h.text(1), "He end");
 }
 
 TEST(MacroRecall, DigitsTypedWhileTheListIsShownAreSpokenAsTyped) {

@@ -55,6 +55,23 @@ TEST(StartupFiles, InDemoModeANoticeWaitsForAKeyPressedAfterItAppears) {
     EXPECT_EQ(h.file("Word.dic.bak"), crlfLines({"WINE", "wyne", "CAT"}));
 }
 
+// The notice is a start-up screen: its key is taken without a click, as the creation screens'
+// are; the talk screen then clicks as the feedback (Beep) says.
+TEST(StartupFiles, ANoticeIsDismissedSilently) {
+    Headless h;
+    h.writeStandardFiles("1");
+    h.writeFile("Word.dic", crlfLines({"WINE", "wyne", "CAT"}));
+    std::string notice;
+    int beforeTalk = -1;
+    h.probe([&] { notice = screenText(h); }).type("k");
+    h.probe([&] { beforeTalk = h.speaker.count(600); }).type("ab<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(notice.find("Press any key to continue"), std::string::npos) << notice;
+    EXPECT_EQ(beforeTalk, 0);
+    EXPECT_GE(h.speaker.count(600), 2);
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"ab \r"});
+}
+
 TEST(StartupFiles, InDemoModeTheRow25NoteStaysUntilAKeyIsTyped) {
     Headless h;
     h.writeStandardFiles("1");

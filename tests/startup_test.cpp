@@ -121,6 +121,20 @@ TEST(Startup, FirstRunAsksThePortInBlackOnWhiteAndOpensIt) {
     EXPECT_NE(h.file("Voxline.cfg").find("O\r\n 1 \r\n"), std::string::npos);  // confirmed
 }
 
+// The three creation screens of a first run are silent whichever is first; the talk screen
+// then clicks as the default feedback (Beep) says.
+TEST(Startup, TheStartScreensAreSilentUntilTheTalkScreen) {
+    Headless h;
+    int beforeTalk = -1, afterTyping = -1;
+    h.type("k").type("1").type("<pause:3s>ab").probe([&] { beforeTalk = h.speaker.count(600); });
+    h.type("hi").probe([&] { afterTyping = h.speaker.count(600); });
+    h.type("<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(beforeTalk, 0);
+    EXPECT_EQ(afterTyping, 2);
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"hi \r"});
+}
+
 TEST(Startup, KeyDuringThePortPauseEndsItAndIsKept) {
     Headless h;
     h.writeStandardFiles("0");

@@ -49,16 +49,10 @@ void expectSent(const Case& c) {
 
 TEST(TalkLineEditor, ADroppedWordTakesItsDigitsWithIt) {
     const Case cases[] = {
-        {"12<down>hello<enter>", "hello \r"},
-        {"one<space>12<down>two<enter>", "one two \r"},
         {"12<esc>hello<enter>", "hello \r"},
         {"12<bs><bs>hello<enter>", "hello \r"},
     };
     for (const Case& c : cases) expectSent(c);
-
-    Typed h("12<down>hello<enter>");
-    EXPECT_EQ(h.text(1), "12");
-    EXPECT_EQ(h.text(2), "Hello");
 }
 
 // How a word with digits is heard, next to how it is shown. The number words are those of the
@@ -73,11 +67,11 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
     const Heard cases[] = {
         // A sign only shown parts two numbers; one blank stands between their words.
         {"12<s-;>30<enter>", "12:30", " twelve " + std::string(" ") + "thirty " + " \r"},
-        {"at<space>10<s-;>05<space>am<enter>", "At 10:05 am", "at  ten  05 am \r"},
+        {"at<space>10<s-;>05<space>am<enter>", "At 10:05 am", "at  ten  oh 5 am \r"},
         {"3<s-8>4<enter>", "3*4", "3 4 \r"},
         {"7<s-9>12<s-0><enter>", "7(12)", "7  twelve  \r"},
         {"12<s-;><bs>30<enter>", "1230", "1 thousand 2 hundred  and thirty  \r"},
-        {"12<s-2><enter>", "12@", " twelve  \r"},
+        {"12<s-2><enter>", "12@", " twelve  at \r"},
         // Letters and digits: the whole word as typed.
         {"mp3<enter>", "Mp3", "mp3 \r"},
         {"b12<enter>", "B12", "b12 \r"},
@@ -94,14 +88,35 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"1,5<enter>", "1,5", "1,5 \r"},
         {"1,000,000,000<enter>", "1,000,000,000", "1,000,000,000 \r"},  // ten digits
         {"1-2<enter>", "1-2", "1-2 \r"},
-        {"1<s-=>1<enter>", "1+1", "1+1 \r"},
-        {"12<s-=><enter>", "12+", "12+ \r"},
+        {"1<s-=>1<enter>", "1+1", "1 plus 1 \r"},
+        {"12<s-=><enter>", "12+", " twelve  plus \r"},
         // Digits alone.
         {"12<enter>", "12", " twelve  \r"},
         {"12.<enter>", "12.", " twelve . " + nul + " \r"},
         {"45.<enter>", "45.", "4t5. " + nul + " \r"},
         {"10<enter>", "10", " ten  \r"},
         {"1a<bs>2<enter>", "12", " twelve  \r"},
+        // Signs that carry meaning are sent as their words, never as signs.
+        {"<s-4>5<enter>", "$5", "5 dollars \r"},
+        {"<s-4>1,000<enter>", "$1,000", "1 thousand  dollars \r"},
+        {"50<s-5><enter>", "50%", "fifty  percent \r"},
+        {"<s-3>1<enter>", "#1", "number 1 \r"},
+        {"5<s-7>6<enter>", "5&6", "5 and 6 \r"},
+        {"me<s-2>home<enter>", "Me@home", "me at home \r"},
+        {"c<s-=><s-=><enter>", "C++", "c plus plus \r"},
+        // Times as people say them.
+        {"10<s-;>00<enter>", "10:00", " ten  o'clock \r"},
+        {"10<s-;>30<enter>", "10:30", " ten  thirty  \r"},
+        {"9<s-;>05<enter>", "9:05", "9 oh 5 \r"},
+        {"12<s-;>75<enter>", "12:75", " twelve  7t5 \r"},  // no time: each number
+        // The capital of the line goes with its first character, whatever it is.
+        {"1st<space>place<enter>", "1st place", "1st place \r"},
+        {"7am<enter>", "7am", "7am \r"},
+        {"2,005<space>people<enter>", "2,005 people", "2 thousand  and 5 people \r"},
+        {"<s-4>5<space>each<enter>", "$5 each", "5 dollars each \r"},
+        // A number before a comma, a colon or a semicolon is read as at a blank.
+        {"12,<space>ok<enter>", "12, ok", " twelve , ok \r"},
+        {"at<space>10<s-;><space>go<enter>", "At 10: go", "at  ten  go \r"},
         // A number that begins with 0 is a code, read as typed: the synthesizer says each digit.
         {"0<enter>", "0", "0 \r"},
         {"i<space>have<space>0.<enter>", "I have 0.", "I have 0. " + nul + " \r"},
@@ -243,6 +258,111 @@ TEST(TalkLineEditor, AShiftedPeriodLeavesNoCapitalForTheNextLetter) {
     for (auto [keys, row] : cases) {
         Typed h(keys);
         EXPECT_EQ(h.text(1), row) << keys;
+    }
+}
+
+// BACKSPACE into a finished word takes the word back as it is shown and drops its spoken piece;
+// the word's end works it out again. Where the screen has nothing of the line to remove, it beeps
+// and removes nothing. WINE is corrected to "wynd"; AD is "address one", spoken "adress won".
+TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
+    struct Correction {
+        std::string keys;
+        std::vector<std::string> rows;  // rows 1 on
+        std::vector<std::string> sent;
+        int beeps;
+    };
+    const std::string pad(15, '\0');  // columns 66 to 80 left blank by the wrap
+    const Correction cases[] = {
+        // A number.
+        {"at<space>12<space><bs><bs>3<space>pm<enter>", {"At 13 pm"}, {"at  thirteen  pm \r"}, 0},
+        // A corrected word typed into another word.
+        {"the<space>wine<space><bs><bs>d<space>is<space>cold<enter>",
+         {"The wind is cold"},
+         {"the wind is cold \r"},
+         0},
+        {"wine<space><bs>s<enter>", {"Wines"}, {"wynds \r"}, 0},
+        // A macro with its own spoken form: its last word comes back, the phrase is as shown.
+        {"ad<space><bs><bs>s<enter>", {"Address ons"}, {"address ons \r"}, 0},
+        {"ad<space><bs><enter>", {"Address one"}, {"address one \r"}, 0},
+        // Plain words, and back over two words.
+        {"cat<space>dog<space><bs><bs><enter>", {"Cat do"}, {"cat do \r"}, 0},
+        {"a<space>bc<space><bs><bs><bs><bs>x<enter>", {"Ax"}, {"ax \r"}, 0},
+        // A word moved by the wrap; at column 1 the row above is out of reach.
+        {thirteenWords() + "wine<space><bs><bs>d<enter>",
+         {row1Words, "wind"},
+         {spokenWords() + pad + "wind \r"},
+         0},
+        {thirteenWords() + "wxyz<space><bs><bs><bs><bs><bs><bs>x<enter>",
+         {row1Words, "X"},
+         {spokenWords() + pad + "x \r"},
+         1},
+        // A fresh row after ENTER, and a row begun with DOWN ARROW.
+        {"hello<enter><bs><bs><enter>", {"Hello"}, {"hello \r", "hello \r"}, 2},
+        {"hello<space><down><bs><bs>x<enter>", {"Hello", "X"}, {"hello x \r"}, 2},
+        // A memo shown again: spoken as written, it loses its characters one by one; with a
+        // corrected word in it, no character stands for one of the other text.
+        {"hi<space>there<enter><home><home><bs><bs>y<enter>",
+         {"hi thery"},
+         {"hi there \r", "hi thery \r"},
+         0},
+        {"the<space>wine<enter><home><home><bs>x<enter>",
+         {"the wine x"},
+         {"the wynd \r", "the wynd x \r"},
+         1},
+    };
+    // Typed key by key, and arriving all in one read.
+    for (const bool together : {false, true})
+        for (const Correction& c : cases) {
+            SCOPED_TRACE(together ? "in one read" : "key by key");
+            Headless h;
+            h.writeStandardFiles("1");
+            h.writeFile("Macro.Lst", testing::crlfLines({"AD", "address one", "adress won"}));
+            h.writeFile("Word.dic", testing::crlfLines({"WINE", "wynd"}));
+            if (together)
+                h.burst(c.keys);
+            else
+                h.type(c.keys);
+            h.run();
+            EXPECT_TRUE(h.source.exhausted()) << c.keys;
+            for (std::size_t r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(h.text(static_cast<int>(r) + 1), c.rows[r]) << c.keys << " row " << r + 1;
+            EXPECT_EQ(h.text(static_cast<int>(c.rows.size()) + 1), "") << c.keys;
+            EXPECT_EQ(h.link.sent, c.sent) << c.keys;
+            EXPECT_EQ(h.speaker.beeps(), c.beeps) << c.keys;
+        }
+}
+
+// The written form is what the user typed; number words and corrected spellings are in the
+// spoken form only. A comma, a colon or a semicolon ends a word as a blank does, so that the
+// word before it is looked up. The memo keeps both forms: HOME saves, HOME shows it again.
+TEST(TalkLineEditor, TheWrittenFormIsAsTypedAndTheSpokenFormFollowsTheRules) {
+    struct Line {
+        const char* keys;
+        const char* shown;    // row 1
+        const char* written;  // the memo of the line, as it is shown again
+        std::string sent;
+    };
+    const Line cases[] = {
+        {"room<space>45<space>at<space>12<s-;>30", "Room 45 at 12:30", "room 45 at 12:30",
+         "room 4t5 at  twelve  thirty  \r"},
+        {"hay,<space>bob", "Hay, bob", "hay, bob", "hey, bob \r"},
+        {"hay;<space>t<s-;>", "Hay; the:", "hay; the:", "hey; the \r"},
+        {"t,<space>wine", "The, wine", "the, wine", "the, wyne \r"},
+        {"hays,", "Hays,", "hays,", "heys, \r"},
+    };
+    for (const Line& c : cases) {
+        Headless h;
+        h.writeStandardFiles("1");
+        h.writeFile("Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+        h.writeFile("Word.dic", testing::crlfLines({"HAY", "hey", "WINE", "wyne"}));
+        std::string line, memo;
+        h.type(c.keys).type("<enter>").probe([&] { line = h.text(1); });
+        h.type("<home><home>").probe([&] { memo = h.text(1); });
+        h.run();
+        EXPECT_TRUE(h.source.exhausted()) << c.keys;
+        EXPECT_EQ(line, c.shown) << c.keys;
+        EXPECT_EQ(memo, c.written) << c.keys;
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{c.sent}) << c.keys;
     }
 }
 

@@ -36,9 +36,9 @@ TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
         {"12<esc>hello<enter>", "hello \r"},
         {"go<right>on<enter>", "go on \r"},
         {"a<s-1>b<enter>", "a! b \r"},
-        {"x<s-2>y<enter>", "xy \r"},
-        {"a<s-=>b<enter>", "a+b \r"},
-        {"1<s-=>1<enter>", "1+1 \r"},
+        {"x<s-2>y<enter>", "x at y \r"},
+        {"a<s-=>b<enter>", "a plus b \r"},
+        {"1<s-=>1<enter>", "1 plus 1 \r"},
     };
     for (const auto& [keys, want] : cases) {
         Talk h;
@@ -133,20 +133,29 @@ TEST(TalkLoop, AWordCrossingColumn70MovesToTheNextRow) {
     EXPECT_EQ(h.link.sent[0], want);
 }
 
-TEST(TalkLoop, DownArrowDropsTheUnfinishedWord) {
-    Talk h;
-    h.type("one<space>tw<down>three<enter>");
-    h.run();
-    EXPECT_EQ(h.text(1), "One tw");
-    EXPECT_EQ(h.text(2), "Three");
-    EXPECT_EQ(h.link.sent, std::vector<std::string>{"one three \r"});
+// The word shown is the word spoken: DOWN ARROW ends a word being typed as a blank does.
+TEST(TalkLoop, DownArrowEndsTheUnfinishedWord) {
+    const std::tuple<const char*, const char*, const char*, std::string> cases[] = {
+        {"one<space>tw<down>three<enter>", "One tw", "Three", "one tw three \r"},
+        {"12<down>hello<enter>", "12", "Hello", " twelve  hello \r"},
+        {"one<space>12<down>two<enter>", "One 12", "Two", "one  twelve  two \r"},
+        {"one<space><down>two<enter>", "One", "Two", "one two \r"},
+    };
+    for (const auto& [keys, row1, row2, sent] : cases) {
+        Talk h;
+        h.type(keys);
+        h.run();
+        EXPECT_EQ(h.text(1), row1) << keys;
+        EXPECT_EQ(h.text(2), row2) << keys;
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{sent}) << keys;
+    }
 }
 
-TEST(TalkLoop, BackspaceAfterAFinishedWordTrimsOneCharacter) {
+TEST(TalkLoop, BackspaceAfterAFinishedWordTakesItBack) {
     Talk h;
     h.type("cat<space>dog<space><bs><bs><enter>");
     h.run();
-    EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string("cat do\0 \r", 9)});
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"cat do \r"});  // the word is typed anew
     EXPECT_EQ(h.text(1), "Cat do");
 }
 

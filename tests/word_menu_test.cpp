@@ -436,7 +436,7 @@ TEST(WordMenu, F3AtThePhrasePromptOpensIt) {
 
 // ---- the corrected-words list ----
 
-TEST(WordList, CtrlAfterOneLetterListsTheWordsAndCtrlAgainRemovesThem) {
+TEST(WordList, CtrlAfterOneLetterListsTheWordsAndCtrlAgainGivesTheLineBack) {
     WordRun h;
     h.writeWords({{"WINE", "wyne"}, {"ANT", "ant"}, {"WATERPROOFINGSTUFF", "wp"}});
     h.type("hello<space>w<lctrl>");
@@ -453,15 +453,19 @@ TEST(WordList, CtrlAfterOneLetterListsTheWordsAndCtrlAgainRemovesThem) {
         EXPECT_EQ(h.speaker.beeps(), 2);
         EXPECT_EQ(h.text(2), "wine            wyne");
     });
+    // The list covered the line: Ctrl again gives it back where it was, with the word.
     h.type("<lctrl>");
     h.probe([&] {
-        for (int r = 1; r <= 15; ++r) EXPECT_EQ(h.text(r), "") << r;
+        EXPECT_EQ(h.text(1), "Hello w");
+        for (int r = 2; r <= 15; ++r) EXPECT_EQ(h.text(r), "") << r;
         EXPECT_EQ(h.text(16).substr(2, 19), " Instant Talk Keys ");
         EXPECT_EQ(h.session.talk.wordListShown, 0);
+        EXPECT_EQ(std::pair(h.screen.cursorRow(), h.screen.cursorColumn()), std::pair(1, 8));
     });
-    h.type("go<enter>");
+    h.type("ord<enter>");
     h.run();
-    EXPECT_EQ(h.link.sent, std::vector<std::string>{"hello go \r"});  // the line stays
+    EXPECT_EQ(h.text(1), "Hello word");
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"hello word \r"});
 }
 
 TEST(WordList, WithMoreWordsThanRowsTheLast22Stay) {

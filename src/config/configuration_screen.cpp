@@ -9,6 +9,7 @@
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "core/settings_texts.hpp"
+#include "core/talk_line.hpp"
 #include "talk_view/status_line.hpp"
 
 namespace voxline {
@@ -71,7 +72,9 @@ Outcome changeColours(Session& s, int scheme) {
     selectSchemeColours(s);
     scr.setWindow(1, 14);
     scr.clearWindow();
-    // The talk area is empty now: typing starts again at its top left, also after the help.
+    // The talk area is empty now, and the line goes with it: what is no longer shown is not
+    // spoken. Typing starts again at its top left, also after the help.
+    forgetLine(s.talk);
     s.talk.savedRow = s.talk.savedColumn = 1;
     s.talk.cursorRow = s.talk.cursorColumn = 1;
     return Entry::EnterConfigurationScreen;

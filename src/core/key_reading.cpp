@@ -37,12 +37,12 @@ std::string waitKey(Session& s) {
     return k;
 }
 
-std::string waitNewKey(Session& s) {
+std::string waitNewKey(Session& s, bool click) {
     Keyboard& kb = s.io.keyboard;
     keepKeyboardInStep(s);
     std::string k = kb.readKeyWaitingAfter(kb.keyMark());
     keepKeyboardInStep(s);
-    tones::keyClick(s);
+    if (click) tones::keyClick(s);
     return k;
 }
 

@@ -34,9 +34,9 @@ std::string pollKey(Session& s);
 std::string takeQueuedKey(Session& s);
 // Waits for one key and takes it, with the click.
 std::string waitKey(Session& s);
-// Waits for a key pressed from now on and takes it, with the click; keys typed before stay
-// queued. For messages that must be seen before a key dismisses them.
-std::string waitNewKey(Session& s);
+// Waits for a key pressed from now on and takes it, with the click unless `click` is false;
+// keys typed before stay queued. For messages that must be seen before a key dismisses them.
+std::string waitNewKey(Session& s, bool click = true);
 // With typomatic "O", a held key counts once: its auto-repeats are dropped. Never waits.
 void waitKeyRelease(Session& s);
 // Waits up to the given seconds or until a key is pressed; the key stays queued.

@@ -2,6 +2,7 @@
 // All state of one program run, in plain records. Passed by reference; there are no globals.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,26 @@
 namespace voxline {
 
 // The line being typed and the word being typed, on the talk screen.
+// Where a finished word stands in the two line texts: from its first character (after the blank
+// markers of a wrap) to the end of the texts as the word left them.
+struct FinishedWord {
+    std::size_t talkFrom = 0, displayFrom = 0, talkTo = 0, displayTo = 0;
+};
+
+// The talk area's rows down to the line's row, kept while another view covers them, with the
+// cursor and the word being typed, so that the line comes back where it was.
+struct CoveredLine {
+    std::vector<std::string> rows;
+    int row = 1, column = 1;
+    std::string word;
+};
+
 struct TalkState {
-    std::string currentWord;
-    std::string pendingDigits;
+    std::string currentWord;  // as typed, every sign shown with it included
     std::string talkLine;     // what the synthesizer is sent; NUL marks a blank column
     std::string displayLine;  // what the words stand for in writing
+    std::vector<FinishedWord> finishedWords;  // the line's words, for BACKSPACE to take back
+    std::optional<CoveredLine> covered;       // while a list or a screen covers the line
     std::string sentenceMark;
     int speakNow = 0;
     int lineHasText = 0;

@@ -1,9 +1,13 @@
 #include "editing/finish_word.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
 #include "editing/line_speaking.hpp"
 #include "editing/macro_expansion.hpp"
+#include "speech/digit_word.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {
@@ -30,10 +34,43 @@ bool endsWithMark(const std::string& w) {
     return !w.empty() && (w.back() == '.' || w.back() == '?' || w.back() == '!');
 }
 
-// Steps 2 to 4: decides what the word is. Returns false for an ordinary word.
-void classifyWord(Session& s, const std::string& copy) {
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The marks that end a word as a blank does: the word before them is looked up, and they
+// follow whatever it stands for ("hay," is "hey,").
+constexpr std::array<char, 3> wordEndMarks = {',', ';', ':'};
+
+bool endsAWord(char c) {
+    return std::find(wordEndMarks.begin(), wordEndMarks.end(), c) != wordEndMarks.end();
+}
+
+// Takes the word-ending marks off the end of the word and returns them.
+std::string takeWordEnding(std::string& w) {
+    std::size_t end = w.size();
+    while (end > 1 && endsAWord(w[end - 1])) --end;
+    std::string ending = w.substr(end);
+    w.resize(end);
+    return ending;
+}
+
+// A number ("12", "$5", "12:30") is read by the number rules, never looked up.
+bool isNumberWord(const std::string& w) {
+    return std::any_of(w.begin(), w.end(), isDigit) && std::none_of(w.begin(), w.end(), isLetter);
+}
+
+// Decides what the word is: "I", a macro, a corrected word, or either through the plural rule.
+void classifyWord(Session& s, const std::string& copy, const std::string& ending) {
     TalkState& t = s.talk;
     std::string& w = t.currentWord;
+    if (isNumberWord(w)) {
+        if (endsWithMark(copy)) waitKeyRelease(s);
+        return;
+    }
     if (w == "i" || w == "I") {
         w = "I";
         t.firstCapital = 0;
@@ -49,7 +86,7 @@ void classifyWord(Session& s, const std::string& copy) {
     if (int m = findMacro(s.macros, w); m >= 0) {
         t.wordMatched = 1;
         t.matchedMacro = m;
-        expandMacro(s, m, false);
+        expandMacro(s, m, false, ending);
         return;
     }
     if (int e = findExceptionWord(s.words, w); e >= 0) {
@@ -71,7 +108,7 @@ void classifyWord(Session& s, const std::string& copy) {
         t.pluralNote = 1;
         t.matchedMacro = m;
         t.trailingBlank = 1;
-        expandMacro(s, m, true);
+        expandMacro(s, m, true, ending);
         return;
     }
     if (int e = findExceptionWord(s.words, w); e >= 0) {
@@ -102,26 +139,32 @@ void finishWord(Session& s) {
     TextScreen& scr = s.io.screen;
     const std::string copy = t.currentWord;
     if (t.currentWord.size() > 1) t.currentWord.pop_back();
+    const std::string ending = takeWordEnding(t.currentWord);
     t.matchedMacro = -1;
     t.matchedWord = -1;
-    classifyWord(s, copy);
+    classifyWord(s, copy, ending);
 
     const std::string plural = t.pluralNote ? "s" : "";
-    const std::string tail = t.sentenceMark + " ";
+    // A sign only shown (":") is written and not spoken.
+    const std::string tail = spokenDigitWord(ending) + t.sentenceMark + " ";
+    const std::string shownTail = ending + t.sentenceMark + " ";
     std::string spoken, shown;
     if (t.matchedWord >= 0) {
         const ExceptionWord& e = s.words[static_cast<std::size_t>(t.matchedWord)];
         spoken = toLower(e.phoneticSpelling) + plural + tail;
-        shown = toLower(e.word) + plural + tail;
+        shown = toLower(e.word) + plural + shownTail;
     } else if (t.matchedMacro >= 0) {
         const Macro& m = s.macros[static_cast<std::size_t>(t.matchedMacro)];
         spoken = m.spokenForm + plural + tail;
-        shown = m.phrase + plural + tail;
+        shown = m.phrase + plural + shownTail;
         t.lastMacroKey = m.macroKey;
     } else if (t.currentWord == ".") {
         spoken = shown = ".";
     } else {
-        spoken = shown = t.currentWord + tail;
+        // The word is written as typed; its numbers and signs are spoken in words, except for
+        // digits typed while the recall list is shown, which go as typed.
+        shown = t.currentWord + shownTail;
+        spoken = spokenDigitWord(t.currentWord, t.macroListShown == 0) + tail;
         if (!t.sentenceMark.empty() && t.cursorColumn < 70) ++t.cursorColumn;
     }
     t.firstCapital = 0;
@@ -134,14 +177,16 @@ void finishWord(Session& s) {
 
     if (!(t.lineHasText == 0 && t.wordMatched == 0)) {
         const std::string pad(static_cast<std::size_t>(std::max(t.padCount, 0)), '\0');
-        t.talkLine += pad + spoken;
-        t.displayLine += pad + shown;
+        t.talkLine += pad;
+        t.displayLine += pad;
+        const FinishedWord w{t.talkLine.size(), t.displayLine.size(), 0, 0};
+        t.talkLine += spoken;
+        t.displayLine += shown;
+        t.finishedWords.push_back(
+            {w.talkFrom, w.displayFrom, t.talkLine.size(), t.displayLine.size()});
     }
     t.demoWait = demoWaitFor(t.talkLine.size());
     t.sentenceMark.clear();
-    // Digits the word did not use (typed while the recall list was shown, or in a word spoken
-    // as typed) never carry over into a later word.
-    t.pendingDigits.clear();
 
     if (t.speakNow == 0) {
         t.currentWord.clear();
@@ -167,7 +212,6 @@ void finishWord(Session& s) {
     t.newLinePending = 1;
     t.lineHasText = 0;
     t.currentWord.clear();
-    t.pendingDigits.clear();
     t.speakNow = 0;
     clearWordValues(t);
 }

@@ -6,34 +6,12 @@
 #include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "editing/finish_word.hpp"
-#include "speech/digit_word.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {
 
-namespace {
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-}  // namespace
-
-void convertPendingDigits(Session& s) {
-    TalkState& t = s.talk;
-    if (t.macroListShown != 0 || t.pendingDigits.empty()) return;
-    // A word of digits alone is read from its digits, which also hold where a sign that is only
-    // shown ("12:30") parted two numbers. Any other word is read as it stands.
-    std::string digits = t.pendingDigits;
-    std::erase(digits, groupBreak);
-    const bool digitsAlone =
-        std::all_of(t.currentWord.begin(), t.currentWord.end(), isDigit) && digits == t.currentWord;
-    t.currentWord = spokenDigitWord(digitsAlone ? t.pendingDigits : t.currentWord);
-    t.pendingDigits.clear();
-    t.lineHasText = 1;
-}
-
 void dropWord(TalkState& t) {
     t.currentWord.clear();
-    t.pendingDigits.clear();
 }
 
 void stepOverBlank(TextScreen& scr) {
@@ -87,7 +65,7 @@ void wrapWord(Session& s) {
 }
 }  // namespace
 
-void addKeyToWord(Session& s, std::string key) {
+void addKeyToWord(Session& s, std::string key, bool keepsCapital) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
     if (key.empty()) return;
@@ -97,12 +75,16 @@ void addKeyToWord(Session& s, std::string key) {
     if (t.newLinePending == 1 && t.lineHasText == 1 && s.memo.memoShown == 0) {
         t.talkLine.clear();
         t.displayLine.clear();
+        t.finishedWords.clear();
     }
     if (t.capitaliseNext == 1 && k0 > '@') {
         // The glyph just shown is left of the cursor, or under it after column 80.
         scr.locate(scr.cursorRow(), scr.cursorColumn() - (scr.wrapPending() ? 0 : 1));
         scr.write(toUpper(key));
         t.firstCapital = 1;
+        t.capitaliseNext = 0;
+    } else if (t.capitaliseNext == 1 && k0 >= 33 && !isMark(key) && !keepsCapital) {
+        // A digit or a sign begins the word: the capital goes with it ("1st", not "1St").
         t.capitaliseNext = 0;
     }
     t.newLinePending = 0;
@@ -140,39 +122,108 @@ void closeLineKeepingTexts(Session& s) {
     s.shift.capitalsOn = s.shift.capsLockOn;
 }
 
+namespace {
+
+void refuseBackspace(Session& s) {
+    s.io.speaker.beep();
+    waitKeyRelease(s);
+}
+
+// The first BACKSPACE into a finished word: the word comes back as it is shown, its spoken piece
+// goes, and its end works it out again. Of a phrase, the words before the last stay as shown.
+void takeBackWord(TalkState& t, int row, int column) {
+    const FinishedWord w = t.finishedWords.back();
+    t.finishedWords.pop_back();
+    std::string shown = t.displayLine.substr(w.displayFrom);
+    t.talkLine.resize(w.talkFrom);
+    t.displayLine.resize(w.displayFrom);
+    shown.pop_back();  // the blank after the word, or a lone mark, goes from the screen
+    const std::size_t cut = shown.rfind(' ');
+    if (cut != std::string::npos) {
+        const std::string before = shown.substr(0, cut + 1);
+        t.talkLine += before;
+        t.displayLine += before;
+        t.finishedWords.push_back(
+            {w.talkFrom, w.displayFrom, t.talkLine.size(), t.displayLine.size()});
+        shown.erase(0, cut + 1);
+    }
+    t.currentWord = shown;
+    t.macroPrefill = toLower(shown);
+    t.wordStartRow = row;
+    t.wordStartColumn = std::max(1, column - static_cast<int>(shown.size()));
+}
+
+bool endsWithFinishedWord(const TalkState& t) {
+    return !t.finishedWords.empty() && t.finishedWords.back().talkTo == t.talkLine.size() &&
+           t.finishedWords.back().displayTo == t.displayLine.size();
+}
+
+// The line texts hold nothing after the last finished word but blanks typed between words,
+// which are in the spoken line only.
+bool endsWithExtraBlank(const TalkState& t) {
+    const std::size_t wordEnd = t.finishedWords.empty() ? 0 : t.finishedWords.back().talkTo;
+    const std::size_t shownEnd = t.finishedWords.empty() ? 0 : t.finishedWords.back().displayTo;
+    return t.talkLine.size() > wordEnd && t.talkLine.back() == '\0' &&
+           t.displayLine.size() == shownEnd;
+}
+
+// Text that came whole, as a memo does, holds no words to take back. Where it is spoken as it is
+// written, its last character is plain text in both line texts and goes from both; where it is
+// not (a number, a corrected word), no character of the one stands for one of the other.
+bool endsWithPlainCharacter(const TalkState& t, char onScreen) {
+    const std::size_t talkFrom = t.finishedWords.empty() ? 0 : t.finishedWords.back().talkTo;
+    const std::size_t shownFrom = t.finishedWords.empty() ? 0 : t.finishedWords.back().displayTo;
+    if (t.talkLine.size() <= talkFrom || t.displayLine.size() <= shownFrom ||
+        t.talkLine.compare(talkFrom, std::string::npos, t.displayLine, shownFrom) != 0)
+        return false;
+    const char c = t.talkLine.back() == '\0' ? ' ' : t.talkLine.back();
+    return toUpper(std::string(1, c)) == toUpper(std::string(1, onScreen));
+}
+
+}  // namespace
+
+// What BACKSPACE removes from the line, the screen removes too; where the screen has nothing of
+// the line to remove (column 1 of a row, a line already spoken), it beeps and removes nothing.
 void backspaceKey(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
-    scr.locate(scr.cursorRow(), scr.cursorColumn() - 1);
-    const int col = scr.cursorColumn();
-    const char erased = static_cast<char>(scr.cell(scr.cursorRow(), col).ch);
+    int row = scr.cursorRow();
+    int col = scr.cursorColumn() - 1;
+    if (col < 1) {
+        // Only a word that runs on from the row above has something there.
+        if (t.currentWord.empty() || t.wordStartRow >= row || row <= 1) return refuseBackspace(s);
+        row -= 1;
+        col = TextScreen::columns;
+    }
+    const bool typing = !t.currentWord.empty();
+    // A line already spoken is repeated by ENTER and left by the next key; a memo shown is the
+    // line to go on with.
+    if (!typing && t.newLinePending == 1 && s.memo.memoShown == 0) return refuseBackspace(s);
+    const bool extraBlank = !typing && endsWithExtraBlank(t);
+    const bool finished = !typing && !extraBlank && endsWithFinishedWord(t);
+    const bool plain = !typing && !extraBlank && !finished &&
+                       endsWithPlainCharacter(t, static_cast<char>(scr.cell(row, col).ch));
+    if (!typing && !extraBlank && !finished && !plain) return refuseBackspace(s);
+    scr.locate(row, col);
     scr.write(" ");
-    scr.locate(scr.cursorRow(), col);
+    scr.locate(row, col);
     t.capitaliseNext = 0;
     t.trailingBlank = 0;
-    if (!t.currentWord.empty()) {
-        // The word, its digits and the screen lose the same character. A symbol that is only
-        // shown (the shifted "2" gives "@") was never in the word and goes from the screen only.
-        const char last = t.currentWord.back();
-        if (toUpper(std::string(1, erased)) == toUpper(std::string(1, last))) {
-            t.currentWord.pop_back();
-            if (isDigit(last) && !t.pendingDigits.empty()) t.pendingDigits.pop_back();
-        } else if (!t.pendingDigits.empty() && t.pendingDigits.back() == groupBreak) {
-            // The sign parted two numbers; without it they are one again.
-            t.pendingDigits.pop_back();
-        }
-        waitKeyRelease(s);
-        return;
-    }
-    t.pendingDigits.clear();
-    // An extra blank between words is in the spoken line only; anything else is in both texts.
-    const bool extraBlank = !t.talkLine.empty() && t.talkLine.back() == '\0' &&
-                            (t.displayLine.empty() || t.displayLine.back() != '\0');
-    if (!t.displayLine.empty() && !extraBlank) t.displayLine.pop_back();
-    if (!t.talkLine.empty()) {
+    if (typing) {
+        t.currentWord.pop_back();
+    } else if (extraBlank) {
         t.talkLine.pop_back();
-        waitKeyRelease(s);
+    } else if (plain) {
+        t.talkLine.pop_back();
+        t.displayLine.pop_back();
+        while (!t.finishedWords.empty() &&
+               (t.finishedWords.back().talkTo > t.talkLine.size() ||
+                t.finishedWords.back().displayTo > t.displayLine.size()))
+            t.finishedWords.pop_back();
+    } else {
+        takeBackWord(t, row, col);
     }
+    waitKeyRelease(s);
 }
 
 Entry escapeKey(Session& s) {
@@ -181,13 +232,15 @@ Entry escapeKey(Session& s) {
     t.helpContext = 0;
     t.cursorRow = t.cursorColumn = 1;
     if (t.macroListShown == 1) {
-        t.talkLine.clear();
-        t.lastMacroKey.clear();
-        // The list goes, row 1 and the word being typed stay.
+        // The list goes with the line: what is shown and what would be spoken are cleared
+        // alike, and the instant-talk list comes back over the list's rows.
         t.macroMenuUsed = 0;
         t.macroListShown = 0;
-        scr.setWindow(2, 15);
+        scr.setColours(s.colours.textColour, s.colours.backColour);
+        scr.setWindow(1, 23);
         scr.clearWindow();
+        forgetLine(t);
+        t.savedRow = t.savedColumn = 1;
         return Entry::ResumeTalkScreen;
     }
     scr.setWindow(1, 15);

@@ -9,14 +9,13 @@
 namespace voxline {
 
 // Adds the key, as the handler left it, to the word; wraps the word, starts a new line, and
-// ends the word at a sentence mark or a blank marker.
-void addKeyToWord(Session& s, std::string key);
+// ends the word at a sentence mark or a blank marker. A digit or a sign uses up the capital due
+// for the next character, unless `keepsCapital` (a shifted sign, whose shift promised it).
+void addKeyToWord(Session& s, std::string key, bool keepsCapital = false);
 void backspaceKey(Session& s);
 // ESC: clears the text area and the line; with the recall list shown it removes the list.
 Entry escapeKey(Session& s);
-// Digits typed in the word become number words (not while the recall list is shown).
-void convertPendingDigits(Session& s);
-// Forgets the word being typed and the digits typed in it; its letters stay on the screen.
+// Forgets the word being typed; its letters stay on the screen.
 void dropWord(TalkState& t);
 // Moves the cursor over the blank that follows a sentence mark.
 void stepOverBlank(TextScreen& scr);

@@ -38,18 +38,19 @@ void writeRunningOn(Session& s, const std::string& text) {
 }
 }  // namespace
 
-void expandMacro(Session& s, int index, bool plural) {
+void expandMacro(Session& s, int index, bool plural, const std::string& ending) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
     const Macro& m = s.macros[static_cast<std::size_t>(index)];
     const bool caps = s.shift.capitalsOn == 1;
     std::string shown = caps ? toUpper(m.phrase) : m.phrase;
     if (t.firstCapital == 1 && !shown.empty()) shown[0] = toUpper(m.phrase.substr(0, 1))[0];
-    const std::string shownPlural = plural ? (caps ? "S" : "s") : "";
-    const int phraseLen = static_cast<int>(m.phrase.size());
+    const std::string shownPlural = (plural ? (caps ? "S" : "s") : "") + ending;
+    const int phraseLen = static_cast<int>(m.phrase.size() + ending.size());
     const int row = scr.cursorRow();
     const int end = scr.cursorColumn() + (scr.wrapPending() ? 1 : 0);  // one past the typing
-    const int start = typedStart(s, row, end, static_cast<int>(m.macroKey.size()), plural);
+    const int start =
+        typedStart(s, row, end, static_cast<int>(m.macroKey.size() + ending.size()), plural);
 
     if (phraseLen + t.cursorColumn < TextScreen::columns) {
         // Same row: the phrase is written over the abbreviation, and what is left of a longer

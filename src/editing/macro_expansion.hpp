@@ -5,7 +5,8 @@
 namespace voxline {
 
 // Shows the phrase of macro `index` in place of its key (or at the start of the next row when it
-// does not fit); `plural` adds the "s" the plural rule took off.
-void expandMacro(Session& s, int index, bool plural);
+// does not fit); `plural` adds the "s" the plural rule took off, `ending` the marks typed after
+// the key (",", ";", ":").
+void expandMacro(Session& s, int index, bool plural, const std::string& ending = "");
 
 }  // namespace voxline

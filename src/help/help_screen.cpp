@@ -5,6 +5,7 @@
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "help/help_pages.hpp"
+#include "talk_view/covered_line.hpp"
 #include "talk_view/recall_list.hpp"
 #include "talk_view/status_line.hpp"
 
@@ -91,6 +92,7 @@ Entry showHelp(Session& s) {
     TalkState& t = s.talk;
     t.savedColumn = t.cursorColumn;
     t.savedRow = t.cursorRow;
+    keepCoveredLine(s, t.cursorRow, t.cursorColumn);  // the help covers row 15, where a line may be
     scr.setWindow(15, 25);
     scr.clearWindow();
     applyColourScheme(s.settings.colourScheme, s.colours);
@@ -115,6 +117,7 @@ Entry showHelp(Session& s) {
     scr.setColours(s.colours.textColour, s.colours.backColour);
     scr.setWindow(15, 23);
     scr.clearWindow();
+    giveBackCoveredLine(s);
     t.cursorRow = t.savedRow;
     if (s.memo.memoShown == 1) {
         // The memo stays in the talk area; only its bar was covered by the help.

@@ -82,7 +82,9 @@ Entry createMissingFile(Session& s) {
     }
     scr.locate(24, 27);
     scr.write("Press any key to continue");
-    waitNewKey(s);
+    // The start-up is silent until the talk screen, whichever file the settings were read
+    // before: the clicks follow the feedback from there on.
+    waitNewKey(s, false);
     if (failure.empty()) return c.resume;
     switch (s.fileBeingLoaded) {
         case 0:

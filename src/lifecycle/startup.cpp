@@ -114,8 +114,9 @@ void showFileNotices(Session& s, const std::vector<std::string>& problems,
             scr.locate(promptRow, static_cast<int>(TextScreen::columns - lastPrompt.size()) / 2);
             scr.write(lastPrompt);
         }
-        // A key typed before the notice came up must not dismiss it unseen.
-        waitNewKey(s);
+        // A key typed before the notice came up must not dismiss it unseen. The start-up is
+        // silent until the talk screen.
+        waitNewKey(s, false);
     }
     scr.clearScreen();
 }

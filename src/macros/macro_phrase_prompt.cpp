@@ -42,17 +42,12 @@ void clearPhraseNote(TextScreen& scr) {
     scr.locate(row, column);
 }
 
-// The numbers of the word become number words, as on the talk screen; a word that mixes
-// letters and digits stays as typed.
-void takeNumberWords(Menu& menu) {
-    menu.m.typedWord = spokenDigitWord(menu.m.typedWord);
-}
-
 // A word the corrected-words list holds is spoken by its phonetic spelling. Only a word typed
-// in small letters matches: the stored word is compared in small letters, exactly.
+// in small letters matches: the stored word is compared in small letters, exactly. Any other
+// word is written as typed and spoken as the talk screen speaks it: its numbers in number words.
 MenuStep completeWord(Menu& menu) {
     MacroMenuState& m = menu.m;
-    m.typedWordSpoken = m.typedWord;
+    m.typedWordSpoken = spokenDigitWord(m.typedWord);
     m.typedWordPhrase = m.typedWord;
     for (const ExceptionWord& w : menu.s.words) {
         if (toLower(w.word) == m.typedWord) {
@@ -106,7 +101,6 @@ MenuStep phraseQuit(Menu&, const std::string&) {
 MenuStep phraseJoin(Menu& menu, const std::string&) {
     stepInField(menu.scr, phraseField);
     menu.m.joinNext = 1;
-    takeNumberWords(menu);
     return addToWord(menu, '\0');
 }
 
@@ -130,7 +124,6 @@ MenuStep phraseEnter(Menu& menu, const std::string&) {
     tones::spaceClick(menu.s);
     clearPhraseNote(menu.scr);
     menu.m.phraseComplete = 1;
-    takeNumberWords(menu);
     return completeWord(menu);
 }
 
@@ -144,7 +137,6 @@ MenuStep phraseSpace(Menu& menu, const std::string&) {
         scr.write("I");
         m.typedWord = "I";
     }
-    takeNumberWords(menu);
     stepInField(scr, phraseField);
     if (!m.typedWord.empty()) waitKeyRelease(menu.s);
     // SPACE always parts the words, after a number as well.

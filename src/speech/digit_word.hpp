@@ -1,15 +1,13 @@
 #pragma once
-// How a word that holds digits is spoken: its numbers in number words, or the word as typed.
+// How a typed word is spoken when it is no macro and no corrected word: its numbers in number
+// words, its times as people say them, its signs that carry meaning in words.
 #include <string>
 
 namespace voxline {
 
-// Stands, in a word given to spokenDigitWord, for a sign that is only shown on the screen and
-// parts two numbers: the ":" of "12:30", the "*" of "3*4".
-inline constexpr char groupBreak = ' ';
-
-// The text the word is spoken as. A word without digits comes back unchanged; the end marks
-// (".", "!", "?" and the blank marker) at its end stay at its end.
-std::string spokenDigitWord(const std::string& word);
+// The text the word is spoken as. A word without digits and without signs comes back
+// unchanged; the end marks (".", "!", "?" and the blank marker) at its end stay at its end.
+// With readNumbers false the numbers go as typed (the signs still become words).
+std::string spokenDigitWord(const std::string& word, bool readNumbers = true);
 
 }  // namespace voxline

@@ -2,7 +2,6 @@
 
 #include "core/key_reading.hpp"
 #include "core/text_case.hpp"
-#include "editing/line_editor.hpp"
 #include "speech/utterance.hpp"
 #include "talk_view/instant_talk_list.hpp"
 
@@ -24,8 +23,8 @@ void speakInstantKey(Session& s, const std::string& keyName) {
         waitKeyRelease(s);
         return;
     }
+    // A word being typed stays the word: it is on the screen and goes on after the phrase.
     const Macro* m = findInstantMacro(s.macros, keyName);
-    dropWord(t);  // the letters typed stay on the screen, the word starts again empty
     if (m == nullptr) return;
     if (!s.demoMode) {
         sendUtterance(s, m->spokenForm);

@@ -71,6 +71,7 @@ void showMemo(Session& s, bool clearArea) {
     if (scr.wrapPending()) scr.lineEnd();  // a memo that fills its last row: typing goes on below
     t.talkLine = st.memoSpokenText;
     t.displayLine = st.memoDisplayText;
+    t.finishedWords.clear();  // the memo came whole: its words are not those of the typed line
     waitKeyRelease(s);
 }
 
@@ -81,6 +82,7 @@ void deleteMemo(Session& s) {
     s.settings.memoStored = 0;
     t.talkLine.clear();
     t.displayLine.clear();
+    t.finishedWords.clear();
     dropWord(t);  // the word being typed goes with the text area
     t.cursorRow = t.cursorColumn = 1;
     t.savedRow = t.savedColumn = 1;

@@ -6,7 +6,6 @@
 #include "core/key_traps.hpp"
 #include "core/text_case.hpp"
 #include "editing/line_editor.hpp"
-#include "speech/digit_word.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/instant_talk_keys.hpp"
@@ -75,7 +74,8 @@ void useUpShift(Session& s) {
 }
 
 // A key of the digit row or the punctuation keys. Unshifted it is written as it is; with the
-// one-shot shift its upper symbol is written, and only "!", "?" and "+" stay in the word.
+// one-shot shift its upper symbol is written. Either way it is part of the word as typed; the
+// word's end decides how it is spoken.
 std::string shiftedRowKey(Session& s, const std::string& key) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
@@ -85,29 +85,20 @@ std::string shiftedRowKey(Session& s, const std::string& key) {
     }
     const std::string sym(1, upperSymbol(key[0]));
     if (sym == "!" || sym == "?") {
-        // The mark ends the word: its digits become number words first. A symbol that stays in
-        // the word leaves them as typed.
-        convertPendingDigits(s);
         scr.write(sym);
         ++t.cursorColumn;  // the talk cursor stands after the written mark
         sentenceEnd(s, sym);
         return sym;
     }
     scr.write(sym);
-    if (sym == "+") return sym;
-    // The symbol is only shown, but it parts the numbers on either side of it: "12:30".
-    if (!t.pendingDigits.empty()) t.pendingDigits += groupBreak;
-    return "";
+    return sym;
 }
 
 void digitKey(Session& s, const std::string& typed) {
-    TalkState& t = s.talk;
+    const bool shifted = s.shift.shiftNext == 1;
     const std::string key = shiftedRowKey(s, typed);
-    if (!key.empty() && key[0] >= '0' && key[0] <= '9') t.pendingDigits += key;
     useUpShift(s);
-    if (!t.currentWord.empty() && (t.currentWord[0] == 'F' || t.currentWord[0] == 'f'))
-        t.pendingDigits.clear();
-    addKeyToWord(s, key);
+    addKeyToWord(s, key, shifted);
 }
 
 void periodKey(Session& s) {
@@ -120,7 +111,7 @@ void periodKey(Session& s) {
         scr.write(">");
         t.capitaliseNext = s.shift.capitaliseBeforeShift;
         useUpShift(s);
-        addKeyToWord(s, ">");
+        addKeyToWord(s, ">", true);
         return;
     }
     t.capitaliseNext = 1;
@@ -128,7 +119,6 @@ void periodKey(Session& s) {
     t.markTyped = 1;
     t.sentenceMark.assign(1, '.');
     t.speakNow = 0;
-    convertPendingDigits(s);
     // Written at every column: from column 70 on the word and its mark then move to the next row
     // together.
     scr.write(".");
@@ -159,9 +149,10 @@ void letterKey(Session& s, const std::string& key) {
 }
 
 void punctuationKey(Session& s, const std::string& typed) {
+    const bool shifted = s.shift.shiftNext == 1;
     const std::string key = shiftedRowKey(s, typed);
     useUpShift(s);
-    addKeyToWord(s, key);
+    addKeyToWord(s, key, shifted);
 }
 
 void enterKey(Session& s) {
@@ -170,7 +161,6 @@ void enterKey(Session& s) {
     t.speakNow = 1;
     if (t.lineHasText == 1) scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
     tones::spaceClick(s);
-    convertPendingDigits(s);
     if (t.macroListShown == 1) {
         clearListRowsBelow(s, t.cursorRow);
         scr.setWindow(std::min(t.cursorRow, 15), 15);
@@ -196,7 +186,6 @@ void spaceKey(Session& s) {
     t.helpContext = 0;
     tones::spaceClick(s);
     scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
-    convertPendingDigits(s);
     if (t.cursorColumn < 74) ++t.cursorColumn;
     if (t.cursorColumn >= 74) {
         t.cursorColumn = 1;
@@ -213,15 +202,16 @@ void rightArrowKey(Session& s) {
     waitKeyRelease(s);
     t.cursorColumn = t.cursorColumn >= 80 ? 1 : t.cursorColumn + 1;
     scr.locate(scr.cursorRow(), scr.cursorColumn() + 1);
-    convertPendingDigits(s);
     if (blankBetweenWords(s)) return;
     addKeyToWord(s, blankMarker);
 }
 
+// DOWN ARROW goes on at the start of the next row. A word being typed ends there as at a
+// blank, so that the word shown is the word spoken.
 void downArrowKey(Session& s) {
     s.talk.speakNow = 0;
     waitKeyRelease(s);
-    dropWord(s.talk);
+    if (!s.talk.currentWord.empty()) addKeyToWord(s, blankMarker);
     nextTalkRow(s);
 }
 

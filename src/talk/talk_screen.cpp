@@ -3,6 +3,7 @@
 #include "core/key_reading.hpp"
 #include "core/row25_notice.hpp"
 #include "talk/memo.hpp"
+#include "talk_view/covered_line.hpp"
 #include "talk_view/instant_talk_list.hpp"
 #include "talk_view/status_line.hpp"
 
@@ -24,6 +25,7 @@ Entry resumeTalkScreenBelowLists(Session& s) {
     scr.setWindow(1, 15);
     if (t.wordListShown == 1) scr.clearWindow();
     t.wordListShown = 0;
+    giveBackCoveredLine(s);  // the line a screen covered comes back where it was
     scr.locate(t.savedRow, t.savedColumn);
     scr.showCursor(true);
     if (s.lateNotice) {

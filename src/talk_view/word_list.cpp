@@ -4,6 +4,7 @@
 #include "core/menu_frame.hpp"
 #include "core/talk_line.hpp"
 #include "core/text_case.hpp"
+#include "talk_view/covered_line.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {
@@ -42,6 +43,7 @@ TrapResult toggleWordList(Session& s) {
 void showWordList(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
+    keepCoveredLine(s, scr.cursorRow(), scr.cursorColumn());
     scr.setWindow(1, 23);
     scr.clearWindow();
     scr.locate(1, 1);
@@ -80,6 +82,11 @@ void clearTalkArea(Session& s) {
     t.wordListShown = 0;
     scr.setWindow(1, 15);
     scr.locate(1, 1);
+    // The list covered the line: it comes back where it was, word and cursor with it.
+    if (giveBackCoveredLine(s)) {
+        scr.showCursor(true);
+        return;
+    }
     scr.showCursor(false);
 }
 
@@ -87,8 +94,8 @@ void escapeWordList(Session& s) {
     TalkState& t = s.talk;
     t.helpContext = 0;
     t.cursorRow = t.cursorColumn = 1;
-    clearTalkArea(s);
     forgetLine(t);  // the memo keeps only what is shown from here on
+    clearTalkArea(s);
 }
 
 }  // namespace voxline

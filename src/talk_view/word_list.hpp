@@ -11,7 +11,7 @@ TrapResult toggleWordList(Session& s);
 // Lists the matching words in rows 1 to 23; with more than fit, the last 22 stay on rows 1 to 22.
 void showWordList(Session& s);
 // Clears rows 1 to 23, draws the instant-talk list again and leaves the talk window rows 1 to
-// 15 with the cursor at row 1, column 1.
+// 15 with the cursor at row 1, column 1; a line the list covered is drawn again where it was.
 void clearTalkArea(Session& s);
 // ESC on the talk screen while the list is shown: the list goes, and the line with it.
 void escapeWordList(Session& s);

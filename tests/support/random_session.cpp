@@ -196,12 +196,11 @@ std::string brokenInvariant(const Headless& h, std::size_t maxWords, std::size_t
         return "matchedMacro is " + std::to_string(t.matchedMacro);
     if (t.matchedWord < -1 || t.matchedWord >= static_cast<int>(s.words.size()))
         return "matchedWord is " + std::to_string(t.matchedWord);
-    // Digits, and a blank where a sign only shown parted two numbers ("12:30"), never first.
-    for (char c : t.pendingDigits)
-        if ((c < '0' || c > '9') && c != ' ')
-            return "pendingDigits holds a character other than a digit or a blank";
-    if (!t.pendingDigits.empty() && t.pendingDigits[0] == ' ')
-        return "pendingDigits begins with a blank";
+    // Every finished word of the line lies within the line texts.
+    for (const FinishedWord& w : t.finishedWords)
+        if (w.talkFrom > w.talkTo || w.displayFrom > w.displayTo || w.talkTo > t.talkLine.size() ||
+            w.displayTo > t.displayLine.size())
+            return "a finished word lies outside the line texts";
     // The line texts are built from typed keys and from file lines, neither of which holds a
     // line end; one in them would split the utterance and make the memo unsavable.
     for (const auto* text : {&t.talkLine, &t.displayLine, &t.currentWord, &t.macroPrefill})
