@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/clock.hpp"
 #include "platform/console/console_supervisor.hpp"
 #include "platform/front_end_choice.hpp"
+#include "platform/helper_fault.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
@@ -122,6 +124,14 @@ int main(int argc, char** argv) {
         status = runVoxline(session, args);
         message = session.exitMessage;
         frontEnd.restore();
+        // A helper thread crashed and waits: everything is saved and handed back now, and the
+        // process ends of the crash before anything waits on that thread.
+        if (const int fault = helperFault()) {
+            quietStderr.write((message + "VOXLINE ended after a crash of one of its parts (" +
+                               strsignal(fault) + "), after the save.\n")
+                                  .c_str());
+            endWithHelperFault(fault);
+        }
     } catch (const std::exception& e) {
         status = 1;
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";

@@ -150,24 +150,32 @@ TEST_F(ConsoleProgramTest, EveryWayOutGivesTheKeyboardBack) {
         const char* name;
         bool toProgram;  // the signal goes to the program, else to its supervising parent
         int signal;      // 0: F10
+        bool stopped;    // the program is stopped (SIGSTOP) first, the keyboard left raw
         // What the supervising parent reports for the program, as a shell reports a child:
         // 0 for an orderly end, 128 and the signal's number for one killed by a signal. Nothing
         // where the parent itself is signalled.
         std::optional<int> exitStatus;
     };
     const WayOut ways[] = {
-        {"F10", true, 0, 0},
-        {"SIGTERM to the program", true, SIGTERM, 0},
-        {"SIGTERM to the parent", false, SIGTERM, std::nullopt},
-        {"SIGKILL to the program", true, SIGKILL, 128 + 9},
-        {"SIGKILL to the parent", false, SIGKILL, std::nullopt},
-        {"a crash of the program (SIGSEGV)", true, SIGSEGV, 128 + 11},
+        {"F10", true, 0, false, 0},
+        {"SIGTERM to the program", true, SIGTERM, false, 0},
+        {"SIGTERM to the parent", false, SIGTERM, false, std::nullopt},
+        {"SIGKILL to the program", true, SIGKILL, false, 128 + 9},
+        {"SIGKILL to the parent", false, SIGKILL, false, std::nullopt},
+        {"a crash of the program (SIGSEGV)", true, SIGSEGV, false, 128 + 11},
+        {"SIGKILL to the parent of a stopped program", false, SIGKILL, true, std::nullopt},
+        {"SIGTERM to the parent of a stopped program", false, SIGTERM, true, std::nullopt},
     };
     for (const WayOut& w : ways) {
         SCOPED_TRACE(w.name);
         start();
         const std::optional<pid_t> child = program_->programPid(5000);
         ASSERT_TRUE(child) << "no program under the supervising parent";
+        if (w.stopped) {
+            ::kill(*child, SIGSTOP);
+            ASSERT_TRUE(processStopped(*child, 5000)) << "the program did not stop";
+            EXPECT_EQ(vt_->keyboardMode(), mediumRaw);
+        }
         if (w.signal == 0) {
             vt_->inject(keyTap(keyF10));
         } else {

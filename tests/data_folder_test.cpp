@@ -1,6 +1,7 @@
 // The data folder belongs to one copy of the program at a time, and the start cleans the rescue
 // folders of what a killed rescue left there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,39 @@ TEST(DataFolder, ASecondCopyInTheSameFolderSaysWhoHoldsItAndTouchesNoFile) {
                 EXPECT_EQ(h.file(f), fresh.file(f)) << f;
         }
     }
+}
+
+// A folder the user may write but not read (mode 0300) cannot be locked: it cannot keep a
+// second copy out, so the copy says why and ends as a second copy does, touching no file.
+TEST(DataFolder, AFolderThatCannotBeLockedIsRefusedAsASecondCopyIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    Headless h;
+    h.writeStandardFiles("1");
+    Headless fresh;  // the same files as written before
+    fresh.writeStandardFiles("1");
+    ASSERT_EQ(::chmod(h.dir.path().c_str(), 0300), 0);
+    EXPECT_EQ(FolderLock(h.dir.path()).state(), FolderLock::State::Unavailable);
+    std::string shown;
+    h.probe([&] { shown = screenText(h); }).type("k");
+    const std::optional<int> status = h.run({"/S"});
+    ::chmod(h.dir.path().c_str(), 0700);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(h.source.exhausted());
+    const std::string folder = fs::absolute(h.dir.path()).lexically_normal().string();
+    EXPECT_NE(h.session.exitMessage.find("VOXLINE cannot lock the folder " + folder +
+                                         " (Permission denied)"),
+              std::string::npos)
+        << h.session.exitMessage;
+    EXPECT_NE(shown.find("VOXLINE cannot lock the folder"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Press any key to end"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("DEMONSTRATION OPTION"), std::string::npos) << shown;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(h.dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Macro.Lst", "Voxline.cfg", "Word.dic"}));
+    for (const char* f : {"Macro.Lst", "Voxline.cfg", "Word.dic"})
+        EXPECT_EQ(h.file(f), fresh.file(f)) << f;
 }
 
 TEST(DataFolder, TheFolderIsHeldForTheWholeRunAndFreeAfterIt) {

@@ -2,18 +2,21 @@
 // window where a display is available, the terminal with its notice where none is, and the
 // user's choice in VOXLINE_UI over all of them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
+#include "support/required.hpp"
 #include "support/test_files.hpp"
 #include "support/window_process.hpp"
 #include "support/xvfb.hpp"
-#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -79,7 +82,8 @@ TEST(FrontEndChoice, ATerminalWithoutTheKeysOnADesktopHandsOverToAWindow) {
     EXPECT_EQ(left.find("DEMONSTRATION"), std::string::npos) << left;
     for (const char* noise : {"SDL", "X11", "rror", "Xlib", "DISPLAY", "annot", "ALSA", "MESA"})
         EXPECT_EQ(p.output().find(noise), std::string::npos)
-            << "a library's words on the terminal: " << noise << " in\n" << left;
+            << "a library's words on the terminal: " << noise << " in\n"
+            << left;
 }
 
 TEST(FrontEndChoice, ATerminalWithEveryKeyStaysTheFrontEndOnADesktop) {
@@ -153,6 +157,22 @@ TEST(FrontEndChoice, TheStartingTerminalSaysInOneLineThatTheProgramRunsInItsOwnW
     ASSERT_EQ(rows.size(), 1u) << p.screen().dump();
     EXPECT_NE(rows[0].find("own window"), std::string::npos) << rows[0];
     EXPECT_NE(rows[0].find("VOXLINE_UI=terminal"), std::string::npos) << rows[0];
+}
+
+// VOXLINE_FONT naming a FIFO: the font is refused without waiting for a writer, the window
+// opens in the system's console font, and a stop request is answered.
+TEST(FrontEndChoice, AFontNamedThatIsAFifoHoldsNothingUp) {
+    Xvfb x;
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    TempDir dir;
+    const std::string fifo = (dir.path() / "font.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PtyProcess p(demo(dir, TerminalKind::Legacy,
+                      {{"DISPLAY", x.display()},
+                       {"VOXLINE_FONT", fifo},
+                       {"ASAN_OPTIONS", testing::windowAsanOptions()}}));
+    ASSERT_TRUE(windowShown(x));
+    EXPECT_TRUE(endsWell(p, SIGTERM));
 }
 
 // Empty folders over the console fonts' folders, as on a machine without console-data; for a

@@ -1,13 +1,15 @@
 // The real program and its media module: which libraries a run maps, as /proc/<pid>/maps shows
 // them, and a module that cannot be loaded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/media/media_table.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
@@ -68,8 +70,7 @@ TEST(MediaModule, IsMappedOnlyWhereTheRunUsesIt) {
         o.program = VOXLINE_BINARY;
         o.workDir = dir.path();
         o.terminal = TerminalKind::Kitty;
-        o.env = {{"VOXLINE_COM1", c.serial ? com1.devicePath() : ""},
-                 {"SDL_AUDIODRIVER", "dummy"}};
+        o.env = {{"VOXLINE_COM1", c.serial ? com1.devicePath() : ""}, {"SDL_AUDIODRIVER", "dummy"}};
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         p.type("q");
@@ -107,32 +108,39 @@ TEST(MediaModule, AnErrorThrownInTheModuleIsCaughtByTheProgram) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
-// A copy of the program whose module is missing or damaged: the voice is a port that cannot
-// be heard, with the loader's reason; the program still runs and ends as usual.
+// A copy of the program whose module is missing, damaged, cut short, of another build or a
+// FIFO: the module is refused before it is mapped, so none of its code runs and nothing waits
+// on it; the voice is a port that cannot be heard, with the reason, and the program still runs
+// and ends as usual.
 TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
-    // The real module of this build, beside the program the suite runs.
-    const std::filesystem::path buildFolder = std::filesystem::path(VOXLINE_BINARY).parent_path();
-    const std::string real = testing::bytesOf(buildFolder / "voxline-media.so");
-    // The same module with another build's stamp of the same length: its table has the size of
-    // this build's, and only the stamp tells them apart.
-    std::string foreign = real;
-    const std::string stamp = std::string(media::mediaBuild) + '\0';
-    const std::size_t at = foreign.find(stamp);
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(foreign.find(stamp, at + 1), std::string::npos);
-    foreign[at + stamp.size() - 2] ^= 1;
+    const std::filesystem::path realModule =
+        std::filesystem::path(VOXLINE_BINARY).parent_path() / "voxline-media.so";
+    const auto text = [](const std::filesystem::path& to) {
+        testing::put(to, "this is no shared object, only some text long enough for a header");
+    };
+    // The first 4 KiB of the real module: its headers whole, its segments past the end.
+    const auto cutShort = [&](const std::filesystem::path& to) {
+        testing::put(to, testing::bytesOf(realModule).substr(0, 4096));
+    };
+    const auto foreign = [](const std::filesystem::path& to) {
+        std::filesystem::copy_file(VOXLINE_FOREIGN_MEDIA, to);
+    };
+    const auto fifo = [](const std::filesystem::path& to) {
+        ASSERT_EQ(::mkfifo(to.c_str(), 0600), 0);
+    };
     struct Case {
         const char* name;
-        std::string module;       // empty: no module beside the program
-        bool moduleOnSearchPath;  // the real module in a folder of LD_LIBRARY_PATH
-        const char* reason;       // the loader's words
+        std::function<void(const std::filesystem::path&)> make;  // nullptr: no module
+        const char* reason;
+        bool realModuleOnSearchPath = false;  // in a folder of LD_LIBRARY_PATH
     };
     const Case cases[] = {
-        {"missing", "", false, "cannot open shared object file"},
-        {"damaged", "this is no shared object, only some text long enough for a header", false,
-         "invalid ELF header"},
-        {"of another build", foreign, false, "it belongs to another build"},
-        {"only on the library search path", "", true, "cannot open shared object file"},
+        {"missing", nullptr, "No such file or directory"},
+        {"only on the library search path", nullptr, "No such file or directory", true},
+        {"damaged", text, "it is no module for this machine"},
+        {"cut short", cutShort, "it is cut short"},
+        {"another build's", foreign, "it belongs to another build"},
+        {"a FIFO", fifo, "it is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,24 +149,25 @@ TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
         const std::filesystem::path program = programDir.path() / "voxline";
         std::filesystem::copy_file(VOXLINE_BINARY, program);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        if (!c.module.empty()) testing::put(programDir.path() / "voxline-media.so", c.module);
-        if (c.moduleOnSearchPath) testing::put(searched.path() / "voxline-media.so", real);
+        if (c.make) c.make(programDir.path() / "voxline-media.so");
+        if (c.realModuleOnSearchPath)
+            std::filesystem::copy_file(realModule, searched.path() / "voxline-media.so");
+        const std::filesystem::path mark = dir.path() / "module code ran";
         PtyOptions o;
         o.program = program.string();
         o.workDir = dir.path();
         o.terminal = TerminalKind::Kitty;
-        o.env = {{"VOXLINE_COM1", ""}, {"SDL_AUDIODRIVER", "dummy"}};
-        if (c.moduleOnSearchPath) o.env.push_back({"LD_LIBRARY_PATH", searched.path().string()});
+        o.env = {{"VOXLINE_COM1", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"VOXLINE_TEST_MARK", mark}};
+        if (c.realModuleOnSearchPath)
+            o.env.push_back({"LD_LIBRARY_PATH", searched.path().string()});
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
             << p.screen().dump();
         EXPECT_TRUE(p.waitForText("no sound device: cannot load voxline-media.so: ", waitMs))
             << p.screen().dump();
         EXPECT_TRUE(p.waitForText(c.reason, waitMs)) << p.screen().dump();
-        // A module of another build is opened to read its stamp; none other is.
-        if (c.module != foreign) {
-            EXPECT_FALSE(maps(mapsOf(p), "libSDL2"));
-        }
+        EXPECT_FALSE(maps(mapsOf(p), "libSDL2"));
+        EXPECT_FALSE(std::filesystem::exists(mark)) << "the module's start-up code ran";
         p.type("<enter>");
         ASSERT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
         p.type("<esc>");
@@ -166,6 +175,46 @@ TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
         p.type("<f10>");
         EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     }
+}
+
+// The module cut short under a running program (a package upgrade that writes it in place):
+// the next click runs its code on the sound's helper threads, which fault (SIGBUS). The main
+// thread saves the files and hands the terminal back before the process dies of the fault.
+TEST(MediaModule, AModuleCutShortUnderTheRunningProgramFaultsOnAHelperThreadAfterTheSave) {
+    TempDir dir, programDir;
+    writeFiles(dir.path(), "2");  // key clicks: the module is loaded at the first key
+    const std::filesystem::path program = programDir.path() / "voxline";
+    const std::filesystem::path module = programDir.path() / "voxline-media.so";
+    std::filesystem::copy_file(VOXLINE_BINARY, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(
+        std::filesystem::path(VOXLINE_BINARY).parent_path() / "voxline-media.so", module);
+    PtyOptions o;
+    o.program = program.string();
+    o.workDir = dir.path();
+    o.terminal = TerminalKind::Kitty;
+    o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    testing::put(dir.path() / "speech.txt", "");
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("q");
+    ASSERT_TRUE(p.waitForText("Q", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(maps(mapsOf(p), "voxline-media.so"));
+    // The click played and the program back in its wait for a key: no key follows, so the
+    // module's code runs next on the sound's threads only (the device let go after 3 s of
+    // silence); a key's click would run some of it on the main thread too.
+    p.readFor(1000);
+    std::filesystem::remove(dir.path() / "Word.dic");
+    std::filesystem::resize_file(module, 4096);
+    const auto status = p.waitExit(waitMs);
+    ASSERT_TRUE(status) << "still running" << p.screen().dump();
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGBUS) << *status;
+    EXPECT_EQ(testing::bytesOf(dir.path() / "Word.dic"), testing::crlfLines({"WINE", "wyne"}));
+    EXPECT_FALSE(p.screen().alternateScreen()) << "the terminal is not handed back";
+    EXPECT_TRUE(p.screen().kittyFlags().empty());
+    EXPECT_NE(p.output().find("VOXLINE ended after a crash of one of its parts (Bus error)"),
+              std::string::npos)
+        << p.output();
 }
 
 }  // namespace

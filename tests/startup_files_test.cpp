@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/line_file.hpp"
 #include "platform/stop_request.hpp"
 #include "support/headless.hpp"
+#include "support/scoped_env.hpp"
 #include "support/scratch_mount.hpp"
 
 namespace voxline {
@@ -367,32 +369,45 @@ TEST(StartupFiles, ClosingTheTerminalAtThePortQuestionAfterATimeoutKeepsTheQuest
 }
 
 TEST(StartupFiles, F10AgainInAFolderThatRefusesTheFilesSavesThemInTheRescueFolderAndEnds) {
-    Headless h;
-    h.writeStandardFiles("1");
-    testing::TempDir rescue;
-    h.session.rescueDir = rescue.path();
-    std::string failure;
-    h.type("hi<space>");
-    h.probe([&] {
-        // The macro file's name is taken by a folder that is not empty: it can never be replaced.
-        fs::remove(h.dir.path() / "Macro.Lst");
-        fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
-    });
-    h.type("<f10>");
-    h.probe([&] { failure = screenText(h); }).type("k");
-    h.type("<f10>");
-    ASSERT_EQ(h.run(), 0);
-    EXPECT_NE(failure.find("Could not save " + (h.dir.path() / "Macro.Lst").string()),
-              std::string::npos)
-        << failure;
-    EXPECT_NE(failure.find("press F10 again"), std::string::npos) << failure;
-    EXPECT_NE(failure.find("saved in " + rescue.path().string()), std::string::npos) << failure;
-    const std::vector<fs::path> saved = entriesOf(rescue.path());
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), crlfLines({"T", "the", "the"}));
-    EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
-    EXPECT_TRUE(fs::exists(saved[0] / "Voxline.cfg"));
-    EXPECT_EQ(h.session.exitStatus, 0);
+    // The three files, and with prediction on the file of the user's own words as a fourth.
+    for (const bool predicting : {false, true}) {
+        SCOPED_TRACE(predicting ? "prediction on" : "prediction off");
+        testing::ScopedEnv env("VOXLINE_PREDICT", predicting ? "1" : "0");
+        Headless h;
+        h.writeStandardFiles("1");
+        testing::TempDir rescue;
+        h.session.rescueDir = rescue.path();
+        std::string failure;
+        h.type("hi<space>");
+        h.probe([&] {
+            // The macro file's name is taken by a folder that is not empty: it can never be
+            // replaced.
+            fs::remove(h.dir.path() / "Macro.Lst");
+            fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+        });
+        h.type("<f10>");
+        h.probe([&] { failure = screenText(h); }).type("k");
+        h.type("<f10>");
+        ASSERT_EQ(h.run(), 0);
+        EXPECT_NE(failure.find("Could not save " + (h.dir.path() / "Macro.Lst").string()),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("press F10 again"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("saved in " + rescue.path().string()), std::string::npos) << failure;
+        const std::vector<fs::path> saved = entriesOf(rescue.path());
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(testing::bytesOf(saved[0] / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+        EXPECT_EQ(testing::bytesOf(saved[0] / "Word.dic"), crlfLines({"WINE", "wyne"}));
+        EXPECT_TRUE(fs::exists(saved[0] / "Voxline.cfg"));
+        EXPECT_EQ(fs::exists(saved[0] / "Predict.lm"), predicting);
+        // The files the message counts are the files the rescue saves.
+        EXPECT_EQ(entriesOf(saved[0]).size(), predicting ? 4u : 3u);
+        const std::string count = predicting ? "four" : "three";
+        EXPECT_NE(failure.find("if it still fails, the " + count + " files are then"),
+                  std::string::npos)
+            << failure;
+        EXPECT_EQ(h.session.exitStatus, 0);
+    }
 }
 
 TEST(StartupFiles, F10OnAFullOrReadOnlyDeviceSaysWhyKeepsEverythingAndSavesOnceItTakesFiles) {
@@ -500,6 +515,80 @@ TEST(StartupFiles, ARescueFolderThatTookNoFileIsRemoved) {
     EXPECT_NE(r.message.find("Word.dic, Macro.Lst and Voxline.cfg were saved nowhere"),
               std::string::npos)
         << r.message;
+}
+
+// With HOME unset the folder of rescues lies in a folder every user writes: a link or a folder
+// that another user planted under its name is never gone through, and what is rescued is the
+// user's alone, files 0600 in folders 0700.
+TEST(StartupFiles, TheRescueNeverGoesThroughWhatAnotherUserPlantedAndIsTheUsersAlone) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+    constexpr uid_t other = 65534;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& base, const fs::path& theirs)> plant;
+    };
+    const Case cases[] = {
+        {"nothing there yet", [](const fs::path&, const fs::path&) {}},
+        {"another user's link",
+         [](const fs::path& base, const fs::path& theirs) {
+             fs::create_symlink(theirs, base);
+             ASSERT_EQ(::lchown(base.c_str(), other, other), 0);
+         }},
+        {"another user's folder",
+         [](const fs::path& base, const fs::path&) {
+             fs::create_directory(base);
+             ASSERT_EQ(::chown(base.c_str(), other, other), 0);
+             ASSERT_EQ(::chmod(base.c_str(), 0777), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Headless h;
+        h.writeStandardFiles("1");
+        testing::TempDir tmp;  // as /tmp: every user writes it, the sticky bit on
+        ASSERT_EQ(::chmod(tmp.path().c_str(), 01777), 0);
+        const fs::path theirs = tmp.path() / "theirs";
+        fs::create_directory(theirs);
+        ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+        ASSERT_EQ(::chmod(theirs.c_str(), 0777), 0);
+        const fs::path base = tmp.path() / "voxline-rescue";
+        c.plant(base, theirs);
+        h.session.rescueDir = base;
+        h.type("hi<space>");
+        h.probe([&] {
+            fs::remove(h.dir.path() / "Macro.Lst");
+            fs::create_directories(h.dir.path() / "Macro.Lst" / "blocked");
+            throw TerminationRequested(SIGHUP);
+        });
+        EXPECT_EQ(h.run(), 0) << h.session.exitMessage;
+        EXPECT_TRUE(entriesOf(theirs).empty()) << "written into another user's folder";
+        // The one rescue folder, wherever it was made, and what it holds.
+        std::vector<fs::path> folders;
+        for (const fs::path& b : entriesOf(tmp.path())) {
+            struct stat st {};
+            if (b == theirs || ::lstat(b.c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+            for (const fs::path& d : entriesOf(b)) folders.push_back(d);
+        }
+        ASSERT_EQ(folders.size(), 1u) << h.session.exitMessage;
+        const fs::path& folder = folders[0];
+        EXPECT_NE(h.session.exitMessage.find("Saved in the rescue folder " + folder.string()),
+                  std::string::npos)
+            << h.session.exitMessage;
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        std::vector<std::string> names;
+        for (const fs::path& f : entriesOf(folder)) {
+            names.push_back(f.filename().string());
+            ASSERT_EQ(::lstat(f.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+            EXPECT_EQ(st.st_uid, ::geteuid()) << f;
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << f;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Macro.Lst", "Voxline.cfg", "Word.dic"}));
+        EXPECT_EQ(testing::bytesOf(folder / "Macro.Lst"), crlfLines({"T", "the", "the"}));
+    }
 }
 
 TEST(StartupFiles, TheStartRemovesTheTemporaryFilesOfAKilledSaveOnly) {

@@ -20,8 +20,11 @@
 #include <thread>
 
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
 #include "platform/stop_request.hpp"
 #include "platform/terminal/key_decoder.hpp"
+#include "support/helper_fault_probe.hpp"
+#include "support/test_files.hpp"
 #include "support/vt_screen.hpp"
 
 namespace voxline::terminal {
@@ -437,9 +440,10 @@ TEST(TerminalFrontEnd, ClosedTerminalEndsTheWait) {
 }
 
 TEST(TerminalFrontEnd, StopSignalsEndTheWaitAndTheHandlersAreGivenBack) {
-    // Every signal whose default would end the program quietly.
+    // Every signal whose default would end the program, as another process sends it (raise(3)
+    // sends it as tgkill(2) does).
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
-                    SIGPROF, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+                    SIGPROF, SIGIO, SIGPWR, SIGTRAP, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Legacy);
         TextScreen screen;
@@ -635,8 +639,10 @@ TEST(TerminalFrontEnd, JobControlStopHandsTheTerminalBackAndContinueTakesItAgain
     ::close(ready[1]);
 }
 
+// A crash, and SIGTRAP as the kernel raises it for a breakpoint: not the request that the same
+// signal sent by another process is.
 TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
-    for (int sig : {SIGSEGV, SIGABRT}) {
+    for (int sig : {SIGSEGV, SIGABRT, SIGTRAP}) {
         SCOPED_TRACE(strsignal(sig));
         FakeTerminal term(Answers::Kitty);
         const pid_t pid = term.forkChild();
@@ -644,7 +650,15 @@ TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
         if (pid == 0) {
             TextScreen screen;
             TerminalFrontEnd fe(screen, term.slave(), term.slave());
-            std::raise(sig);
+            if (sig == SIGTRAP) {
+#if defined(__x86_64__) || defined(__i386__)
+                asm volatile("int3");
+#elif defined(__aarch64__)
+                asm volatile("brk #0");
+#endif
+            } else {
+                std::raise(sig);
+            }
             ::_exit(0);  // not reached
         }
         int status = 0;
@@ -653,6 +667,47 @@ TEST(TerminalFrontEnd, CrashRestoresTheTerminalBeforeTheProcessDies) {
         ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
         expectInOrder(term.output(),
                       {"\x1b[?1049h", "\x1b[>11u", "\x1b[<u", "\x1b[?25h", "\x1b[?1049l"});
+        EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
+    }
+}
+
+// The main thread answers a helper thread's fault as a stop request: it saves (here, a file
+// written) and hands the terminal back, and the process then dies of the fault. Where the
+// main thread does not come, the faulting thread restores the terminal itself within its bound.
+TEST(TerminalFrontEnd, AFaultOnAHelperThreadIsAnsweredByTheMainThreadThenTheProcessDies) {
+    for (const bool mainThreadComes : {true, false}) {
+        SCOPED_TRACE(mainThreadComes ? "the main thread saves" : "the main thread is busy");
+        testing::TempDir dir;
+        const std::filesystem::path saved = dir.path() / "saved";
+        FakeTerminal term(Answers::Kitty);
+        const pid_t pid = term.forkChild();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            TextScreen screen;
+            TerminalFrontEnd fe(screen, term.slave(), term.slave());
+            testing::faultOnAHelperThread(dir.path());
+            if (!mainThreadComes) {
+                ::sleep(30);
+                ::_exit(6);
+            }
+            std::vector<KeyEvent> events;
+            try {
+                fe.waitEvents(events, 10000);
+                ::_exit(7);
+            } catch (const TerminationRequested& e) {
+                if (e.signal != SIGBUS) ::_exit(8);
+            }
+            std::ofstream(saved) << "saved";
+            fe.restore();
+            if (helperFault() == SIGBUS) endWithHelperFault(SIGBUS);
+            ::_exit(9);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+        EXPECT_EQ(std::filesystem::exists(saved), mainThreadComes);
+        ASSERT_TRUE(term.waitForOutput("\x1b[?1049l"));
+        expectInOrder(term.output(), {"\x1b[?1049h", "\x1b[>11u", "\x1b[<u", "\x1b[?1049l"});
         EXPECT_TRUE(sameTermios(current(term.slave()), term.original()));
     }
 }

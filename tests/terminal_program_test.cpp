@@ -85,6 +85,8 @@ TEST_F(TerminalProgram, EveryWayOutHandsTheTerminalBack) {
         {"SIGHUP", true, "", SIGHUP, false},
         {"SIGINT", true, "", SIGINT, false},
         {"SIGQUIT", true, "", SIGQUIT, false},
+        {"SIGTRAP sent by kill", true, "", SIGTRAP, false},
+        {"SIGSYS sent by kill", true, "", SIGSYS, false},
         {"a crash (SIGSEGV)", true, "", SIGSEGV, true},
     };
     for (TerminalKind kind : {TerminalKind::Kitty, TerminalKind::Legacy}) {
@@ -107,6 +109,8 @@ TEST_F(TerminalProgram, EveryWayOutHandsTheTerminalBack) {
             p.type("x");
             ASSERT_TRUE(p.waitForText(w.demo ? "Instant Talk Keys" : "Com port", 10000))
                 << p.screen().dump();
+            // What a way out that saves writes again.
+            if (w.demo && !w.byCrash) std::filesystem::remove(dir_ / "Word.dic");
             if (*w.keys) p.type(w.keys);
             if (w.signal) p.signal(w.signal);
             const auto status = p.waitExit(10000);
@@ -114,7 +118,10 @@ TEST_F(TerminalProgram, EveryWayOutHandsTheTerminalBack) {
             if (w.byCrash) {
                 EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == w.signal);
             } else {
-                EXPECT_TRUE(WIFEXITED(*status));
+                EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+                if (w.demo) {
+                    EXPECT_TRUE(std::filesystem::exists(dir_ / "Word.dic")) << "not saved";
+                }
             }
             expectHandedBack(p);
         }
@@ -194,14 +201,12 @@ void startDemoUnderDash(const std::filesystem::path& dir, TerminalKind kind,
     shell = std::make_unique<PtyProcess>(o);
     PtyProcess& p = *shell;
     ASSERT_TRUE(p.waitForText("shell> ", 10000)) << p.screen().dump();
-    p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) +
-            "\n");
+    p.write("sh -c 'echo $$ > voxline.pid; exec \"$0\" /S' " + std::string(VOXLINE_BINARY) + "\n");
     ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
     p.type("x");
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
     p.type("hi");
-    ASSERT_TRUE(
-        p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
+    ASSERT_TRUE(p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi "); }, 10000))
         << p.screen().dump();
 }
 
@@ -347,8 +352,7 @@ TEST_F(TerminalProgram, AContinueDuringTheHandBackForAStopLeavesTheProgramRunnin
     ASSERT_TRUE(p.readUntil(reentered, 10000)) << "the screen was never taken again:\n"
                                                << p.screen().dump();
     p.type("!");
-    ASSERT_TRUE(
-        p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi!"); }, 10000))
+    ASSERT_TRUE(p.readUntil([&] { return p.screen().screenRowText(1).starts_with("Hi!"); }, 10000))
         << "the program stayed stopped:\n"
         << p.screen().dump();
     p.type("<f10>");

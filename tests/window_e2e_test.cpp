@@ -160,7 +160,7 @@ TEST_F(WindowProgram, KeysFromXReachTheProgramAndTheCellsAndBorderAreDrawn) {
 // them, the real-time ones included.
 TEST_F(WindowProgram, AStopRequestWhileIdleSavesTheFiles) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                    SIGPWR, SIGRTMIN, SIGRTMAX}) {
+                    SIGPWR, SIGTRAP, SIGSYS, SIGRTMIN, SIGRTMAX}) {
         if (!program_) start();
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << strsignal(sig);
@@ -294,8 +294,9 @@ TEST_F(WindowProgram, ADisplayThatGoesAwaySavesTheFiles) {
 }
 
 // Another X client destroys the window, or kills the program's connection (xkill, xdotool
-// windowkill): the files are saved as when the display goes away.
-TEST_F(WindowProgram, AWindowDestroyedByAnotherClientSavesTheFiles) {
+// windowkill): the files are saved as when the display goes away, and the run ends with
+// status 0, since nothing was lost.
+TEST_F(WindowProgram, AWindowDestroyedByAnotherClientSavesTheFilesAndEndsWell) {
     for (const std::string way : {"destroyed", "killed"}) {
         if (!program_) start();
         ASSERT_TRUE(xdo("key Return"));
@@ -306,11 +307,13 @@ TEST_F(WindowProgram, AWindowDestroyedByAnotherClientSavesTheFiles) {
         else
             ASSERT_TRUE(xdo("windowkill " + window_));
         ASSERT_TRUE(xdo("key F1"));  // something to draw for the program, if it still runs
-        const auto status = waitForExit();
+        const std::optional<int> status = waitForExit();
         ASSERT_TRUE(status) << way << ": the program did not end without its window";
-        EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n")
-            << way << ", status " << *status << ", stderr:\n"
-            << testing::bytesOf(dir_.path() / "stderr.txt");
+        const std::string stderrText = testing::bytesOf(dir_.path() / "stderr.txt");
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << way << ": " << *status << ", stderr:\n"
+            << stderrText;
+        EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << way;
         program_.reset();
     }
 }

@@ -1,8 +1,13 @@
 // The console font: the PSF reader on real and damaged files, and every code page 437 code
 // shown by a glyph of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <fstream>
 #include <set>
 
@@ -156,6 +161,48 @@ TEST(ConsoleFont, TheInstalledFontShowsEveryCodePage437Code) {
         for (int y = 0; y < f.height(); ++y)
             for (int x = 0; x < f.width(); ++x) ink += f.pixel(m.glyph[code], x, y);
         EXPECT_GT(ink, 0) << "code " << code;
+    }
+}
+
+// VOXLINE_FONT may name anything: only a regular file is read. A FIFO is refused at once (no
+// wait for a writer that never comes), and so are a folder and a device; the load is run in a
+// child with a deadline and an address-space limit, so that a load that hangs or grows fails
+// the test instead of holding it or taking the machine.
+TEST(PsfFont, OnlyARegularFileIsReadAndNothingWaits) {
+    testing::TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "font.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& p : {fifo, dir.path(), std::filesystem::path("/dev/zero"),
+                                           std::filesystem::path("/dev/tty")}) {
+        SCOPED_TRACE(p.string());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A bound that fails grows memory: the child may map 64 MiB more than it has.
+            std::ifstream statm("/proc/self/statm");
+            rlim_t pages = 0;
+            statm >> pages;
+            const rlim_t cap = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+            const rlimit limit{cap, cap};
+            ::setrlimit(RLIMIT_AS, &limit);
+            try {
+                PsfFont::load(p);
+            } catch (const VoxlineError& e) {
+                ::_exit(std::string(e.what()).find("it is not a regular file") == std::string::npos
+                            ? 2
+                            : 0);
+            }
+            ::_exit(1);
+        }
+        int status = -1;
+        for (int i = 0; i < 500 && ::waitpid(child, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+        if (::waitpid(child, &status, WNOHANG) == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the load did not return within 5 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 

@@ -2,16 +2,23 @@
 // table, and the same events pushed through SDL's queue into a real window (SDL's dummy video
 // driver) and on into the keyboard model.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/window/sdl_key_translator.hpp"
 #include "platform/window/window_front_end.hpp"
 #include "platform/window/window_speaker.hpp"
+#include "support/helper_fault_probe.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline::window {
 namespace {
@@ -379,6 +386,35 @@ TEST_F(DummyWindow, TheKeyboardSeesModifiersAloneAndTypomaticOffDropsTheRepeats)
     EXPECT_EQ(kb.readKey(), "o");
     kb.waitKeyRelease(true);
     EXPECT_EQ(kb.readKey(), "");
+}
+
+// A fault on a helper thread comes to the window as a stop request: the main thread saves
+// (here, a file written), closes the window and then the process dies of the fault.
+TEST(WindowFrontEnd, AFaultOnAHelperThreadIsAStopRequestThenTheProcessDies) {
+    testing::TempDir dir;
+    const std::filesystem::path saved = dir.path() / "saved";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        TextScreen screen;
+        WindowFrontEnd fe(screen);
+        testing::faultOnAHelperThread(dir.path());
+        std::vector<KeyEvent> events;
+        try {
+            for (int i = 0; i < 100; ++i) fe.waitEvents(events, 100);
+            ::_exit(7);
+        } catch (const TerminationRequested&) {
+        }
+        std::ofstream(saved) << "saved";
+        fe.restore();
+        if (helperFault() == SIGBUS) endWithHelperFault(SIGBUS);
+        ::_exit(9);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) << "status " << status;
+    EXPECT_TRUE(std::filesystem::exists(saved));
 }
 
 }  // namespace

@@ -10,15 +10,22 @@ namespace voxline {
 bool claimDataFolder(Session& s) {
     // A session run again keeps the folder it holds.
     if (!s.folderLock.isAt(s.io.dataDir)) s.folderLock = FolderLock(s.io.dataDir);
-    if (s.folderLock.state() != FolderLock::State::HeldElsewhere) return true;
+    const FolderLock::State state = s.folderLock.state();
+    // A file system without locks can only be used unlocked.
+    if (state == FolderLock::State::Held || state == FolderLock::State::NoLocks) return true;
     // Two copies in one folder would each save what they have, and the last to end would wipe
-    // out what the other added.
+    // out what the other added; a folder that cannot be locked cannot keep a second copy out.
+    constexpr const char* twoCopies =
+        "Two copies in one folder would save over each other's words and macros, so this copy "
+        "ends without reading or changing any file there. ";
     const std::string notice =
-        "VOXLINE is already running in the folder " + dataFolderName(s) + ", as " +
-        s.folderLock.holder() +
-        ". Two copies in one folder would save over each other's words and macros, so this copy "
-        "ends without reading or changing any file there. Go back to the copy that is running, "
-        "or end it with F10 and start again.";
+        state == FolderLock::State::HeldElsewhere
+            ? "VOXLINE is already running in the folder " + dataFolderName(s) + ", as " +
+                  s.folderLock.holder() + ". " + twoCopies +
+                  "Go back to the copy that is running, or end it with F10 and start again."
+            : "VOXLINE cannot lock the folder " + dataFolderName(s) + " (" + s.folderLock.reason() +
+                  "), so it cannot keep a second copy out of it. " + twoCopies +
+                  "Let the folder be read as well as written, or start in another.";
     s.exitStatus = 1;
     s.exitMessage = notice + "\n";
     showFileNotices(s, {notice}, "Press any key to end");

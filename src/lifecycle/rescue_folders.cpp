@@ -2,10 +2,12 @@
 // debris of a killed rescue removed at the next start.
 #include "lifecycle/rescue_folders.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
@@ -41,24 +43,57 @@ bool isRescueName(std::string_view name) {
     return name.size() == 15 || (name[15] == '-' && allDigits(name.substr(16)));
 }
 
+// Whether base is a folder of this user's own that no one else may write, reached without a
+// link: the rescue never goes through a link or into a folder that another user could have
+// planted (with HOME unset, base lies in a folder every user writes).
+bool ownPrivateFolder(const fs::path& base) {
+    const int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool own = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+    ::close(fd);
+    return own;
+}
+
+// base made if missing (its own parents with it), mode 0700. A base that is a link or not the
+// user's own alone is left alone, and a new private folder beside it, "<base>-XXXXXX", takes
+// its place.
+fs::path rescueBase(const fs::path& base) {
+    std::error_code ec;
+    if (base.has_parent_path()) fs::create_directories(base.parent_path(), ec);
+    if (ec) throw FileWriteError(base.string(), ec.message());
+    if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+        throw FileWriteError(base.string(), std::generic_category().message(errno));
+    if (ownPrivateFolder(base)) return base;
+    std::string name = base.string();
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name += "-XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr)
+        throw FileWriteError(base.string(), std::generic_category().message(errno));
+    return name;
+}
+
 }  // namespace
 
 RescueFolder newRescueFolder(const fs::path& base) {
     const std::string stamp = stampNow();
+    fs::path home = rescueBase(base);
     for (int n = 1; n <= rescueNames; ++n) {
-        std::error_code ec;
-        fs::create_directories(base, ec);
-        if (ec) throw FileWriteError(base.string(), ec.message());
-        const fs::path dir = base / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
-        if (::mkdir(dir.c_str(), 0755) != 0) {
+        const fs::path dir = home / (n == 1 ? stamp : stamp + "-" + std::to_string(n));
+        // The user's alone: the files saved into it are the user's words.
+        if (::mkdir(dir.c_str(), 0700) != 0) {
             // Taken by an earlier rescue, or base was removed by a clean-up meanwhile: the next
             // name, with base made again.
-            if (errno == EEXIST || errno == ENOENT) continue;
-            throw FileWriteError(dir.string(), std::generic_category().message(errno));
+            const int err = errno;
+            if (err == ENOENT) home = rescueBase(base);
+            if (err == EEXIST || err == ENOENT) continue;
+            throw FileWriteError(dir.string(), std::generic_category().message(err));
         }
         FolderLock lock(dir);
         // A clean-up may have taken or removed the empty folder between its making and the lock.
-        if (lock.held() && lock.isAt(dir)) return {dir, std::move(lock)};
+        // On a file system without locks no clean-up takes a folder, so the new one serves.
+        if ((lock.held() && lock.isAt(dir)) || lock.state() == FolderLock::State::NoLocks)
+            return {dir, home, std::move(lock)};
     }
     throw FileWriteError(base.string(), "a thousand rescue folders are in the way");
 }

@@ -9,10 +9,13 @@
 
 namespace voxline {
 
-// A new, empty rescue folder under base, locked so that the start-up clean-up of another copy
-// leaves it alone while the files are written into it. Throws FileWriteError.
+// A new, empty rescue folder under base, mode 0700, locked so that the start-up clean-up of
+// another copy leaves it alone while the files are written into it. A base that is a link, or
+// that is not the user's own alone, is never gone through: a new private folder beside it,
+// named "<base>-XXXXXX", serves in its place. Throws FileWriteError.
 struct RescueFolder {
     std::filesystem::path path;
+    std::filesystem::path base;  // the folder it was made in: base, or the one in its place
     FolderLock lock;
 };
 RescueFolder newRescueFolder(const std::filesystem::path& base);

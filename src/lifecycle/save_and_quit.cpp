@@ -1,5 +1,6 @@
 #include "lifecycle/save_and_quit.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One of the three files, and how it is written into a given folder.
+// One of the files of the run, and how it is written into a given folder.
 struct SavedFile {
     const char* name;
     std::function<void(const fs::path&)> write;
@@ -86,6 +87,8 @@ std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files)
     for (const SavedFile& f : files) {
         try {
             f.write(dir / f.name);
+            // The user's words, in a folder outside the data folder: the user's alone.
+            ::chmod((dir / f.name).c_str(), 0600);
             rescued.push_back(f.name);
         } catch (const FileWriteError& e) {
             s.exitMessage += std::string("Could not save ") + f.name + " in the rescue folder " +
@@ -96,13 +99,22 @@ std::vector<std::string> rescue(Session& s, const std::vector<SavedFile>& files)
         // No empty folder is left behind: neither the new one nor, when it was the only one,
         // the folder of rescues.
         ::rmdir(dir.c_str());
-        ::rmdir(s.rescueDir.c_str());
+        ::rmdir(folder.base.c_str());
     }
     if (!rescued.empty()) {
         s.exitMessage += "Saved in the rescue folder " + absoluteName(dir) + ": " +
                          joined(rescued) + ". Copy them back into " + dataFolderName(s) + ".\n";
     }
     return rescued;
+}
+
+// "the four files are", counted from what the run saves; "the file is" for one.
+std::string theFilesAre(std::size_t count) {
+    static constexpr const char* words[] = {"no",  "one",   "two",   "three", "four", "five",
+                                            "six", "seven", "eight", "nine",  "ten"};
+    if (count == 1) return "the file is";
+    const std::string number = count < std::size(words) ? words[count] : std::to_string(count);
+    return "the " + number + " files are";
 }
 
 void showSaveFailure(Session& s, const std::vector<std::string>& failures) {
@@ -118,7 +130,8 @@ void showSaveFailure(Session& s, const std::vector<std::string>& failures) {
     }
     scr.write("Nothing is lost: the lists are still here, and the files on disk are whole.");
     scr.lineEnd();
-    scr.write("Fix the folder and press F10 again; if it still fails, the three files are then");
+    scr.write("Fix the folder and press F10 again; if it still fails, " +
+              theFilesAre(filesToSave(s).size()) + " then");
     scr.lineEnd();
     scr.write("saved in " + absoluteName(s.rescueDir).substr(0, 60) + " and the program ends.");
     scr.lineEnd();

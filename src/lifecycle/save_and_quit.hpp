@@ -1,5 +1,5 @@
 #pragma once
-// Writing the three files at the end of the run.
+// Writing the files of the run at its end.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ SaveOutcome writeAllFiles(Session& s);
 
 // F10: writes the files and ends the program. When a file cannot be written the user is told
 // which and why, nothing is lost, and the talk screen comes back; F10 again tries once more and,
-// if the folder still refuses, saves the three files in the rescue folder and ends.
+// if the folder still refuses, saves the files in the rescue folder and ends.
 Entry saveAndQuit(Session& s);
 
 // The save of a program that must end: as F10, without questions. Files its folder cannot take

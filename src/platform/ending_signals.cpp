@@ -5,8 +5,8 @@
 namespace voxline {
 
 std::vector<int> endingSignals() {
-    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM,
-                             SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+    std::vector<int> sigs = {SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGTRAP, SIGSYS};
 #ifdef SIGSTKFLT
     sigs.push_back(SIGSTKFLT);
 #endif

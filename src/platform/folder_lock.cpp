@@ -77,7 +77,9 @@ FolderLock::FolderLock(const std::filesystem::path& dir) {
         state_ = State::HeldElsewhere;
         holder_ = lockHolder(fd_);
     } else {
-        state_ = State::Unavailable;
+        // What flock(2) says on a file system that has no locks to give.
+        const bool noLocks = err == ENOLCK || err == EOPNOTSUPP || err == ENOSYS || err == EINVAL;
+        state_ = noLocks ? State::NoLocks : State::Unavailable;
         reason_ = std::generic_category().message(err);
     }
     ::close(fd_);

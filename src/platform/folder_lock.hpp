@@ -14,8 +14,9 @@ class FolderLock {
         None,           // nothing asked for (a default-made lock)
         Held,           // this object holds the folder
         HeldElsewhere,  // another process, or another lock of this one, holds it
-        Unavailable,    // the folder cannot be opened or locked (gone, or a file system without
-                        // locks)
+        NoLocks,        // the folder's file system takes no locks: it can only be used unlocked
+        Unavailable,    // the folder cannot be opened or locked for another reason (gone, or
+                        // one the user may write but not read)
     };
 
     FolderLock() = default;
@@ -32,7 +33,7 @@ class FolderLock {
     // Who holds the folder when state() is HeldElsewhere, in words for the user:
     // "process 4711 (voxline)", or "another process" when the system does not say.
     const std::string& holder() const { return holder_; }
-    // Why the folder could not be locked when state() is Unavailable.
+    // Why the folder could not be locked when state() is NoLocks or Unavailable.
     const std::string& reason() const { return reason_; }
 
     // True while this object holds the folder that is at dir now: false once that folder was

@@ -284,20 +284,6 @@ std::optional<pid_t> childOf(pid_t pid, int timeoutMs) {
     }
 }
 
-bool processStopped(pid_t pid, int timeoutMs) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        // The state follows the command's name in parentheses, which may hold blanks.
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), {});
-        const std::size_t close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
-            return true;
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 std::optional<pid_t> ConsoleProgram::programPid(int timeoutMs) const {
     return childOf(pid_, timeoutMs);
 }
@@ -317,18 +303,34 @@ std::optional<int> ConsoleProgram::waitExit(int timeoutMs) {
     }
 }
 
-bool processGone(pid_t pid, int timeoutMs) {
+namespace {
+
+// The state letter of /proc/<pid>/stat, or 0 when the process is gone.
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+bool waitForState(pid_t pid, int timeoutMs, bool (*reached)(char)) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(in, line)) return true;
-        const std::size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
+        if (reached(processState(pid))) return true;
         if (Clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+}  // namespace
+
+bool processGone(pid_t pid, int timeoutMs) {
+    return waitForState(pid, timeoutMs, [](char s) { return s == 0 || s == 'Z'; });
+}
+
+bool processStopped(pid_t pid, int timeoutMs) {
+    return waitForState(pid, timeoutMs, [](char s) { return s == 'T'; });
 }
 
 }  // namespace voxline::testing

@@ -104,10 +104,9 @@ class ConsoleProgram {
 // The first child of the process, once it is there; nothing after timeoutMs.
 std::optional<pid_t> childOf(pid_t pid, int timeoutMs);
 
-// True when the process is stopped by a signal, within timeoutMs.
-bool processStopped(pid_t pid, int timeoutMs);
-
 // True when the process with this pid is gone (or a zombie), within timeoutMs.
 bool processGone(pid_t pid, int timeoutMs);
+// True when the process with this pid is stopped, within timeoutMs.
+bool processStopped(pid_t pid, int timeoutMs);
 
 }  // namespace voxline::testing

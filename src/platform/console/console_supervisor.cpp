@@ -1,7 +1,6 @@
 #include "platform/console/console_supervisor.hpp"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/best_effort_write.hpp"
 #include "platform/console/console_device.hpp"
 #include "platform/ending_signals.hpp"
+#include "platform/parent_watch.hpp"
 
 namespace voxline::console {
 
@@ -26,7 +26,11 @@ volatile sig_atomic_t programPid = 0;
 // waits for it.
 void forward(int sig) {
     const int savedErrno = errno;
-    if (programPid > 0) ::kill(programPid, sig);
+    if (programPid > 0) {
+        ::kill(programPid, sig);
+        // A stopped program would keep the signal pending, and the parent would wait for ever.
+        ::kill(programPid, SIGCONT);
+    }
     errno = savedErrno;
 }
 
@@ -94,8 +98,10 @@ void superviseConsole() {
     }
     if (pid > 0) supervise(pid, *fd, *mode, saved);
     ::close(*fd);
-    // A parent that is gone hangs the program up; one that went before this line was seen too.
-    ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    // A parent that is gone hangs the program up, also a program stopped at that moment: the
+    // kernel's SIGCONT wakes it, and the front-end's signals take it as the hang-up. One that
+    // went before this line ends the program at once; nothing has been read yet.
+    watchParent(parent);
     if (::getppid() != parent) ::raise(SIGHUP);
 }
 

@@ -3,8 +3,9 @@
 // whose keyboard is left in medium-raw mode cannot be used without a second machine, and a
 // program killed with SIGKILL restores nothing; so the parent, which does nothing else, gives
 // the keyboard mode and the termios settings back however the program ended. Killed itself,
-// it takes the program with it (a hang-up, which saves and ends), so that the login shell never
-// shares the console with a program still running.
+// it takes the program with it (a hang-up, which saves and ends and gives the keyboard back, a
+// stopped program woken for it), so that the login shell never shares the console with a
+// program still running.
 namespace voxline::console {
 
 // True when the program is to run on the console front-end: VOXLINE_UI=console, or no

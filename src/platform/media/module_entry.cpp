@@ -8,6 +8,7 @@
 #include "platform/audio/pulse_sound_device.hpp"
 #include "platform/audio/sdl_sound_device.hpp"
 #include "platform/media/media_table.hpp"
+#include "platform/media/module_build_note.hpp"
 #include "platform/media/presage_predictor.hpp"
 #include "platform/voice/espeak_engine.hpp"
 #include "platform/voice/flite_engine.hpp"
@@ -29,9 +30,13 @@ std::unique_ptr<audio::SoundDevice> sdlSoundDevice(audio::FillSamples fill) {
     return std::make_unique<audio::SdlSoundDevice>(std::move(fill));
 }
 
-bool soundDeviceLeftBehind() { return audio::SdlSoundDevice::deviceLeftBehind(); }
+bool soundDeviceLeftBehind() {
+    return audio::SdlSoundDevice::deviceLeftBehind();
+}
 
-void soundThreadEnds() { SDL_TLSCleanup(); }
+void soundThreadEnds() {
+    SDL_TLSCleanup();
+}
 
 std::unique_ptr<voice::SynthesisEngine> synthesisEngine(voice::VoiceEngine engine) {
     switch (engine) {
@@ -95,6 +100,14 @@ const MediaTable table{
 
 }  // namespace
 
+// The stamp again, where the program reads it from the file before mapping it.
+[[gnu::used, gnu::section(".note.voxline"),
+  gnu::aligned(4)]] const BuildNote<sizeof VOXLINE_MEDIA_BUILD>
+    buildNote{sizeof buildNoteName, sizeof VOXLINE_MEDIA_BUILD, buildNoteType, "VOXLINE",
+              VOXLINE_MEDIA_BUILD};
+
 }  // namespace voxline::media
 
-extern "C" const voxline::media::MediaTable* voxline_media_table() { return &voxline::media::table; }
+extern "C" const voxline::media::MediaTable* voxline_media_table() {
+    return &voxline::media::table;
+}

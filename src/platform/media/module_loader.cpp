@@ -3,6 +3,7 @@
 // location of /proc/self/exe: neither the environment nor the current folder can choose the
 // code that runs.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "platform/media/media_table.hpp"
+#include "platform/media/module_file.hpp"
 
 namespace voxline::media {
 
@@ -28,14 +30,23 @@ std::filesystem::path programFolder() {
 }
 
 const MediaTable* load(const std::filesystem::path& file, std::string& why) {
+    std::string refused;
+    const int fd = openModuleFile(file.string(), mediaBuild, refused);
+    if (fd < 0) {
+        why = std::string("cannot load ") + moduleName + ": " + refused;
+        return nullptr;
+    }
+    // Mapped through the descriptor checked, so that the file cannot be swapped in between.
     // Never closed: the objects it made live as long as the process.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string checked = "/proc/self/fd/" + std::to_string(fd);
+    void* handle = dlopen(checked.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(fd);
     if (handle == nullptr) {
         // The loader's words name the file with its whole path: the name alone keeps them
         // short enough for a row of the screen.
         const char* e = dlerror();
         std::string said = e ? e : "";
-        const std::string path = file.string() + ": ";
+        const std::string path = checked + ": ";
         if (said.compare(0, path.size(), path) == 0) said.erase(0, path.size());
         why = std::string("cannot load ") + moduleName + ": " + said;
         return nullptr;
@@ -70,6 +81,8 @@ const MediaTable* mediaTable(std::string& why) {
     return t;
 }
 
-bool mediaLoaded() { return loaded.load(std::memory_order_acquire) != nullptr; }
+bool mediaLoaded() {
+    return loaded.load(std::memory_order_acquire) != nullptr;
+}
 
 }  // namespace voxline::media

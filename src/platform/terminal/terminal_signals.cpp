@@ -14,6 +14,8 @@
 
 #include "platform/ending_signals.hpp"
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
+#include "platform/parent_watch.hpp"
 #include "platform/stop_request.hpp"
 
 namespace voxline::terminal {
@@ -34,6 +36,15 @@ struct EmergencyRestore {
 };
 EmergencyRestore emergency;
 
+void noteHangUp() {
+    const int fd = pipeWriteFd;
+    if (fd >= 0) {
+        const unsigned char b = SIGHUP;
+        [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+    }
+    noteStopRequest(SIGHUP);
+}
+
 void onRequest(int sig) {
     const int savedErrno = errno;
     const int fd = pipeWriteFd;
@@ -44,6 +55,8 @@ void onRequest(int sig) {
     // A long load waits for no input, so it looks at this note instead of the pipe. Job
     // control and resizes are no requests to stop.
     if (sig != SIGWINCH && sig != SIGTSTP && sig != SIGCONT) noteStopRequest(sig);
+    // The kernel's word that the parent watched is gone: a hang-up.
+    if (sig == SIGCONT && parentGone()) noteHangUp();
     errno = savedErrno;
 }
 
@@ -64,7 +77,33 @@ void onFatal(int sig) {
     ::raise(sig);  // delivered with the default action once this handler returns
 }
 
-constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// A fault the kernel raised on a helper thread is asked of the main thread as a request to
+// end, which saves and hands the terminal back and then ends the process of this signal; the
+// thread waits here meanwhile. Any other crash, or one the main thread does not come for,
+// restores the terminal at once and dies.
+void onCrash(int sig, siginfo_t* info, void*) {
+    const int fd = pipeWriteFd;
+    if (info != nullptr && info->si_code > 0 && fd >= 0 && !onMainThread() &&
+        noteHelperFault(sig)) {
+        const unsigned char b = static_cast<unsigned char>(sig);
+        [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
+        noteStopRequest(sig);
+        awaitTheMainThread();
+    }
+    onFatal(sig);
+}
+
+// A request, or for SIGTRAP and SIGSYS raised by the kernel (si_code above 0: a breakpoint, a
+// system call refused) the crash they tell of; kill(2) and its kin send codes of 0 and below.
+void onRequestOrTrap(int sig, siginfo_t* info, void*) {
+    if ((sig == SIGTRAP || sig == SIGSYS) && info != nullptr && info->si_code > 0) {
+        onFatal(sig);
+        return;
+    }
+    onRequest(sig);
+}
 
 // The signals that end the program, and those that stop or continue it or tell of a resize:
 // all of them are answered by the program's own loop.
@@ -74,17 +113,22 @@ std::vector<int> requestSignals() {
     return sigs;
 }
 
-// Installs the handler unless the signal was ignored when the program started; keeps what was
-// there before.
-void install(int sig, void (*handler)(int), std::vector<std::pair<int, struct sigaction>>& old) {
+// Installs sa unless the signal was ignored when the program started; keeps what was there
+// before.
+void install(int sig, struct sigaction sa, std::vector<std::pair<int, struct sigaction>>& old) {
     struct sigaction before {};
     if (::sigaction(sig, nullptr, &before) != 0) return;
     if (before.sa_handler == SIG_IGN && sig != SIGCONT && sig != SIGWINCH) return;
-    struct sigaction sa {};
-    sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags |= SA_RESTART;
     if (::sigaction(sig, &sa, nullptr) == 0) old.emplace_back(sig, before);
+}
+
+struct sigaction handledBy(void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction sa {};
+    sa.sa_sigaction = handler;
+    sa.sa_flags = SA_SIGINFO;
+    return sa;
 }
 
 }  // namespace
@@ -97,9 +141,11 @@ TerminalSignals::TerminalSignals() {
     readFd_ = fds[0];
     writeFd_ = fds[1];
     pipeWriteFd = writeFd_;
-    for (int sig : requestSignals()) install(sig, onRequest, old_);
-    for (int sig : crashSignals) install(sig, onFatal, old_);
+    for (int sig : requestSignals()) install(sig, handledBy(onRequestOrTrap), old_);
+    for (int sig : crashSignals) install(sig, handledBy(onCrash), old_);
     installed_ = true;
+    // A parent that went before the handlers were there.
+    if (parentGone()) noteHangUp();
 }
 
 TerminalSignals::~TerminalSignals() {

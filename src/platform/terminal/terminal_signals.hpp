@@ -15,8 +15,9 @@ class TerminalSignals {
   public:
     // Catches into the pipe every signal whose default would end the program (SIGTERM, SIGINT,
     // SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, the real-time signals and the other
-    // quiet ones), the job-control signals SIGTSTP and SIGCONT, and SIGWINCH; the crash signals
-    // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) get the emergency restore.
+    // quiet ones, SIGTRAP and SIGSYS as another process sends them), the job-control signals
+    // SIGTSTP and SIGCONT, and SIGWINCH; the crash signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE,
+    // SIGILL, and SIGTRAP and SIGSYS raised by the kernel) get the emergency restore.
     // A signal ignored when the program started (nohup, a shell without job control) stays
     // ignored, and so do SIGXFSZ, which makes a save fail instead of ending the program, and
     // SIGPIPE, which makes a write to a vanished reader fail with EPIPE.

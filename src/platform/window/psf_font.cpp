@@ -1,9 +1,13 @@
 #include "platform/window/psf_font.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iterator>
 
 #include "platform/cp437.hpp"
@@ -164,16 +168,46 @@ PsfFont PsfFont::parse(std::string_view b) {
     return f;
 }
 
-PsfFont PsfFont::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw VoxlineError("cannot open the console font " + path.string());
+namespace {
+
+// The bytes of a regular file of at most PsfFont::maxFileBytes. Anything else under the name
+// (a FIFO that would hold the start until a writer came, a device without end) is refused
+// before it is opened, and once more as opened.
+std::string regularFileBytes(const std::filesystem::path& path) {
+    const auto refuse = [&path](const std::string& why) {
+        return VoxlineError("cannot open the console font " + path.string() + ": " + why);
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw refuse("it is not a regular file");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throw refuse(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw refuse("it is not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > PsfFont::maxFileBytes)
+        throw VoxlineError("the console font " + path.string() + " is too large");
     std::string bytes;
     char buf[16384];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (bytes.size() > maxFileBytes)
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw refuse(std::strerror(errno));
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+        // A file that grows while it is read.
+        if (bytes.size() > PsfFont::maxFileBytes)
             throw VoxlineError("the console font " + path.string() + " is too large");
     }
+    return bytes;
+}
+
+}  // namespace
+
+PsfFont PsfFont::load(const std::filesystem::path& path) {
+    std::string bytes = regularFileBytes(path);
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
         static_cast<unsigned char>(bytes[1]) == 0x8b)
         bytes = inflateGzip(bytes);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/errors.hpp"
+#include "platform/helper_fault.hpp"
 #include "platform/window/stop_signals.hpp"
 
 namespace voxline::window {
@@ -39,11 +40,10 @@ bool windowLost = false;
 XErrorHandler earlierErrorHandler = nullptr;
 
 int onXError(Display* d, XErrorEvent* e) {
-    // A window destroyed meanwhile is a bad window to most requests and a bad drawable to
-    // those that take any drawable (GetGeometry): Xlib's own handler would end the process
-    // there, before the files are saved.
-    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable;
-    if (gone && ownWindow != 0 && e->resourceid == ownWindow) {
+    // A request that names the window as a window, or as a drawable (the renderer asking its
+    // size, drawing in it): either way the window is gone.
+    const bool aboutTheWindow = e->error_code == BadWindow || e->error_code == BadDrawable;
+    if (aboutTheWindow && ownWindow != 0 && e->resourceid == ownWindow) {
         windowLost = true;
         return 0;
     }
@@ -66,6 +66,11 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
     // Nearest-neighbour scaling keeps the glyph pixels square and sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Before SDL's video starts: SDL puts back, as it closes, the handler it found. The errors
+    // about a window that another client destroyed come in as late as that closing (SDL's
+    // second connection flushes a wake-up sent to the window as it closes), and Xlib's own
+    // handler would end the process with status 1 after a run that saved everything.
+    if (earlierErrorHandler == nullptr) earlierErrorHandler = XSetErrorHandler(onXError);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         restoreSignalMask(oldMask);
         sdlFailure("no display for a window");
@@ -105,7 +110,6 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         if (x11 && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
             ownWindow = wm.info.x11.window;
             windowLost = false;
-            earlierErrorHandler = XSetErrorHandler(onXError);
             capsLock_ = std::make_unique<XCapsLock>(wm.info.x11.display);
             // A window manager's grab of the keyboard (Alt+Tab) shows only in X's own events.
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -120,6 +124,9 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         SDL_StartTextInput();
         startStopSignalThread();
         setStopEventsOn(true);
+        // A crash on a helper thread comes to the signal thread as a stop request: the files
+        // are saved before the process dies of it.
+        askHelperFaultsBySignal(SIGTERM);
     } catch (...) {
         restore();
         restoreSignalMask(oldMask);
