@@ -1,7 +1,6 @@
-# What `cmake --install` puts in place and what `cpack -G DEB` packs: the program and its media
-# module, its manual
-# page, the desktop entry with its icon and the copyright file. scripts/package builds the
-# package from a Release build of its own.
+# What `cmake --install` puts in place, and so what the Debian package (debian/, built by
+# scripts/package) holds: the program and its media module, its manual page, the desktop entry
+# with its icon, the AppStream metainfo, the copyright file and the changelog.
 include(GNUInstallDirs)
 
 install(TARGETS voxline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -9,7 +8,8 @@ install(TARGETS voxline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS voxline-media LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/voxline)
 install(FILES data/voxline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/voxline.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES data/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES data/voxline.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The manual page and the changelog are installed compressed, without a time stamp, so that two
 # builds give the same bytes.
@@ -24,32 +24,5 @@ function(voxline_install_compressed source destination)
   install(FILES ${packed} DESTINATION ${destination})
 endfunction()
 voxline_install_compressed(${CMAKE_SOURCE_DIR}/data/voxline.1 ${CMAKE_INSTALL_MANDIR}/man1)
-voxline_install_compressed(${CMAKE_SOURCE_DIR}/data/changelog ${CMAKE_INSTALL_DOCDIR})
+voxline_install_compressed(${CMAKE_SOURCE_DIR}/debian/changelog ${CMAKE_INSTALL_DOCDIR})
 
-set(VOXLINE_PACKAGE_MAINTAINER "VOXLINE developers <voxline@example.org>" CACHE STRING
-  "The Maintainer field of the Debian package")
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME voxline)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "${VOXLINE_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the program and its module link are found by dpkg-shlibdeps; the window's VGA font comes from
-# console-data.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")
-# Word prediction's English n-gram data; without it only the user's own words are suggested.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpresage-data")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "typing-to-speech aid for a person who cannot speak")
-set(CPACK_PACKAGE_DESCRIPTION "Type a line and press ENTER: VOXLINE speaks it at once, with the built-in
-voice (espeak-ng) through the sound card or with a hardware speech
-synthesizer on a serial port.
-
-Abbreviations expand into phrases, corrected words are sent in the spelling
-the synthesizer pronounces well, the keys F2 to F8 speak prepared phrases,
-numbers are turned into words, and a memo keeps a line for later. It runs in
-a terminal or in a window of its own, and can be used with one hand.")
-include(CPack)

@@ -1,5 +1,7 @@
 // Picks the front-end, builds the session and runs it; the terminal is handed back on every way
 // out before any message is printed.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +23,31 @@
 #include "platform/front_end_choice.hpp"
 #include "platform/helper_fault.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/media/media_table.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
 #include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
+#include "platform/text_wrap.hpp"
+#include "platform/threads_left_behind.hpp"
 #include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "platform/voice_list.hpp"
+
+namespace {
+// A start from the desktop's menu has no terminal: a failure before the program's window is up
+// is shown in a box of the desktop's as well, where one can be shown.
+void tellDesktop(const voxline::CommandLine& commandLine, const std::string& text) {
+    using namespace voxline;
+    if (commandLine.folder != FolderChoice::Desktop || !displayNamed() ||
+        ::isatty(STDERR_FILENO) == 1)
+        return;
+    std::string why;
+    if (const media::MediaTable* media = media::mediaTable(why)) media->showMessageBox(text);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace voxline;
@@ -50,18 +68,19 @@ int main(int argc, char** argv) {
             const VoiceList voices = listVoices();
             for (const std::string& v : voices.names) std::printf("%s\n", v.c_str());
             for (const std::string& n : voices.notes)
-                std::fprintf(stderr, "voxline: %s\n", n.c_str());
+                writeWrapped(STDERR_FILENO, "voxline: " + n + "\n");
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         case CommandLine::Action::Refuse:
-            std::fprintf(stderr, "voxline: %s\n", commandLine.problem.c_str());
+            writeWrapped(STDERR_FILENO, "voxline: " + commandLine.problem + "\n");
             return 2;
         case CommandLine::Action::Run:
             break;
     }
     const DataFolder dataFolder = chooseDataFolder(commandLine);
     if (!dataFolder.problem.empty()) {
-        std::fprintf(stderr, "voxline: %s\n", dataFolder.problem.c_str());
+        writeWrapped(STDERR_FILENO, "voxline: " + dataFolder.problem + "\n");
+        tellDesktop(commandLine, "VOXLINE could not start: " + dataFolder.problem);
         return commandLine.folder == FolderChoice::Given ? 2 : 1;
     }
     // A file-size limit must make a save fail with a message, not kill the program.
@@ -73,6 +92,7 @@ int main(int argc, char** argv) {
     QuietStderr quietStderr;
     int status = 0;
     std::string message;
+    bool couldNotRun = false;
     try {
         TextScreen screen;
         // The terminal, or a window where the terminal cannot report every key.
@@ -92,6 +112,7 @@ int main(int argc, char** argv) {
         Speaker& speaker = !noSound.empty() && frontEnd.console
                                ? *frontEnd.bell
                                : static_cast<Speaker&>(soundSpeaker);
+        keyboard.setHiddenScreenBeep(&speaker);
         const voice::VoiceSettingsRead voiceSettings = voice::voiceSettingsFromEnvironment();
         voice::BuiltInVoice builtInVoice(sound, voiceSettings.settings);
         voice::VoiceSpeechLink voiceLink(sound, builtInVoice);
@@ -135,10 +156,13 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         status = 1;
         message = std::string("VOXLINE could not run: ") + e.what() + "\n";
+        couldNotRun = true;
     }
     if (!message.empty()) quietStderr.write(message.c_str());
+    if (couldNotRun) tellDesktop(commandLine, message);
     // A sound device that would not close keeps its driver's thread and files: the exit
     // handlers would wait for them for ever. Everything of ours is saved and said by now.
-    if (audio::AudioOutput::deviceLeftBehind()) std::_Exit(status);
+    // Nor can a helper thread still inside a library's opening be waited for.
+    if (audio::AudioOutput::deviceLeftBehind() || threadLeftBehind()) std::_Exit(status);
     return status;
 }

@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
 #include "core/data_folder.hpp"
 #include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
@@ -36,6 +43,7 @@ TEST(CommandLine, OptionsSwitchAndOtherWords) {
         {{"-"}, run, false, here, "", ""},
         {{"--", "--bogus", "/S"}, run, true, here, "", ""},
         {{"--help"}, Action::Help, false, here, "", ""},
+        {{"-h", "--bogus"}, Action::Help, false, here, "", ""},
         {{"/S", "--version", "--bogus"}, Action::Version, true, here, "", ""},
         {{"--help", "--bogus"}, Action::Help, false, here, "", ""},
         {{"--list-voices"}, Action::ListVoices, false, here, "", ""},
@@ -81,6 +89,108 @@ TEST(CommandLine, UsageNamesTheSwitchTheOptionsTheVariablesAndTheFiles) {
     for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
     EXPECT_EQ(start, usage.size()) << "ends in a line end";
+}
+
+// True when text names word as a word of its own: "--folder" is not named by
+// "--folder-from-desktop", nor "-h" by "--help".
+bool namesWord(const std::string& text, const std::string& word) {
+    const auto part = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    };
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool before = at > 0 && part(text[at - 1]);
+        const std::size_t end = at + word.size();
+        const bool after = end < text.size() && part(text[end]);
+        if (!before && !after) return true;
+    }
+    return false;
+}
+
+// The manual page's sections by their .SH names, with roff's "\-" read as "-".
+std::map<std::string, std::string> manualSections() {
+    std::ifstream in(std::string(VOXLINE_SOURCE_DIR) + "/../data/voxline.1");
+    std::map<std::string, std::string> sections;
+    std::string section;
+    for (std::string line; std::getline(in, line);) {
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;)
+            line.replace(at, 2, "-");
+        if (line.starts_with(".SH ")) {
+            section = line.substr(4);
+            continue;
+        }
+        sections[section] += line + "\n";
+    }
+    return sections;
+}
+
+// The variables the program reads: every name in quotes inside a getenv( ) of its sources.
+std::set<std::string> variablesRead() {
+    std::set<std::string> names;
+    const auto isName = [](const std::string& w) {
+        return !w.empty() && std::isupper(static_cast<unsigned char>(w[0])) &&
+               std::all_of(w.begin(), w.end(), [](char c) {
+                   return std::isupper(static_cast<unsigned char>(c)) ||
+                          std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+               });
+    };
+    for (const auto& f : fs::recursive_directory_iterator(VOXLINE_SOURCE_DIR)) {
+        if (f.path().extension() != ".cpp" && f.path().extension() != ".hpp") continue;
+        std::ifstream in(f.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (std::size_t at = text.find("getenv("); at != std::string::npos;
+             at = text.find("getenv(", at + 1)) {
+            const std::string call = text.substr(at, text.find(')', at) - at);
+            for (std::size_t q = call.find('"'); q != std::string::npos;) {
+                const std::size_t close = call.find('"', q + 1);
+                if (close == std::string::npos) break;
+                if (const std::string w = call.substr(q + 1, close - q - 1); isName(w))
+                    names.insert(w);
+                q = call.find('"', close + 1);
+            }
+        }
+    }
+    return names;
+}
+
+// --help and the manual name every option the parser knows and every variable the program
+// reads; the manual's synopsis shows every option.
+TEST(CommandLine, TheHelpAndTheManualNameEveryOptionAndVariableTheProgramKnows) {
+    const std::string usage = usageText();
+    const std::size_t environment = usage.find("Environment:");
+    ASSERT_NE(environment, std::string::npos);
+    const std::string usageOptions = usage.substr(0, usage.find("Files,"));
+    const std::string usageVariables = usage.substr(environment);
+    std::map<std::string, std::string> manual = manualSections();
+    for (const char* section : {"SYNOPSIS", "OPTIONS", "ENVIRONMENT"})
+        ASSERT_FALSE(manual[section].empty()) << "the manual has no section " << section;
+
+    const std::vector<std::string> options = commandLineOptions();
+    EXPECT_GE(options.size(), 8u);
+    for (const std::string& o : options) {
+        EXPECT_NE(parseCommandLine({o, "dir"}).action, Action::Refuse) << o;
+        EXPECT_TRUE(namesWord(usageOptions, o)) << o << " is not in --help";
+        EXPECT_TRUE(namesWord(manual["SYNOPSIS"], o)) << o << " is not in the synopsis";
+        EXPECT_TRUE(namesWord(manual["OPTIONS"], o)) << o << " is not among the options";
+    }
+
+    const std::set<std::string> variables = variablesRead();
+    EXPECT_GE(variables.size(), 12u) << "the sources were not read";
+    for (const std::string& v : variables) {
+        EXPECT_TRUE(namesWord(manual["ENVIRONMENT"], v)) << v << " is not in the manual";
+        if (v.starts_with("VOXLINE_")) {
+            EXPECT_TRUE(namesWord(usageVariables, v)) << v << " is not in --help";
+        }
+    }
+    // The front-ends VOXLINE_UI chooses among, as the README names them.
+    const auto entryOf = [](const std::string& text, const std::string& name) {
+        const std::size_t at = text.find(name);
+        if (at == std::string::npos) return std::string();
+        return text.substr(at, text.find("VOXLINE_", at + name.size()) - at);
+    };
+    for (const char* ui : {"terminal", "window", "console"}) {
+        EXPECT_TRUE(namesWord(entryOf(usageVariables, "VOXLINE_UI"), ui)) << ui;
+        EXPECT_TRUE(namesWord(entryOf(manual["ENVIRONMENT"], ".B VOXLINE_UI"), ui)) << ui;
+    }
 }
 
 TEST(DataFolder, TheDesktopsFolderFollowsXdgDataHomeOrTheHomeFolder) {

@@ -9,12 +9,14 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "support/headless.hpp"
 #include "support/largest_files.hpp"
 #include "support/pty_pair.hpp"
 #include "support/pty_process.hpp"
 #include "support/required.hpp"
+#include "support/scratch_mount.hpp"
 
 namespace voxline {
 namespace {
@@ -107,6 +109,86 @@ TEST(Program, ATerminalTooSmallWaitsForAResize) {
     p.type("x");
     p.signal(SIGTERM);
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// While the screen cannot be shown, a key does nothing but beep: it neither dismisses the
+// banner nor goes into the line. F10 still saves and ends.
+TEST(Program, KeysOnlyBeepWhileTheScreenIsHidden) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyOptions o = demo(dir, TerminalKind::Kitty);
+    o.env.push_back({"SDL_AUDIODRIVER", "no-such-driver"});  // the beep is the terminal's bell
+    o.rows = 24;
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Please make it larger.", waitMs)) << p.screen().dump();
+    int bells = p.screen().bells();
+    p.type("hello<enter>");
+    p.readFor(300);
+    EXPECT_GE(p.screen().bells(), bells + 6) << "each refused key beeps";
+    p.resize(25, 80);
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    p.readFor(300);
+    EXPECT_NE(p.screen().dump().find("DEMONSTRATION OPTION"), std::string::npos)
+        << "a hidden key took the banner away";
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.resize(25, 60);
+    ASSERT_TRUE(p.waitForText("Please make it larger.", waitMs)) << p.screen().dump();
+    p.type("hi");
+    p.readFor(300);
+    p.resize(25, 80);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("ok<enter>");
+    EXPECT_TRUE(p.waitForText("< OK >", waitMs)) << "a hidden key went into the line\n"
+                                                 << p.screen().dump();
+    p.resize(20, 80);
+    ASSERT_TRUE(p.waitForText("Please make it larger.", waitMs)) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    EXPECT_EQ(readFile(dir.path() / "Voxline.cfg").substr(0, 9), "9\r\n2\r\n1\r\n");
+}
+
+// A message the program leaves in the terminal is broken at blanks to the terminal's width,
+// never in the middle of a word.
+TEST(Program, MessagesLeftInTheTerminalAreWrappedAtBlanks) {
+    const std::string message =
+        "VOXLINE could not run: this terminal cannot place the cursor (TERM=dumb); run VOXLINE "
+        "in a terminal such as kitty or xterm, or on a desktop, where it opens a window of its "
+        "own";
+    for (int columns : {80, 47}) {
+        SCOPED_TRACE(columns);
+        TempDir dir;
+        PtyOptions o = demo(dir);
+        o.columns = columns;
+        o.env.push_back({"TERM", "dumb"});
+        PtyProcess p(o);
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 1));
+        p.readFor(100);
+        std::string rows;
+        for (int r = 1; r <= p.screen().rows(); ++r) rows += p.screen().rowText(r) + "\n";
+        std::istringstream words(message);
+        for (std::string w; words >> w;)
+            EXPECT_NE(rows.find(w), std::string::npos) << w << "\n" << rows;
+    }
+}
+
+// A first start in a folder that cannot be written names the file it cannot make with its
+// folder in full, as the save messages do, and says so at the start.
+TEST(Program, AFileThatCannotBeCreatedIsNamedWithItsFolderInFull) {
+    TempDir dir;
+    std::string why;
+    auto device = testing::ScratchMount::make(dir.path(), 256, why);
+    if (!device) GTEST_SKIP() << why;
+    device->setReadOnly(true);
+    PtyProcess p(demo(dir));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs)) << p.screen().dump();
+    p.type("x");
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    EXPECT_TRUE(
+        p.waitForText("Could not create " + folder + "/Voxline.cfg: Read-only file system", waitMs))
+        << p.screen().dump();
+    p.signal(SIGTERM);
+    EXPECT_TRUE(p.waitExit(waitMs));
 }
 
 TEST(Program, SignalsSaveLikeF10AndHandTheTerminalBack) {
@@ -381,7 +463,10 @@ TEST(Program, ASecondCopyInTheSameFolderNamesTheFirstAndEndsWithoutTouchingTheFi
     const std::string said = "VOXLINE is already running in the folder " +
                              std::filesystem::canonical(dir.path()).string() + ", as process " +
                              std::to_string(first.pid()) + " (voxline).";
-    EXPECT_NE(second.output().find(said), std::string::npos) << second.output();
+    // The message left in the terminal is wrapped at blanks to its width.
+    std::string left = second.output();
+    for (std::size_t at; (at = left.find("\r\n")) != std::string::npos;) left.replace(at, 2, " ");
+    EXPECT_NE(left.find(said), std::string::npos) << second.output();
     EXPECT_EQ(readFile(dir.path() / "Word.dic"), before);
 
     first.type("<f10>");

@@ -410,6 +410,31 @@ TEST(StartupFiles, F10AgainInAFolderThatRefusesTheFilesSavesThemInTheRescueFolde
     }
 }
 
+// A folder that cannot take the files is told at the start, before a conversation's new words
+// and macros are typed; F10 then rescues them as before.
+TEST(StartupFiles, AReadOnlyFolderIsToldAtTheStart) {
+    Headless h;
+    std::string why;
+    auto device = testing::ScratchMount::make(h.dir.path(), 256, why);
+    if (!device) GTEST_SKIP() << why;
+    h.writeStandardFiles("1");
+    testing::TempDir rescue;
+    h.session.rescueDir = rescue.path();
+    device->setReadOnly(true);
+    std::string atStart, talking;
+    h.probe([&] { atStart = screenText(h); }).type("k");
+    h.probe([&] { talking = screenText(h); });
+    h.type("<f10>").type("k").type("<f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_NE(atStart.find("The folder " + h.dir.path().string() +
+                           " cannot be written (Read-only file system)"),
+              std::string::npos)
+        << atStart;
+    EXPECT_NE(atStart.find(rescue.path().string()), std::string::npos) << atStart;
+    EXPECT_NE(talking.find("Instant Talk Keys"), std::string::npos) << talking;
+    EXPECT_EQ(entriesOf(rescue.path()).size(), 1u) << "F10 rescues the files as before";
+}
+
 TEST(StartupFiles, F10OnAFullOrReadOnlyDeviceSaysWhyKeepsEverythingAndSavesOnceItTakesFiles) {
     struct Case {
         const char* name;

@@ -302,6 +302,31 @@ TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+// Without a sound device the notice names each way that was tried and why it failed: the
+// sound server first, then SDL.
+TEST(VoiceProgram, NoSoundDeviceNamesEachWayTried) {
+    TempDir dir, home;
+    testing::writeStandardFiles(dir.path());
+    PtyOptions o = withSound(dir, "pulseaudio");
+    o.env.push_back({"PULSE_SERVER", "unix:" + (dir.path() / "no-server").string()});
+    o.env.push_back({"HOME", home.path().string()});
+    o.env.push_back({"XDG_RUNTIME_DIR", home.path().string()});
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    std::string page;
+    for (int r = 1; r <= 25; ++r) {
+        std::string row = p.screen().screenRowText(r);
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!row.empty()) page += (page.empty() ? "" : " ") + row;
+    }
+    EXPECT_NE(page.find("No sound device, tones are silent: the sound server (PulseAudio): "),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("; SDL: "), std::string::npos) << page;
+    p.signal(SIGTERM);
+    EXPECT_TRUE(p.waitExit(waitMs));
+}
+
 TEST(VoiceProgram, EnterHeldDownWithTypomaticOnNeverStopsTheKeys) {
     TempDir dir;
     testing::put(dir.path() / "Voxline.cfg",

@@ -3,6 +3,7 @@
 // the screenshot shows the cells in the console font and the border colour. A stop request and
 // a display that goes away save the files.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -16,6 +17,7 @@
 
 #include "support/desktop.hpp"
 #include "support/required.hpp"
+#include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
 #include "support/vga_reference.hpp"
 #include "support/window_process.hpp"
@@ -334,6 +336,16 @@ TEST_F(WindowProgram, AHugeWindowKeepsWorking) {
     EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n");
 }
 
+// A font VOXLINE_FONT names that is not there is said at the start, and the VGA font serves.
+TEST_F(WindowProgram, AnOwnFontThatIsMissingIsSaidAtTheStart) {
+    testing::ScopedEnv font("VOXLINE_FONT", (dir_.path() / "no-such-font.psf").string());
+    bringUp("1600x1200x24");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(xdo("key Return"));  // past the banner
+    EXPECT_TRUE(waitForRow(3, "VOXLINE_FONT names " + dir_.path().string(), textColour, backColour))
+        << "the missing font was not said";
+}
+
 // The program among other windows on a desktop with a real window manager (openbox).
 class DesktopProgram : public WindowProgram {
   protected:
@@ -459,6 +471,8 @@ TEST_F(DesktopProgram, TheTextFillsTheWindowAndTheScreen) {
         const std::string at = std::string(c.screen) + (c.fullScreen ? " full screen" : "");
         bringUp(c.screen);
         ASSERT_FALSE(HasFatalFailure()) << at;
+        // The talk screen is recognised at a whole multiple: the font's own size, to begin with.
+        ASSERT_TRUE(xdo("windowsize --sync " + window_ + " 672 432"));
         ASSERT_TRUE(xdo("key Return"));
         ASSERT_TRUE(waitForTalkScreen()) << at;
         ASSERT_TRUE(xdo(c.fullScreen ? std::string("key F11")
@@ -493,6 +507,84 @@ TEST_F(DesktopProgram, TheTextFillsTheWindowAndTheScreen) {
         ASSERT_TRUE(xdo("key F10"));
         EXPECT_TRUE(waitForExit()) << at;
     }
+}
+
+// From the desktop the window opens as large as the work area allows (90% of it, a 16-pixel
+// border around the text), not at the font's own size.
+TEST_F(DesktopProgram, TheWindowOpensAsLargeAsTheWorkAreaAllows) {
+    const struct {
+        const char* screen;
+        int w, h;
+    } cases[] = {
+        {"1366x768x24", 1054 + 32, 659 + 32},   // 768 * 0.9 - 32 = 659 binds, 1x would be small
+        {"1920x1080x24", 1280 + 32, 800 + 32},  // 2x fits well
+    };
+    for (const auto& c : cases) {
+        bringUp(c.screen);
+        ASSERT_FALSE(HasFatalFailure()) << c.screen;
+        const auto geometry = testing::runOnDisplay(*xvfb_, "xdotool getwindowgeometry " + window_);
+        ASSERT_TRUE(geometry) << c.screen;
+        const std::string want = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_NE(geometry->find("Geometry: " + want), std::string::npos)
+            << c.screen << ": " << *geometry;
+    }
+}
+
+// A start from the desktop's menu that fails (its data folder cannot be made) has no terminal to
+// say why in: the reason is shown in a box on the desktop, and the program ends once it is
+// dismissed.
+TEST(DesktopStart, AStartThatFailsShowsWhyInABoxOnTheDesktop) {
+    Xvfb x("1024x768x24");
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    TempDir dir;
+    std::ofstream(dir.path() / "not-a-folder") << "a file where the data folder would go\n";
+    testing::ScopedEnv home("HOME", dir.path().string());
+    testing::ScopedEnv data("XDG_DATA_HOME", (dir.path() / "not-a-folder").string());
+    testing::WindowProcess program(x, dir.path(), {"--folder-from-desktop"}, false);
+    // The box's title is UTF-8 of a type xdotool does not read: it is found in X's own tree.
+    std::string id;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (id.empty() && std::chrono::steady_clock::now() < end) {
+        const auto tree = testing::runOnDisplay(x, "xwininfo -root -tree");
+        const std::size_t at = tree ? tree->find(" \"VOXLINE\"") : std::string::npos;
+        if (at != std::string::npos) {
+            const std::size_t from = tree->rfind("0x", at);
+            id = tree->substr(from, at - from);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_FALSE(id.empty()) << "no box appeared: " << testing::bytesOf(dir.path() / "stderr.txt");
+    EXPECT_FALSE(program.waitForExit(300)) << "the program ended before the box was dismissed";
+    ASSERT_TRUE(testing::runOnDisplay(
+        x, "xdotool windowfocus --sync " + id + " key --clearmodifiers Return"));
+    const auto status = program.waitForExit(waitMs);
+    ASSERT_TRUE(status) << "the box was not dismissed";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_NE(testing::bytesOf(dir.path() / "stderr.txt").find("not-a-folder"), std::string::npos);
+}
+
+// The programs the tests start keep their files in a home of the test process's own: openbox
+// writes its cache there, never into the home of the one who runs the tests.
+TEST(TestHome, TheProgramsTheTestsStartKeepTheirFilesInAHomeOfTheirOwn) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_NE(std::filesystem::path(home), std::filesystem::path(user->pw_dir));
+    for (const char* v : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* d = std::getenv(v);
+        ASSERT_NE(d, nullptr) << v;
+        EXPECT_TRUE(std::string_view(d).starts_with(home)) << v << "=" << d;
+    }
+    Xvfb x("800x600x24");
+    VOXLINE_REQUIRE(x.running(), "Xvfb cannot start here");
+    {
+        testing::WindowManager wm(x);
+        ASSERT_TRUE(wm.running()) << "openbox did not start";
+    }
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "openbox"));
 }
 
 }  // namespace

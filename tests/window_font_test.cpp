@@ -13,6 +13,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/window/psf_font.hpp"
+#include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline::window {
@@ -142,6 +143,42 @@ TEST(PsfFont, PackedFilesAreUnpackedAndDamagedPackingIsRefused) {
     bomb.resize(z.total_out);
     deflateEnd(&z);
     EXPECT_THROW(PsfFont::load(put("bomb.psf.gz", bomb)), VoxlineError);
+}
+
+// A font named by VOXLINE_FONT that cannot be used is said, with its reason and the font shown
+// in its place; one that can is used without a word.
+TEST(ConsoleFont, AnOwnFontThatCannotBeUsedIsSaidAndTheInstalledOneServes) {
+    std::string installed;
+    loadConsoleFont(&installed);
+    testing::TempDir dir;
+    const std::string missing = (dir.path() / "no-such-font.psf").string();
+    const std::string garbled = (dir.path() / "garbled.psf").string();
+    std::ofstream(garbled) << "not a font at all";
+    const struct {
+        std::string own;
+        std::string reason;  // empty: no notice
+    } cases[] = {
+        {missing, "No such file or directory"},
+        {garbled, "no PSF font"},
+        {dir.path().string(), "not a regular file"},  // a folder is no font either
+        {installed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own);
+        testing::ScopedEnv font("VOXLINE_FONT", c.own);
+        std::string chosen, notice;
+        loadConsoleFont(&chosen, &notice);
+        EXPECT_EQ(chosen, installed);
+        if (c.reason.empty()) {
+            EXPECT_EQ(notice, "");
+            continue;
+        }
+        EXPECT_EQ(notice.rfind("VOXLINE_FONT names " + c.own + ", which cannot be used (", 0), 0u)
+            << notice;
+        EXPECT_NE(notice.find(c.reason), std::string::npos) << notice;
+        EXPECT_NE(notice.find("): the window shows " + installed + " instead"), std::string::npos)
+            << notice;
+    }
 }
 
 TEST(ConsoleFont, TheInstalledFontShowsEveryCodePage437Code) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text_screen.hpp"
+#include "platform/window/opening_size.hpp"
 #include "platform/window/text_painter.hpp"
 #include "platform/window/window_layout.hpp"
 #include "support/vga_reference.hpp"
@@ -145,6 +146,29 @@ TEST(WindowLayout, TheTextIsAsLargeAsFitsAndSharpAtWholeMultiples) {
             EXPECT_LE(fw * l.scale, c.maxW) << at;
             EXPECT_LE(fh * l.scale, c.maxH) << at;
         }
+    }
+}
+
+// The window opens as large as 90% of the work area allows, 16 pixels of border around the
+// text; a whole multiple where it covers 80% of the side that binds, never below 1x.
+TEST(WindowOpening, TheWindowOpensAsLargeAsTheWorkAreaAllows) {
+    const struct {
+        int areaW, areaH;
+        int w, h;
+    } cases[] = {
+        {1366, 768, 1054 + 32, 659 + 32},    // 659 = 768 * 0.9 - 32 binds; 1x would cover 61%
+        {1920, 1080, 1280 + 32, 800 + 32},   // 2x covers 800 of the 940 that fit
+        {1600, 1200, 1280 + 32, 800 + 32},   // 2x covers 1280 of the 1408 that fit
+        {3840, 2160, 2560 + 32, 1600 + 32},  // 4x covers 1600 of the 1912 that fit
+        {800, 600, 640 + 32, 400 + 32},      // 1x covers 640 of the 688 that fit
+        {640, 480, 640 + 32, 400 + 32},      // too small for 1x: 1x all the same
+        {0, 0, 640 + 32, 400 + 32},          // no work area known
+    };
+    for (const auto& c : cases) {
+        const WindowSize s = openingSizeFor(c.areaW, c.areaH, 640, 400, 16);
+        const std::string at = std::to_string(c.areaW) + "x" + std::to_string(c.areaH);
+        EXPECT_EQ(s.w, c.w) << at;
+        EXPECT_EQ(s.h, c.h) << at;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/command_line.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #ifndef VOXLINE_VERSION
@@ -25,39 +27,54 @@ CommandLine refused(std::string problem) {
     return c;
 }
 
+// The options without a value, one row each, with what each asks of the program. One that asks
+// for another action than running is answered at once: the reading ends there.
+struct Option {
+    std::string_view name;
+    void (*apply)(CommandLine&);
+};
+constexpr Option options[] = {
+    {"--help", [](CommandLine& c) { c.action = CommandLine::Action::Help; }},
+    {"-h", [](CommandLine& c) { c.action = CommandLine::Action::Help; }},
+    {"--version", [](CommandLine& c) { c.action = CommandLine::Action::Version; }},
+    {"--list-voices", [](CommandLine& c) { c.action = CommandLine::Action::ListVoices; }},
+    {"--demo", [](CommandLine& c) { c.demo = true; }},
+    {"--folder-from-desktop", [](CommandLine& c) { c.folder = FolderChoice::Desktop; }},
+};
+// The one option with a value: "--folder DIR" or "--folder=DIR".
+constexpr std::string_view folderOption = "--folder";
+
 }  // namespace
+
+std::vector<std::string> commandLineOptions() {
+    std::vector<std::string> names{"/S", std::string(folderOption)};
+    for (const Option& o : options) names.emplace_back(o.name);
+    return names;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
-    bool options = true;
+    bool reading = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        const auto option = std::find_if(std::begin(options), std::end(options),
+                                         [&](const Option& o) { return o.name == a; });
         if (isDemoSwitch(a)) {
             c.demo = true;
-        } else if (!options || a.size() < 2 || a[0] != '-') {
+        } else if (!reading || a.size() < 2 || a[0] != '-') {
             // Any other word on the command line is left alone, as it always was.
         } else if (a == "--") {
-            options = false;
-        } else if (a == "--help") {
-            c.action = CommandLine::Action::Help;
-            return c;
-        } else if (a == "--version") {
-            c.action = CommandLine::Action::Version;
-            return c;
-        } else if (a == "--list-voices") {
-            c.action = CommandLine::Action::ListVoices;
-            return c;
-        } else if (a == "--demo") {
-            c.demo = true;
-        } else if (a == "--folder-from-desktop") {
-            c.folder = FolderChoice::Desktop;
-        } else if (a == "--folder" || a.starts_with("--folder=")) {
+            reading = false;
+        } else if (option != std::end(options)) {
+            option->apply(c);
+            if (c.action != CommandLine::Action::Run) return c;
+        } else if (a == folderOption || a.starts_with(std::string(folderOption) + "=")) {
             std::string dir;
-            if (a == "--folder") {
+            if (a == folderOption) {
                 if (i + 1 == args.size()) return refused("option '--folder' needs a folder");
                 dir = args[++i];
             } else {
-                dir = a.substr(9);
+                dir = a.substr(folderOption.size() + 1);
             }
             if (dir.empty()) return refused("option '--folder' needs a folder");
             c.folder = FolderChoice::Given;
@@ -71,7 +88,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string usageText() {
     return "Usage: voxline [/S | --demo] [--folder DIR | --folder-from-desktop]\n"
-           "       voxline --help | --version | --list-voices\n"
+           "       voxline -h | --help | --version | --list-voices\n"
            "Type a line and press ENTER to have it spoken, by the built-in voice or by a\n"
            "speech synthesizer on a serial port. F1 shows the help, F10 saves and ends.\n"
            "\n"
@@ -81,7 +98,7 @@ std::string usageText() {
            "  --folder-from-desktop  keep the files in $XDG_DATA_HOME/voxline (by default\n"
            "                         ~/.local/share/voxline), made when missing: the\n"
            "                         desktop's menu starts the program so\n"
-           "  --help                 show this text\n"
+           "  -h, --help             show this text\n"
            "  --version              show the version\n"
            "  --list-voices          print every voice found, one a line, as VOXLINE_VOICE\n"
            "                         takes it\n"
@@ -100,8 +117,10 @@ std::string usageText() {
            "                   speechd[:<module>[:<voice>]]\n"
            "  VOXLINE_RATE     its words per minute, 80 to 450 (175)\n"
            "  VOXLINE_VOLUME   its loudness, 0 to 200 (100)\n"
-           "  VOXLINE_UI       terminal or window, instead of the program's own choice\n"
+           "  VOXLINE_UI       terminal, window or console, instead of the program's own\n"
+           "                   choice\n"
            "  VOXLINE_FONT     a PSF console font for the window\n"
+           "  VOXLINE_PREDICT  1: word prediction on, 0: off (default: as Predict.cfg says)\n"
            "  TERMINAL         the terminal emulator that opens the shell from the window\n"
            "  SHELL            the shell that F3 on the configuration screen runs\n"
            "  SDL_AUDIODRIVER  the sound output (pipewire, pulseaudio, alsa)\n"

@@ -23,11 +23,13 @@ struct CommandLine {
     std::string problem;     // with Refuse: one line naming the option, without "voxline: "
 };
 
-// Options are read in order and the first of --help, --version, --list-voices or a bad option
-// decides. "/S"
-// counts only as a whole argument (blanks around it ignored), so that a path such as /srv/x is
-// not the switch; other arguments are ignored, and "--" ends the options.
+// Options are read in order and the first of --help (-h), --version, --list-voices or a bad
+// option decides. "/S" counts only as a whole argument (blanks around it ignored), so that a path
+// such as /srv/x is not the switch; other arguments are ignored, and "--" ends the options.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Every option the command line knows, as it is written ("/S", "--folder", "-h", ...).
+std::vector<std::string> commandLineOptions();
 
 // The text of --help, and of --version ("voxline 2.0"), each ending in a line end.
 std::string usageText();

@@ -32,6 +32,16 @@ bool claimDataFolder(Session& s) {
     return false;
 }
 
+void noteUnwritableFolder(Session& s) {
+    const std::string why = folderWriteProblem(s.io.dataDir);
+    if (why.empty()) return;
+    std::string notice = "The folder " + dataFolderName(s) + " cannot be written (" + why +
+                         "): the files cannot be saved there";
+    if (!s.rescueDir.empty())
+        notice += ", so F10 will save them in a new folder under " + s.rescueDir.string();
+    s.startupNotices.push_back(notice + ".");
+}
+
 void cleanDataFolder(Session& s) {
     // A save cut short (the process killed) leaves its temporary file behind, and a rescue cut
     // short its folder too.

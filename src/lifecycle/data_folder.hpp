@@ -16,4 +16,8 @@ bool claimDataFolder(Session& s);
 // the rescue folders that are left empty.
 void cleanDataFolder(Session& s);
 
+// A folder that cannot take the files is told at the start, with the notes of the start, not
+// only when F10 cannot save in it.
+void noteUnwritableFolder(Session& s);
+
 }  // namespace voxline

@@ -5,6 +5,7 @@
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_request.hpp"
+#include "platform/text_wrap.hpp"
 #include "speech/link_opening.hpp"
 
 namespace voxline {
@@ -72,15 +73,24 @@ Entry createMissingFile(Session& s) {
                 break;
         }
     } catch (const FileWriteError& e) {
-        failure = "Could not create " + e.path + ": " + e.reason;
+        // The folder in full, as the save messages name it: "./Voxline.cfg" says nothing of
+        // where the program was started.
+        failure = "Could not create " + dataFolderName(s) + "/" +
+                  std::filesystem::path(e.path).filename().string() + ": " + e.reason;
     }
+    int promptRow = 24;
     if (!failure.empty()) {
         // The file cannot be made here: the program goes on with the default content in
-        // memory, and says that the files cannot be saved in this folder.
-        scr.locate(23, 1);
-        scr.write(failure.substr(0, TextScreen::columns - 1));
+        // memory, and says that the files cannot be saved in this folder. A long folder's
+        // name takes the prompt's row too, and the prompt moves down.
+        const std::vector<std::string> rows = wrapAtBlanks(failure, TextScreen::columns - 1);
+        for (std::size_t i = 0; i < rows.size() && i < 2; ++i) {
+            scr.locate(23 + static_cast<int>(i), 1);
+            scr.write(rows[i]);
+        }
+        if (rows.size() > 1) promptRow = 25;
     }
-    scr.locate(24, 27);
+    scr.locate(promptRow, 27);
     scr.write("Press any key to continue");
     // The start-up is silent until the talk screen, whichever file the settings were read
     // before: the clicks follow the feedback from there on.

@@ -12,6 +12,7 @@
 #include "lifecycle/save_and_quit.hpp"
 #include "platform/errors.hpp"
 #include "platform/line_file.hpp"
+#include "platform/text_wrap.hpp"
 #include "talk_view/status_line.hpp"
 
 namespace voxline {
@@ -44,6 +45,7 @@ Entry startProgram(Session& s, const std::vector<std::string>& args) {
         s.io.keyboard.waitForKey();
     }
     cleanDataFolder(s);
+    noteUnwritableFolder(s);
     return Entry::LoadSettings;
 }
 
@@ -51,26 +53,9 @@ namespace {
 // The rows that notices may fill, and the place of the key prompt below them.
 constexpr int noticeTop = 3, noticeBottom = 22, promptRow = 24;
 
-// One notice cut into rows of the screen's width, broken at blanks; a word longer than a row
-// is cut where the row ends.
+// One notice cut into rows of the screen's width, broken at blanks.
 std::vector<std::string> wrapped(const std::string& text) {
-    constexpr std::size_t width = TextScreen::columns;
-    std::vector<std::string> rows;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        while (at < text.size() && text[at] == ' ') ++at;
-        if (at >= text.size()) break;
-        std::size_t end = std::min(text.size(), at + width);
-        if (end < text.size() && text[end] != ' ') {
-            const std::size_t blank = text.rfind(' ', end);
-            if (blank != std::string::npos && blank > at) end = blank;
-        }
-        std::size_t last = end;
-        while (last > at && text[last - 1] == ' ') --last;
-        rows.push_back(text.substr(at, last - at));
-        at = end;
-    }
-    return rows;
+    return wrapAtBlanks(text, TextScreen::columns);
 }
 
 // The pages of notices: each notice starts on a page where it fits whole if it can, with an
@@ -255,7 +240,7 @@ namespace {
 // the background while the start-up goes on.
 void startPrediction(Session& s, std::vector<std::string>& problems) {
     Prediction& p = s.prediction;
-    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName)) return;
+    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName, problems)) return;
     p.on = true;
     p.modelLoaded = loadWordModel(s.modelPath(), p.model, problems);
     if (!p.general) p.general = std::make_unique<GeneralModel>();

@@ -63,6 +63,7 @@ void useWindow(FrontEnd& f, TextScreen& screen) {
     f.bell = std::move(parts.bell);
     f.shell = std::move(parts.shell);
     f.closeWindow = std::move(parts.restore);
+    f.notices.insert(f.notices.end(), parts.notices.begin(), parts.notices.end());
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ class KeySource {
     virtual void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) = 0;
     // True when the source reports key releases, so that a held key can be waited out.
     virtual bool reportsReleases() const = 0;
+    // True while the screen cannot be shown (a terminal too small for it): the keys typed then
+    // are refused, since the typist cannot see what they would do.
+    virtual bool screenHidden() const { return false; }
 };
 
 }  // namespace voxline

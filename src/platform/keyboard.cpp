@@ -125,7 +125,7 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
         // went down meanwhile: pressed with another key they begin a shortcut of the desktop
         // (Alt+Tab, Ctrl+Alt+T), which is none of the program's business.
         const bool tapped = tapping_[i] && (e.modifiers & modifier::NumLock) == 0 &&
-                            !otherShiftKeyHeld(e.shiftKey);
+                            !otherShiftKeyHeld(e.shiftKey) && !source_.screenHidden();
         held_[i] = false;
         consumed_[i] = false;
         tapping_[i] = false;
@@ -144,7 +144,8 @@ void Keyboard::acceptShiftKey(const KeyEvent& e) {
     // The console's Num Lock, which the program keeps itself there, stops every trap as on the
     // PC; a terminal's locks cannot be cleared, so they are not reported and do not count.
     const bool numLockOn = (e.modifiers & modifier::NumLock) != 0;
-    const bool alone = !numLockOn && !otherShiftKeyHeld(e.shiftKey);
+    // A hidden screen takes no trap: what it would open could not be seen.
+    const bool alone = !numLockOn && !otherShiftKeyHeld(e.shiftKey) && !source_.screenHidden();
     if (e.shiftKey == ShiftKey::CapsLock) {
         // Caps Lock begins no shortcut: it fires as it goes down, and never acts as held.
         if (alone && trap && fire(*trap)) consumed_[i] = true;
@@ -193,6 +194,10 @@ void Keyboard::accept(const KeyEvent& e) {
     if (repeat && !typomatic_) return;
     std::string k = translate(e);
     if (k.empty()) return;
+    if (source_.screenHidden() && k != extendedKey(scan::F10)) {
+        if (!repeat && hiddenScreenBeep_) hiddenScreenBeep_->beep();
+        return;
+    }
     if (keys_.size() >= maxQueuedKeys) {
         dropped();
         return;

@@ -11,6 +11,7 @@
 #include "platform/clock.hpp"
 #include "platform/key_event.hpp"
 #include "platform/key_source.hpp"
+#include "platform/speaker.hpp"
 
 namespace voxline {
 
@@ -98,6 +99,10 @@ class Keyboard {
     // The same among the traps already queued, without asking the source.
     std::optional<TrapEvent> takeQueuedTrap();
 
+    // While the source's screen is hidden, a key does nothing but sound this beep; F10 still
+    // reaches the program, to save and end. Without a speaker the keys are refused silently.
+    void setHiddenScreenBeep(Speaker* speaker) { hiddenScreenBeep_ = speaker; }
+
     // Forgets every held and consumed shift-state key (the start-up's clean keyboard state).
     void clearShiftState();
     bool reportsReleases() const { return source_.reportsReleases(); }
@@ -149,6 +154,7 @@ class Keyboard {
     bool overflowing_ = false;
     bool overflowUnreported_ = false;
     std::vector<KeyEvent> scratch_;
+    Speaker* hiddenScreenBeep_ = nullptr;
 };
 
 // The character a US keyboard gives for a key with Shift held ("1" gives "!").

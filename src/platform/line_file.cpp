@@ -592,6 +592,14 @@ fs::path moveAside(const fs::path& path) {
     throw FileWriteError(backupName(path, 1).string(), "a thousand older copies are in the way");
 }
 
+std::string folderWriteProblem(const fs::path& dir) {
+    // A new file needs the right to write in the folder and to pass through it; a read-only
+    // file system refuses both, for root too.
+    const fs::path p = dir.empty() ? fs::path(".") : dir;
+    if (::access(p.c_str(), W_OK | X_OK) == 0) return "";
+    return std::strerror(errno);
+}
+
 std::vector<std::string> removeStaleTemporaries(const fs::path& dir) {
     std::vector<std::string> removed;
     std::error_code ec;

@@ -75,6 +75,10 @@ std::string keepBackupCopy(const std::filesystem::path& path);
 // file of any size is kept whole. Throws FileWriteError.
 std::filesystem::path moveAside(const std::filesystem::path& path);
 
+// Why no file can be written in this folder (its system's words: "Read-only file system",
+// "Permission denied"), or "" when files can be written there.
+std::string folderWriteProblem(const std::filesystem::path& dir);
+
 // Removes the temporary files that writes in this folder left behind when their process was
 // killed. Only the program's own names are touched, only regular files of this user, and only
 // when the writing process is gone and no one holds the file's lock. Returns the names removed.

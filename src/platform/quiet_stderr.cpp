@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include "platform/text_wrap.hpp"
 
 namespace voxline {
 
@@ -27,15 +26,7 @@ QuietStderr::~QuietStderr() {
 }
 
 void QuietStderr::write(const char* text) const {
-    const int fd = saved_ >= 0 ? saved_ : STDERR_FILENO;
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t n = ::write(fd, text, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    writeWrapped(saved_ >= 0 ? saved_ : STDERR_FILENO, text);
 }
 
 }  // namespace voxline

@@ -5,6 +5,26 @@
 
 namespace voxline {
 
+namespace {
+
+std::string printable(const std::string& text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 32 && b < 127) {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
 VoiceList listVoices() {
     VoiceList list;
     std::string why;
@@ -20,6 +40,8 @@ VoiceList listVoices() {
     std::string problem;
     for (std::string& v : speechd::serviceVoiceNames(problem)) list.names.push_back(std::move(v));
     if (!problem.empty()) list.notes.push_back("speech-dispatcher: " + problem);
+    for (std::string& n : list.names) n = printable(n);
+    for (std::string& n : list.notes) n = printable(n);
     return list;
 }
 

@@ -10,6 +10,8 @@ struct VoiceList {
     std::vector<std::string> notes;  // a source that could not be asked, and why
 };
 
+// Every name and note is printable as it stands: a byte that would be a control code on a
+// terminal (or any byte outside printable ASCII) is shown as \xNN.
 VoiceList listVoices();
 
 }  // namespace voxline

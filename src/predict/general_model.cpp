@@ -1,8 +1,11 @@
 #include "predict/general_model.hpp"
 
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "platform/media/media_table.hpp"
+#include "platform/signal_free_thread.hpp"
+#include "platform/threads_left_behind.hpp"
 #include "predict/word_model.hpp"
 
 namespace voxline {
@@ -11,48 +14,71 @@ struct GeneralModel::Engine {
     std::unique_ptr<media::NgramPredictor> predictor;
 };
 
+struct GeneralModel::Opening {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::unique_ptr<Engine> engine;
+};
+
 namespace {
 
 // The library opens in the media module, which is loaded only now, off the start-up.
-std::unique_ptr<GeneralModel::Engine> open(const std::filesystem::path& database) {
+std::unique_ptr<media::NgramPredictor> open(const std::filesystem::path& database) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(database, ec)) return nullptr;
     std::string why;
     const media::MediaTable* media = media::mediaTable(why);
     if (media == nullptr) return nullptr;
-    auto e = std::make_unique<GeneralModel::Engine>();
-    e->predictor = media->ngramPredictor(database);
-    if (!e->predictor) return nullptr;
-    return e;
+    return media->ngramPredictor(database);
 }
 
 }  // namespace
 
-GeneralModel::GeneralModel(std::filesystem::path database) {
-    opening_ = std::async(std::launch::async, [database]() -> std::unique_ptr<Engine> {
+GeneralModel::GeneralModel(std::filesystem::path database)
+    : GeneralModel([database] { return open(database); }) {}
+
+GeneralModel::GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>()> opener)
+    : opening_(std::make_shared<Opening>()) {
+    // The thread holds the opening as long as it runs, so that the model may end before it.
+    startSignalFreeThread([state = opening_, opener = std::move(opener)] {
+        std::unique_ptr<Engine> engine;
         try {
-            return open(database);
+            if (auto predictor = opener()) {
+                engine = std::make_unique<Engine>();
+                engine->predictor = std::move(predictor);
+            }
         } catch (...) {
-            return nullptr;
         }
-    });
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->engine = std::move(engine);
+        state->done = true;
+        state->ended.notify_all();
+    }).detach();
 }
 
 GeneralModel::~GeneralModel() {
-    if (opening_.valid()) opening_.wait();
+    if (!opening_) return;
+    std::lock_guard<std::mutex> hold(opening_->lock);
+    if (!opening_->done) noteThreadLeftBehind();
 }
 
 bool GeneralModel::ready() {
     if (engine_) return true;
-    if (failed_ || !opening_.valid()) return false;
-    if (opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    engine_ = opening_.get();
+    if (failed_ || !opening_) return false;
+    std::lock_guard<std::mutex> hold(opening_->lock);
+    if (!opening_->done) return false;
+    engine_ = std::move(opening_->engine);
+    opening_.reset();
     failed_ = engine_ == nullptr;
     return !failed_;
 }
 
 bool GeneralModel::waitUntilOpen() {
-    if (opening_.valid()) opening_.wait();
+    if (opening_) {
+        std::unique_lock<std::mutex> hold(opening_->lock);
+        opening_->ended.wait(hold, [this] { return opening_->done; });
+    }
     return ready();
 }
 

@@ -7,18 +7,33 @@
 
 namespace voxline {
 
-bool predictionWanted(const std::filesystem::path& settingFile) {
+namespace {
+// Ends a line-by-line read early: the rest of the file is not needed, or cannot be used.
+struct StopReading {};
+}  // namespace
+
+bool predictionWanted(const std::filesystem::path& settingFile,
+                      std::vector<std::string>& problems) {
     if (const char* env = std::getenv("VOXLINE_PREDICT")) {
         const std::string v = env;
         if (v == "1") return true;
         if (v == "0") return false;
     }
+    std::string first;
     try {
-        const std::vector<std::string> lines = readLineFile(settingFile);
-        return !lines.empty() && lines[0] == "1";
-    } catch (const VoxlineError&) {
+        readLines(settingFile, [&](std::string&& line) {
+            first = std::move(line);
+            throw StopReading{};
+        });
+    } catch (const StopReading&) {
+    } catch (const FileNotFound&) {
+        return false;
+    } catch (const FileReadError& e) {
+        problems.push_back(settingFile.filename().string() + " is not read: " + e.reason +
+                           ". Word prediction stays off.");
         return false;
     }
+    return first == "1";
 }
 
 bool loadWordModel(const std::filesystem::path& path, WordModel& model,
@@ -26,9 +41,19 @@ bool loadWordModel(const std::filesystem::path& path, WordModel& model,
     model = WordModel();
     const std::string name = path.filename().string();
     const std::string fresh = " Word prediction starts from a fresh model";
-    std::string bytes;
+    bool damaged = false;
     try {
-        bytes = readFileBytes(path);
+        bool header = true;
+        readLines(path, [&](std::string&& line) {
+            const bool taken = header ? WordModel::isHeader(line) : model.takeLine(line);
+            header = false;
+            if (!taken || !model.withinFileBounds()) {
+                damaged = true;
+                throw StopReading{};
+            }
+        });
+        if (header) damaged = true;  // an empty file
+    } catch (const StopReading&) {
     } catch (const FileNotFound&) {
         return true;
     } catch (const FileTooLarge& e) {
@@ -48,15 +73,17 @@ bool loadWordModel(const std::filesystem::path& path, WordModel& model,
                            ", which is not saved.");
         return false;
     }
-    if (model.fromLines(splitLines(bytes))) return true;
-    problems.push_back(name + " is damaged and is not used. " + keepBackupCopy(path, bytes) +
-                       fresh + "; nothing else is changed.");
+    if (!damaged) return true;
+    model = WordModel();
+    problems.push_back(name + " is damaged and is not used. " + keepBackupCopy(path) + fresh +
+                       "; nothing else is changed.");
     return true;
 }
 
 void saveWordModel(const std::filesystem::path& path, const WordModel& model) {
-    const std::vector<std::string> lines = model.toLines();
-    writeLines(path, lines.size(), [&](std::size_t i) -> std::string_view { return lines[i]; });
+    // A line at a time: the model at its bounds is some 7 MB of text.
+    WordModelLines lines(model);
+    writeLines(path, lines.count(), [&](std::size_t i) { return lines.at(i); });
 }
 
 }  // namespace voxline

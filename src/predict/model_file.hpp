@@ -13,11 +13,14 @@ inline const char* const modelFileName = "Predict.lm";
 // One line: "1" turns prediction on, anything else leaves it off.
 inline const char* const predictSettingName = "Predict.cfg";
 
-// On when VOXLINE_PREDICT is "1", off when it is "0"; without it, as the setting file says.
-// Off when neither says anything.
-bool predictionWanted(const std::filesystem::path& settingFile);
+// On when VOXLINE_PREDICT is "1", off when it is "0"; without it, as the setting file's first
+// line says, read through the same bounded window as the other files. Off when neither says
+// anything; a setting file that is there but refused (too large, a foreign link, no file, not
+// readable) leaves it off with one sentence for the user in problems.
+bool predictionWanted(const std::filesystem::path& settingFile, std::vector<std::string>& problems);
 
-// Reads the model in the file into model; a missing file gives an empty model. A file that
+// Reads the model in the file into model, a line at a time, so that memory follows what the
+// model keeps and not the file's size; a missing file gives an empty model. A file that
 // cannot be read as a model is kept aside unchanged and an empty model takes its place; what
 // happened goes into problems as one sentence for the user. Returns whether the file may be
 // written back: not when the platform refuses to read it (a link into another user's file,

@@ -168,25 +168,69 @@ std::vector<std::string> WordModel::toLines() const {
     return lines;
 }
 
+void WordModelLines::restart() {
+    next_ = 0;
+    word_ = model_.words_.begin();
+    pair_ = model_.pairs_.begin();
+    forgotten_ = model_.forgotten_.begin();
+}
+
+std::string_view WordModelLines::at(std::size_t i) {
+    if (i == 0 || i < next_) restart();
+    // Walks on to line i; the lines between are passed over unmade.
+    while (next_ < i) {
+        if (next_ > 0) {
+            if (word_ != model_.words_.end())
+                ++word_;
+            else if (pair_ != model_.pairs_.end())
+                ++pair_;
+            else
+                ++forgotten_;
+        }
+        ++next_;
+    }
+    if (i == 0) return line_ = fileHeader;
+    if (word_ != model_.words_.end())
+        line_ = "w\t" + word_->first + "\t" + std::to_string(word_->second);
+    else if (pair_ != model_.pairs_.end())
+        line_ = "p\t" + pair_->first.first + "\t" + pair_->first.second + "\t" +
+                std::to_string(pair_->second);
+    else
+        line_ = "x\t" + *forgotten_;
+    return line_;
+}
+
+bool WordModel::isHeader(const std::string& line) {
+    return line == fileHeader;
+}
+
+bool WordModel::takeLine(const std::string& line) {
+    const std::vector<std::string> f = fields(line);
+    std::uint32_t n = 0;
+    if (f.size() == 3 && f[0] == "w" && isModelWord(f[1]) && readCount(f[2], n)) {
+        add(f[1], n);
+    } else if (f.size() == 4 && f[0] == "p" && isModelWord(f[1]) && isModelWord(f[2]) &&
+               readCount(f[3], n)) {
+        addPair(f[1], f[2], n);
+    } else if (f.size() == 2 && f[0] == "x" && isModelWord(f[1])) {
+        if (forgotten_.size() < maxForgottenWords) forgotten_.insert(f[1]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool WordModel::withinFileBounds() const {
+    return words_.size() <= maxModelWords && pairs_.size() <= maxModelPairs;
+}
+
 bool WordModel::fromLines(const std::vector<std::string>& lines) {
     *this = WordModel();
-    if (lines.empty() || lines[0] != fileHeader) return false;
+    if (lines.empty() || !isHeader(lines[0])) return false;
     WordModel m;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = fields(lines[i]);
-        std::uint32_t n = 0;
-        if (f.size() == 3 && f[0] == "w" && isModelWord(f[1]) && readCount(f[2], n)) {
-            m.add(f[1], n);
-        } else if (f.size() == 4 && f[0] == "p" && isModelWord(f[1]) && isModelWord(f[2]) &&
-                   readCount(f[3], n)) {
-            m.addPair(f[1], f[2], n);
-        } else if (f.size() == 2 && f[0] == "x" && isModelWord(f[1])) {
-            if (m.forgotten_.size() < maxForgottenWords) m.forgotten_.insert(f[1]);
-        } else {
-            return false;
-        }
-    }
-    if (m.words_.size() > maxModelWords || m.pairs_.size() > maxModelPairs) return false;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (!m.takeLine(lines[i])) return false;
+    if (!m.withinFileBounds()) return false;
     *this = std::move(m);
     return true;
 }

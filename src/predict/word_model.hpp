@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,15 @@ class WordModel {
     // it cannot read; the model is then left empty.
     std::vector<std::string> toLines() const;
     bool fromLines(const std::vector<std::string>& lines);
+    // The same a line at a time: the first line must be the header, and each line after it is
+    // taken into the model; false for a line that cannot be read. A model read so is whole
+    // once withinFileBounds() still holds after its last line.
+    static bool isHeader(const std::string& line);
+    bool takeLine(const std::string& line);
+    bool withinFileBounds() const;
 
   private:
+    friend class WordModelLines;
     void add(const std::string& word, std::uint32_t n);
     void addPair(const std::string& first, const std::string& second, std::uint32_t n);
     void keepWithinBounds();
@@ -53,6 +61,26 @@ class WordModel {
     std::map<std::string, std::uint32_t> words_;
     std::map<std::pair<std::string, std::string>, std::uint32_t> pairs_;
     std::set<std::string> forgotten_;
+};
+
+// The lines of toLines() one at a time, so that a save never holds the whole file in memory.
+// Asked in order from the first (again from the first on a second pass), each is one step.
+class WordModelLines {
+  public:
+    explicit WordModelLines(const WordModel& model) : model_(model) {}
+    std::size_t count() const {
+        return 1 + model_.words_.size() + model_.pairs_.size() + model_.forgotten_.size();
+    }
+    std::string_view at(std::size_t i);
+
+  private:
+    void restart();
+    const WordModel& model_;
+    std::size_t next_ = 0;  // the index of the line the cursors stand at
+    std::map<std::string, std::uint32_t>::const_iterator word_;
+    std::map<std::pair<std::string, std::string>, std::uint32_t>::const_iterator pair_;
+    std::set<std::string>::const_iterator forgotten_;
+    std::string line_;
 };
 
 }  // namespace voxline

@@ -22,6 +22,7 @@
 #include "platform/cp437.hpp"
 #include "platform/keyboard.hpp"
 #include "support/key_notation.hpp"
+#include "support/limited_child.hpp"
 
 namespace voxline {
 void PrintTo(const KeyEvent& e, std::ostream* os) {
@@ -56,6 +57,7 @@ std::int64_t nowMs() {
     argv.push_back(const_cast<char*>(o.program.c_str()));
     for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (o.addressSpace > 0) limitAddressSpace(o.addressSpace);
     ::execv(o.program.c_str(), argv.data());
     ::_exit(127);
 }

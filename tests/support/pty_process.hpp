@@ -39,6 +39,7 @@ struct PtyOptions {
     int rows = 25;
     int columns = 80;
     TerminalKind terminal = TerminalKind::Legacy;
+    std::size_t addressSpace = 0;  // bytes of address space the program may hold; 0 no limit
 };
 
 class PtyProcess {

@@ -18,7 +18,7 @@ std::string windowAsanOptions() {
 }
 
 WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir,
-                             const std::vector<std::string>& args) {
+                             const std::vector<std::string>& args, bool waitForWindow) {
     const std::string err = (workDir / "stderr.txt").string();
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -41,6 +41,7 @@ WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir
     }
     if (pid_ < 0) return;
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (!waitForWindow) return;
     // xdotool walks the whole tree of windows and ends at the first that is gone before it
     // asks about it (a window another client, or SDL making its window anew, destroyed
     // meanwhile): such a search is made again, for up to 20 seconds in all.

@@ -20,9 +20,10 @@ std::string windowAsanOptions();
 
 class WindowProcess {
   public:
-    // Starts the program in workDir with args; its stderr goes to workDir/stderr.txt.
+    // Starts the program in workDir with args; its stderr goes to workDir/stderr.txt. Without
+    // waitForWindow it does not wait for the program's window.
     WindowProcess(const Xvfb& x, const std::filesystem::path& workDir,
-                  const std::vector<std::string>& args);
+                  const std::vector<std::string>& args, bool waitForWindow = true);
     // Kills the program if it still runs.
     ~WindowProcess();
     WindowProcess(const WindowProcess&) = delete;

@@ -138,9 +138,12 @@ std::string AudioOutput::setUp() {
     std::string why;
     const media::MediaTable* media = media::mediaTable(why);
     if (media == nullptr) return why;
+    // Each way tried is named with its reason when none gives a device.
+    std::string serverWhy;
     if (device_ == nullptr && tryServerFirst()) {
         auto server = media->serverSoundDevice(fill, [this] { return somethingQueued(); });
-        if (server->resume().empty()) {
+        serverWhy = server->resume();
+        if (serverWhy.empty()) {
             std::lock_guard<std::mutex> hold(stateLock_);
             device_ = std::move(server);
             return {};
@@ -151,7 +154,10 @@ std::string AudioOutput::setUp() {
         std::lock_guard<std::mutex> hold(stateLock_);
         device_ = std::move(sdl);
     }
-    return device_->resume();
+    std::string failure = device_->resume();
+    if (!failure.empty() && !serverWhy.empty())
+        failure = "the sound server (PulseAudio): " + serverWhy + "; SDL: " + failure;
+    return failure;
 }
 
 void AudioOutput::steward() {

@@ -31,7 +31,8 @@ struct WindowParts {
     std::unique_ptr<KeySource> keys;
     std::unique_ptr<Speaker> bell;
     std::unique_ptr<Shell> shell;
-    std::function<void()> restore;  // closes the window; safe to call more than once
+    std::function<void()> restore;     // closes the window; safe to call more than once
+    std::vector<std::string> notices;  // for the notes of the start
 };
 
 // Where speech-dispatcher listens, as its client library reads it (SPEECHD_ADDRESS or the
@@ -78,6 +79,9 @@ struct MediaTable {
 
     // Nothing when the library refuses the database; may throw.
     std::unique_ptr<NgramPredictor> (*ngramPredictor)(const std::filesystem::path& database);
+
+    // Shows a message in a box of the desktop's until it is dismissed; false where none can be.
+    bool (*showMessageBox)(const std::string& text);
 };
 
 // The table, the module loaded on the first call (from any thread). nullptr, with why set to

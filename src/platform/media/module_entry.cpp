@@ -12,6 +12,7 @@
 #include "platform/media/presage_predictor.hpp"
 #include "platform/voice/espeak_engine.hpp"
 #include "platform/voice/flite_engine.hpp"
+#include "platform/window/message_box.hpp"
 #include "platform/window/window_front_end.hpp"
 #include "platform/window/window_shell.hpp"
 #include "platform/window/window_speaker.hpp"
@@ -74,6 +75,7 @@ WindowParts openWindow(TextScreen& screen) {
     parts.bell = std::make_unique<window::WindowSpeaker>(*w);
     parts.shell = std::make_unique<window::WindowShell>(w);
     parts.restore = [w] { w->restore(); };
+    if (!w->fontNotice().empty()) parts.notices.push_back(w->fontNotice());
     parts.keys = std::move(window);
     return parts;
 }
@@ -96,6 +98,7 @@ const MediaTable table{
     openWindow,
     desktopCapsLock,
     openPresagePredictor,
+    window::showMessageBox,
 };
 
 }  // namespace

@@ -1,12 +1,44 @@
 #include "platform/media/presage_predictor.hpp"
 
+#include <dlfcn.h>
 #include <presage.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
+
+namespace voxline::media {
+
+namespace {
+
+// The library reads every configuration file through its XML parser's file loader, and looks
+// for files of its own (/etc/presage.xml, ~/.presage/presage.xml) before the one it is given.
+// The loader is taken over here, by its own name, so that the library reads only the file this
+// program gives it: any other answers as a file that is not there, which the library passes
+// over. Its own defaults, built into it, still come first; ours override every one it uses.
+constexpr const char* loaderName = "_ZN13TiXmlDocument8LoadFileEPKc13TiXmlEncoding";
+std::mutex configurationLock;  // one opening at a time, with the name it may read
+std::string allowedConfiguration;
+
+}  // namespace
+
+}  // namespace voxline::media
+
+// The parser's member function, called with the document as its first argument.
+extern "C" bool voxlineXmlLoadFile(void* document, const char* filename, int encoding) __asm__(
+    "_ZN13TiXmlDocument8LoadFileEPKc13TiXmlEncoding");
+extern "C" bool voxlineXmlLoadFile(void* document, const char* filename, int encoding) {
+    using Loader = bool (*)(void*, const char*, int);
+    static const auto real =
+        reinterpret_cast<Loader>(::dlsym(RTLD_NEXT, voxline::media::loaderName));
+    if (real == nullptr || filename == nullptr || voxline::media::allowedConfiguration.empty() ||
+        voxline::media::allowedConfiguration != filename)
+        return false;
+    return real(document, filename, encoding);
+}
 
 namespace voxline::media {
 
@@ -62,7 +94,8 @@ class PresagePredictor : public NgramPredictor {
 std::unique_ptr<NgramPredictor> openPresagePredictor(const std::filesystem::path& database) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(database, ec)) return nullptr;
-    std::string name = (std::filesystem::temp_directory_path(ec) / "voxline-presage-XXXXXX").string();
+    std::string name =
+        (std::filesystem::temp_directory_path(ec) / "voxline-presage-XXXXXX").string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return nullptr;
     ::close(fd);
@@ -76,7 +109,14 @@ std::unique_ptr<NgramPredictor> openPresagePredictor(const std::filesystem::path
         if (!out.flush()) return nullptr;
     }
     auto p = std::make_unique<PresagePredictor>();
-    p->presage_ = std::make_unique<Presage>(&p->context_, name);
+    {
+        std::lock_guard<std::mutex> hold(configurationLock);
+        allowedConfiguration = name;
+        struct Forget {
+            ~Forget() { allowedConfiguration.clear(); }
+        } forget;
+        p->presage_ = std::make_unique<Presage>(&p->context_, name);
+    }
     // The first prediction opens the database; done here, it costs the first key nothing.
     p->presage_->predict();
     return p;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace voxline::speechd {
 
@@ -72,9 +73,12 @@ std::string chooseServiceVoice(SsipConnection& c, const voice::VoiceSettings& s,
 }
 
 std::vector<std::string> serviceVoiceNames(std::string& problem) {
+    using Clock = std::chrono::steady_clock;
     std::vector<std::string> names;
     SsipConnection c;
-    const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::seconds(3); };
+    // Each command within 3 s, and the whole listing within listingBound.
+    const auto end = Clock::now() + listingBound;
+    const auto deadline = [end] { return std::min(Clock::now() + std::chrono::seconds(3), end); };
     if (std::string why = c.connect(deadline()); !why.empty()) {
         problem = why;
         return names;
@@ -82,23 +86,50 @@ std::vector<std::string> serviceVoiceNames(std::string& problem) {
     const auto named = c.command("SET SELF CLIENT_NAME \"voxline:voxline:list\"", deadline());
     const auto modules = named ? list(c, "OUTPUT_MODULES", deadline()) : std::nullopt;
     if (!modules) {
-        problem = "speech-dispatcher did not list its modules";
+        problem = c.failure().empty()
+                      ? "speech-dispatcher did not list its modules"
+                      : "speech-dispatcher did not list its modules: " + c.failure();
         return names;
     }
     names.emplace_back("speechd");
+    std::size_t unusable = 0;
     for (const std::string& module : *modules) {
+        // A module's name goes back to the service in a command line and out to the
+        // terminal: one that is no name of the variable's form does neither.
+        if (!voice::parseVoiceName("speechd:" + module)) {
+            ++unusable;
+            continue;
+        }
+        if (names.size() >= maxListedNames) break;
         const auto chosen = c.command("SET SELF OUTPUT_MODULE " + module, deadline());
         const auto voices =
             chosen && chosen->ok() ? list(c, "SYNTHESIS_VOICES", deadline()) : std::nullopt;
         names.push_back("speechd:" + module);
-        if (!voices) continue;
+        if (!voices) {
+            if (!c.connected()) break;
+            continue;
+        }
         for (const std::string& item : *voices) {
             const std::string name = "speechd:" + module + ":" + voiceOf(item);
             // Only names the variable takes back.
-            if (voice::parseVoiceName(name)) names.push_back(name);
+            if (!voice::parseVoiceName(name)) {
+                ++unusable;
+                continue;
+            }
+            if (names.size() >= maxListedNames) break;
+            names.push_back(name);
         }
     }
-    c.command("QUIT", deadline());
+    if (unusable > 0)
+        problem = std::to_string(unusable) +
+                  " module or voice names with bytes no name may hold were left out";
+    if (!c.connected()) {
+        const std::string why = "the listing stopped: " +
+                                (c.failure().empty() ? std::string("no answer") : c.failure());
+        problem += problem.empty() ? why : "; " + why;
+    } else {
+        c.command("QUIT", deadline());
+    }
     return names;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Choosing speech-dispatcher's module and voice, and listing what it has.
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +19,11 @@ std::string chooseServiceVoice(SsipConnection& c, const voice::VoiceSettings& s,
 
 // Every module's voices in the form VOXLINE_VOICE takes ("speechd:espeak-ng:English"); a
 // module without a voice list is named alone. Empty, with problem set, when the service
-// cannot be reached.
+// cannot be reached. A name the variable would not take is left out and counted in problem,
+// so no byte of the service's reaches a command line or the terminal unchecked. At most
+// maxListedNames, within listingBound in all.
+inline constexpr std::size_t maxListedNames = 64 * 1024;
+inline constexpr std::chrono::seconds listingBound{10};
 std::vector<std::string> serviceVoiceNames(std::string& problem);
 
 // The service's rate (-100 to 100, 0 its normal pace) for words per minute (80 to 450, 175

@@ -10,6 +10,7 @@
 #include "platform/signal_free_thread.hpp"
 #include "platform/speechd/service_voice.hpp"
 #include "platform/speechd/ssip_connection.hpp"
+#include "platform/stop_request.hpp"
 #include "platform/utterance_framing.hpp"
 #include "platform/voice/spoken_text.hpp"
 
@@ -18,6 +19,9 @@ namespace voxline::speechd {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often a wait for the worker looks for an ending signal.
+constexpr std::chrono::milliseconds stopCheckEvery{20};
 
 void signalFd(int fd) {
     const std::uint64_t one = 1;
@@ -34,7 +38,10 @@ SpeechdSpeechLink::SpeechdSpeechLink(voice::VoiceSettings settings)
     : settings_(std::move(settings)),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      connection_(std::make_unique<SsipConnection>()) {}
+      connection_(std::make_unique<SsipConnection>()) {
+    // The end of the link ends every wait of the worker, whatever the service does.
+    connection_->setStopFd(stopFd_);
+}
 
 SpeechdSpeechLink::~SpeechdSpeechLink() {
     if (worker_.joinable()) {
@@ -68,10 +75,15 @@ void SpeechdSpeechLink::open(const PortSetting& setting) {
     hold.unlock();
     wake();
     hold.lock();
-    // The worker's own waits are bounded by answerBound each; a second more for the handover.
-    const auto bound = answerBound * 8 + std::chrono::seconds(1);
-    if (!changed_.wait_for(hold, bound, [this] { return answered_; }))
-        throw DeviceUnavailable(where + " cannot speak", "speech-dispatcher did not answer");
+    // The worker's opening is bounded by openingBound; a second more for the handover. An
+    // ending signal is answered meanwhile, as at every other wait of the program.
+    const auto until = Clock::now() + openingBound + std::chrono::seconds(1);
+    while (!answered_) {
+        if (Clock::now() >= until)
+            throw DeviceUnavailable(where + " cannot speak", "speech-dispatcher did not answer");
+        changed_.wait_for(hold, stopCheckEvery, [this] { return answered_; });
+        if (!answered_) answerStopRequest();
+    }
     if (!setUpAnswer_.empty()) throw DeviceUnavailable(where + " cannot speak", setUpAnswer_);
     open_ = true;
 }
@@ -210,9 +222,14 @@ void SpeechdSpeechLink::run() {
 
 std::string SpeechdSpeechLink::setUp() {
     SsipConnection& c = *connection_;
-    const auto deadline = [] { return Clock::now() + answerBound; };
+    const auto opening = Clock::now() + openingBound;
+    const auto deadline = [opening] { return std::min(Clock::now() + answerBound, opening); };
     if (std::string why = c.connect(deadline()); !why.empty()) return why;
-    return chooseServiceVoice(c, settings_, deadline);
+    std::string why = chooseServiceVoice(c, settings_, deadline);
+    if (!why.empty() && Clock::now() >= opening)
+        why = "speech-dispatcher did not finish the opening in " +
+              std::to_string(openingBound.count()) + " s";
+    return why;
 }
 
 bool SpeechdSpeechLink::speakOne(const std::string& bytes) {

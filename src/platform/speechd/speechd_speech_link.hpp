@@ -28,8 +28,10 @@ class SpeechdSpeechLink : public SpeechLink {
     static constexpr std::size_t maxUtterances = maxQueuedUtterances;
     static constexpr std::size_t maxQueuedBytes = maxQueuedUtteranceBytes;
     static constexpr std::size_t maxUnended = 64 * 1024;
-    // How long an opening waits for the service to answer, and each command after it.
+    // How long an opening waits for the service to answer, and each command after it; and
+    // the whole conversation of an opening, however promptly each answer comes.
     static constexpr std::chrono::seconds answerBound{3};
+    static constexpr std::chrono::seconds openingBound{5};
     // An utterance the service has not finished after this long, plus a second for every ten
     // bytes of it, means the service stopped.
     static constexpr std::chrono::seconds speakingBound{20};
@@ -41,8 +43,9 @@ class SpeechdSpeechLink : public SpeechLink {
     // Lets what is queued be spoken for up to finishBound, then leaves the service.
     ~SpeechdSpeechLink() override;
 
-    // Throws DeviceUnavailable when the service cannot be reached, does not answer, or has no
-    // such module or voice, with the reason.
+    // Throws DeviceUnavailable when the service cannot be reached, does not answer, has not
+    // finished the opening within openingBound, or has no such module or voice, with the
+    // reason; TerminationRequested when an ending signal comes meanwhile.
     void open(const PortSetting& setting) override;
     // Queues each utterance and returns at once. Throws DeviceTimeout when the service went
     // away and cannot be reached again, or the queue is full (the link is then closed).

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,9 @@ std::optional<media::ServiceAddress> serviceAddress(std::string& why) {
     return media->serviceAddress(why);
 }
 
+// Rounded up, so that a wait that times out ends at the deadline, not just before it.
 int remainingMs(Deadline deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
@@ -83,10 +85,9 @@ std::string SsipConnection::connect(Deadline deadline) {
             return failure_ =
                        "cannot reach speech-dispatcher at " + serviceAddressText() + ": " + e;
         }
-        pollfd p{fd_, POLLOUT, 0};
         int error = 0;
         socklen_t size = sizeof error;
-        if (poll(&p, 1, remainingMs(deadline)) != 1 ||
+        if (waitFor(POLLOUT, deadline, -1) != 1 ||
             getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
             disconnect();
             return failure_ = "cannot reach speech-dispatcher at " + serviceAddressText() +
@@ -100,13 +101,42 @@ void SsipConnection::disconnect() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     buffer_.clear();
+    sent_.clear();
     ended_.clear();
+}
+
+bool SsipConnection::fitsCommandLine(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
+    return true;
 }
 
 bool SsipConnection::fail(std::string why) {
     if (failure_.empty()) failure_ = std::move(why);
     disconnect();
     return false;
+}
+
+int SsipConnection::waitFor(short events, Deadline deadline, int wakeFd) {
+    for (;;) {
+        // poll() passes over the descriptors that are -1.
+        pollfd p[3] = {{fd_, events, 0}, {stopFd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        const int ready = poll(p, 3, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) {
+            fail(std::string("cannot wait for speech-dispatcher: ") + std::strerror(errno));
+            return -1;
+        }
+        if (p[1].revents & POLLIN) {
+            fail("the speech link is ending");
+            return -1;
+        }
+        if (p[2].revents & POLLIN) {
+            woken_ = true;
+            return -1;
+        }
+        return ready == 0 ? 0 : 1;
+    }
 }
 
 bool SsipConnection::writeAll(std::string_view bytes, Deadline deadline) {
@@ -119,15 +149,17 @@ bool SsipConnection::writeAll(std::string_view bytes, Deadline deadline) {
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return fail(std::string("speech-dispatcher went away: ") + std::strerror(errno));
-        pollfd p{fd_, POLLOUT, 0};
-        if (poll(&p, 1, remainingMs(deadline)) == 0)
-            return fail("speech-dispatcher stopped taking text");
+        const int ready = waitFor(POLLOUT, deadline, -1);
+        if (ready < 0) return false;
+        if (ready == 0) return fail("speech-dispatcher stopped taking text");
     }
     return true;
 }
 
 std::optional<std::string> SsipConnection::readLine(Deadline deadline, int wakeFd) {
     for (;;) {
+        // The deadline holds however fast the bytes come.
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         if (const auto end = buffer_.find("\r\n"); end != std::string::npos) {
             std::string line = buffer_.substr(0, end);
             buffer_.erase(0, end + 2);
@@ -138,14 +170,8 @@ std::optional<std::string> SsipConnection::readLine(Deadline deadline, int wakeF
             fail("speech-dispatcher sent a line longer than 64 KiB");
             return std::nullopt;
         }
-        pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        const int ready = poll(p, wakeFd >= 0 ? 2 : 1, remainingMs(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt;  // the time is up; the connection stays
-        if (wakeFd >= 0 && (p[1].revents & POLLIN)) {
-            woken_ = true;
-            return std::nullopt;
-        }
+        // Nothing on the time running out: the connection stays.
+        if (waitFor(POLLIN, deadline, wakeFd) <= 0) return std::nullopt;
         char chunk[4096];
         const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
         if (n > 0) {
@@ -159,6 +185,7 @@ std::optional<std::string> SsipConnection::readLine(Deadline deadline, int wakeF
 
 std::optional<SsipReply> SsipConnection::readBlock(Deadline deadline, int wakeFd) {
     SsipReply r;
+    std::size_t bytes = 0;
     for (;;) {
         const auto line = readLine(deadline, wakeFd);
         if (!line) return std::nullopt;
@@ -171,23 +198,34 @@ std::optional<SsipReply> SsipConnection::readBlock(Deadline deadline, int wakeFd
         }
         r.code = std::atoi(line->substr(0, 3).c_str());
         if ((*line)[3] == ' ') return r;
+        bytes += line->size();
+        if (r.items.size() == maxReplyLines || bytes > maxReplyBytes) {
+            fail("speech-dispatcher sent a reply of more than " + std::to_string(maxReplyLines) +
+                 " lines or 4 MiB");
+            return std::nullopt;
+        }
         r.items.push_back(line->substr(4));
     }
 }
 
 void SsipConnection::noteEvent(const SsipReply& event) {
+    // An event's first item is its message's number; one this connection did not send, or
+    // has stopped waiting for, is none of its business.
+    if (event.items.empty()) return;
+    const int message = std::atoi(event.items[0].c_str());
+    if (sent_.count(message) == 0) return;
     if (event.code == 701) lastBegin_ = std::chrono::steady_clock::now();
-    // 702 END and 703 CANCEL end a message; the first item is its number.
-    if ((event.code == 702 || event.code == 703) && !event.items.empty())
-        ended_.insert(std::atoi(event.items[0].c_str()));
+    // 702 END and 703 CANCEL end a message.
+    if (event.code == 702 || event.code == 703) ended_.insert(message);
 }
 
-std::optional<SsipReply> SsipConnection::command(std::string_view line, Deadline deadline) {
-    if (!writeAll(std::string(line) + "\r\n", deadline)) return std::nullopt;
+std::optional<SsipReply> SsipConnection::exchange(std::string_view bytes, std::string_view what,
+                                                  Deadline deadline) {
+    if (!writeAll(std::string(bytes) + "\r\n", deadline)) return std::nullopt;
     for (;;) {
         auto r = readBlock(deadline);
         if (!r) {
-            if (fd_ >= 0) fail("speech-dispatcher did not answer " + std::string(line));
+            if (fd_ >= 0) fail("speech-dispatcher did not answer " + std::string(what));
             return std::nullopt;
         }
         if (r->code >= 700 && r->code < 800) {
@@ -196,6 +234,11 @@ std::optional<SsipReply> SsipConnection::command(std::string_view line, Deadline
         }
         return r;
     }
+}
+
+std::optional<SsipReply> SsipConnection::command(std::string_view line, Deadline deadline) {
+    if (!fitsCommandLine(line)) return std::nullopt;
+    return exchange(line, line, deadline);
 }
 
 std::optional<int> SsipConnection::speak(std::string_view text, Deadline deadline) {
@@ -217,34 +260,38 @@ std::optional<int> SsipConnection::speak(std::string_view text, Deadline deadlin
     }
     if (!lineStart) data += "\r\n";
     data += '.';
-    const auto queued = command(data, deadline);
+    const auto queued = exchange(data, "the text", deadline);
     if (!queued || queued->code != 225 || queued->items.empty()) {
         if (queued)
             fail("speech-dispatcher refused the text (" + std::to_string(queued->code) + ")");
         return std::nullopt;
     }
-    return std::atoi(queued->items[0].c_str());
+    const int message = std::atoi(queued->items[0].c_str());
+    sent_.insert(message);
+    return message;
 }
 
 bool SsipConnection::waitForEnd(int message, Deadline deadline, int wakeFd) {
     woken_ = false;
-    while (ended_.erase(message) == 0) {
+    while (ended_.count(message) == 0) {
         const auto event = readBlock(deadline, wakeFd);
         if (!event) return false;
         noteEvent(*event);
     }
+    ended_.erase(message);
+    sent_.erase(message);
     return true;
 }
 
 bool SsipConnection::drainEvents() {
-    while (fd_ >= 0) {
+    for (std::size_t read = 0; read < maxDrainedEvents && fd_ >= 0; ++read) {
         pollfd p{fd_, POLLIN, 0};
         if (buffer_.find("\r\n") == std::string::npos && poll(&p, 1, 0) <= 0) return true;
         const auto event = readBlock(std::chrono::steady_clock::now() + std::chrono::seconds(1));
         if (!event) return fd_ >= 0;
         noteEvent(*event);
     }
-    return false;
+    return fd_ >= 0;
 }
 
 }  // namespace voxline::speechd

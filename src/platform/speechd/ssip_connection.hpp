@@ -4,6 +4,8 @@
 // SPEECHD_ADDRESS or takes the user's own socket). The protocol itself is spoken here rather
 // than through libspeechd's calls, because those wait for a reply without a bound and end the
 // whole process on a reply they cannot read, and a peer must never do either to this program.
+// Every reply is bounded in lines and bytes, every wait in time whether or not bytes keep
+// coming, and the events of messages this connection did not send are dropped unread.
 #include <chrono>
 #include <optional>
 #include <set>
@@ -23,6 +25,13 @@ struct SsipReply {
 
 class SsipConnection {
   public:
+    // A reply of more lines or bytes than these is no reply of the service.
+    static constexpr std::size_t maxReplyLines = 64 * 1024;
+    static constexpr std::size_t maxReplyBytes = 4 * 1024 * 1024;
+    // The events one drainEvents() reads at most, so that a stream of them never keeps the
+    // caller from its own work.
+    static constexpr std::size_t maxDrainedEvents = 64;
+
     SsipConnection() = default;
     SsipConnection(const SsipConnection&) = delete;
     SsipConnection& operator=(const SsipConnection&) = delete;
@@ -36,9 +45,17 @@ class SsipConnection {
     int fd() const { return fd_; }
     // The reason the connection was lost or refused.
     const std::string& failure() const { return failure_; }
+    // Every wait of this connection also ends, as a failure, once fd is readable: the owner is
+    // ending and waits for nothing more. -1 for none.
+    void setStopFd(int fd) { stopFd_ = fd; }
+
+    // A text that may stand in a command line: no control byte that could end the line early
+    // or reach a terminal when it is shown.
+    static bool fitsCommandLine(std::string_view text);
 
     // Sends one command line and reads its reply, setting the events that come before it
-    // aside; nothing when the service went away or did not answer in time.
+    // aside; nothing when the service went away or did not answer in time. A line that does
+    // not fit a command line is refused unsent.
     std::optional<SsipReply> command(std::string_view line, Deadline deadline);
     // SPEAK with one text (UTF-8, no line ends needed): the message's number, or nothing.
     std::optional<int> speak(std::string_view text, Deadline deadline);
@@ -52,6 +69,12 @@ class SsipConnection {
 
   private:
     bool writeAll(std::string_view bytes, Deadline deadline);
+    // Sends the bytes (one or more lines) and reads the reply after any events.
+    std::optional<SsipReply> exchange(std::string_view bytes, std::string_view what,
+                                      Deadline deadline);
+    // Waits for the descriptor to be ready for events within the deadline: 1 ready, 0 the time
+    // is up, -1 woken by wakeFd or the stop descriptor (noted in woken_ or failure_).
+    int waitFor(short events, Deadline deadline, int wakeFd);
     // One line without its CR LF; nothing on a failure (which also disconnects).
     std::optional<std::string> readLine(Deadline deadline, int wakeFd = -1);
     // A reply or an event: the lines up to the one with a blank after its code.
@@ -62,7 +85,9 @@ class SsipConnection {
     int fd_ = -1;
     std::string buffer_;
     std::string failure_;
-    std::set<int> ended_;  // messages reported ended or cancelled, not yet waited for
+    int stopFd_ = -1;
+    std::set<int> sent_;   // messages queued by speak() and not yet waited for
+    std::set<int> ended_;  // of those, the ones reported ended or cancelled
     bool woken_ = false;
     std::chrono::steady_clock::time_point lastBegin_{};
 };

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 #include "platform/audio/sound_format.hpp"
+#include "platform/voice/spoken_pieces.hpp"
 
 extern "C" {
 cst_voice* register_cmu_us_kal(const char* voxdir);
@@ -85,8 +87,13 @@ void FliteEngine::speak(const std::string& utf8, const Sink& sink) {
     position_ = 0;
     previous_ = 0;
     stopped_ = false;
-    cst_utterance* u = flite_synth_text(utf8.c_str(), voice_);
-    if (u != nullptr) delete_utterance(u);
+    // flite builds the whole utterance before its first sample: a long line goes in pieces,
+    // one streaming on from the last.
+    for (const std::string_view piece : spokenPieces(utf8)) {
+        if (stopped_) break;
+        cst_utterance* u = flite_synth_text(std::string(piece).c_str(), voice_);
+        if (u != nullptr) delete_utterance(u);
+    }
     sink_ = nullptr;
 }
 
@@ -118,18 +125,20 @@ bool FliteEngine::stream(const short* samples, int count, int sourceRate) {
 
 std::string FliteEngine::phonemes(const std::string& utf8) {
     if (voice_ == nullptr) return {};
-    // The phones of the whole synthesis; the stream stops at once, as no sink takes samples.
-    cst_utterance* utt = flite_synth_text(utf8.c_str(), voice_);
+    // The phones of the synthesis, in the pieces it is spoken in; the stream stops at once, as
+    // no sink takes samples.
     std::string result;
-    if (utt != nullptr) {
+    for (const std::string_view piece : spokenPieces(utf8)) {
+        cst_utterance* utt = flite_synth_text(std::string(piece).c_str(), voice_);
+        if (utt == nullptr) continue;
         for (cst_item* s = relation_head(utt_relation(utt, "Segment")); s; s = item_next(s)) {
             const std::string phone = item_feat_string(s, "name");
             if (phone == "pau") continue;
             if (!result.empty()) result += ' ';
             result += phone;
         }
+        delete_utterance(utt);
     }
-    if (utt != nullptr) delete_utterance(utt);
     return result;
 }
 

@@ -260,19 +260,33 @@ const std::vector<std::filesystem::path>& consoleFontCandidates() {
     return fonts;
 }
 
-PsfFont loadConsoleFont(std::string* chosenPath) {
+PsfFont loadConsoleFont(std::string* chosenPath, std::string* ownFontNotice) {
     std::vector<std::filesystem::path> tried;
-    if (const char* own = std::getenv("VOXLINE_FONT"); own && *own) tried.emplace_back(own);
+    const char* own = std::getenv("VOXLINE_FONT");
+    const bool ownAsked = own && *own;
+    if (ownAsked) tried.emplace_back(own);
     for (const auto& p : consoleFontCandidates()) tried.push_back(p);
     std::optional<PsfFont> fallback;
-    std::string fallbackPath, lastProblem = "no console font is installed";
-    for (const auto& p : tried) {
+    std::string fallbackPath, lastProblem = "no console font is installed", ownProblem;
+    // The user's own font that cannot be used is said, with the font used in its place.
+    const auto chosen = [&](const std::string& path) {
+        if (chosenPath) *chosenPath = path;
+        if (ownFontNotice && !ownProblem.empty())
+            *ownFontNotice = "VOXLINE_FONT names " + std::string(own) + ", which cannot be used (" +
+                             ownProblem + "): the window shows " + path + " instead";
+    };
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        const std::filesystem::path& p = tried[i];
+        const bool isOwn = ownAsked && i == 0;
         std::error_code ec;
-        if (!std::filesystem::exists(p, ec)) continue;
+        if (!std::filesystem::exists(p, ec)) {
+            if (isOwn) ownProblem = ec ? ec.message() : std::strerror(ENOENT);
+            continue;
+        }
         try {
             PsfFont f = PsfFont::load(p);
             if (mapCp437(f).missing.empty()) {
-                if (chosenPath) *chosenPath = p.string();
+                chosen(p.string());
                 return f;
             }
             if (!fallback) {
@@ -281,10 +295,11 @@ PsfFont loadConsoleFont(std::string* chosenPath) {
             }
         } catch (const VoxlineError& e) {
             lastProblem = e.what();
+            if (isOwn) ownProblem = e.what();
         }
     }
     if (!fallback) throw VoxlineError(lastProblem + "; install the Debian package console-data");
-    if (chosenPath) *chosenPath = fallbackPath;
+    chosen(fallbackPath);
     return std::move(*fallback);
 }
 

@@ -48,7 +48,8 @@ Cp437Glyphs mapCp437(const PsfFont& font);
 // most of its glyphs.
 const std::vector<std::filesystem::path>& consoleFontCandidates();
 // The first candidate that has every glyph, else the first that loads. VOXLINE_FONT names a
-// font of the user's choice, tried first. Throws VoxlineError when none can be read.
-PsfFont loadConsoleFont(std::string* chosenPath = nullptr);
+// font of the user's choice, tried first; when it cannot be used, ownFontNotice says why and
+// which font is used instead. Throws VoxlineError when none can be read.
+PsfFont loadConsoleFont(std::string* chosenPath = nullptr, std::string* ownFontNotice = nullptr);
 
 }  // namespace voxline::window

@@ -11,6 +11,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/helper_fault.hpp"
+#include "platform/window/opening_size.hpp"
 #include "platform/window/stop_signals.hpp"
 
 namespace voxline::window {
@@ -84,21 +85,16 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
         if (!(asked && *asked) && std::strcmp(driver, "x11") != 0 &&
             std::strcmp(driver, "wayland") != 0)
             throw VoxlineError("no display for a window: no X11 or Wayland desktop answered");
-        painter_ = std::make_unique<TextPainter>(loadConsoleFont());
+        painter_ = std::make_unique<TextPainter>(loadConsoleFont(nullptr, &fontNotice_));
         const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
         if (x11) XSetIOErrorHandler(onDisplayLost);
-        // The largest whole scale that fits the desktop with room for the window's frame, and
-        // a thin border around it.
-        int scale = 1;
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            scale = std::max(1, std::min(usable.w * 9 / 10 / painter_->width(),
-                                         usable.h * 9 / 10 / painter_->height()));
-        }
+        // As large as the desktop's work area allows, with a thin border around the text.
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        const WindowSize opening = openingSizeFor(usable.w, usable.h, painter_->width(),
+                                                  painter_->height(), openingBorder);
         window_ = SDL_CreateWindow("VOXLINE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   painter_->width() * scale + 2 * openingBorder,
-                                   painter_->height() * scale + 2 * openingBorder,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                   opening.w, opening.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
         SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
         renderer_ = SDL_CreateRenderer(window_, -1, 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/key_source.hpp"
@@ -58,6 +59,8 @@ class WindowFrontEnd : public KeySource {
     SDL_Window* sdlWindow() const { return window_; }
     const TextPainter& painter() const { return *painter_; }
     WindowLayout layout() const;
+    // Why the font VOXLINE_FONT names is not shown, and which one is; empty when it is.
+    const std::string& fontNotice() const { return fontNotice_; }
 
   private:
     void handle(const SDL_Event& e, std::vector<KeyEvent>& out);
@@ -73,6 +76,7 @@ class WindowFrontEnd : public KeySource {
 
     TextScreen& screen_;
     std::unique_ptr<TextPainter> painter_;
+    std::string fontNotice_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

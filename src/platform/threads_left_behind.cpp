@@ -1,0 +1,19 @@
+#include "platform/threads_left_behind.hpp"
+
+#include <atomic>
+
+namespace voxline {
+
+namespace {
+std::atomic<bool> leftBehind{false};
+}  // namespace
+
+void noteThreadLeftBehind() noexcept {
+    leftBehind = true;
+}
+
+bool threadLeftBehind() noexcept {
+    return leftBehind;
+}
+
+}  // namespace voxline
