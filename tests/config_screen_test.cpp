@@ -85,7 +85,8 @@ TEST(ConfigurationScreen, TheBoxColumnsFollowTheAnchor) {
     const std::vector<std::string> want = configRows({});
     for (int r = 15; r <= 24; ++r) {
         std::string w = want[r - 15];
-        if (r == 16 || r == 17) w.replace(55, 25, std::string(25, ' '));  // no counts here
+        // No counts and no voice's choices here: the screen draws them beside the box.
+        if (r == 16 || r == 17 || (r >= 19 && r <= 22)) w.replace(55, 25, std::string(25, ' '));
         EXPECT_EQ(scr.rowText(r), w) << r;
     }
     // Moved two columns right, everything but the borders' start moves with it.
@@ -240,8 +241,8 @@ TEST(ConfigurationScreen, WithNoPortEverOpenedThePortTextsAreEmpty) {
 }
 
 TEST(ConfigurationScreen, KeysWithoutMeaningRingAndChangeNothing) {
-    for (const char* key : {"<f4>", "<f8>", "<f9>", "<f10>", "<up>", "<down>", "<left>", "<right>",
-                            "x", "1", "<home>", "<del>", "<ins>", "<tab>", "<space>"}) {
+    for (const char* key : {"<f4>", "<f8>", "<f9>", "<f10>", "x", "1", "<home>", "<del>", "<ins>",
+                            "<tab>", "<space>"}) {
         Config h;
         Settings before;
         std::vector<std::string> rows;
@@ -389,33 +390,19 @@ TEST(ConfigurationScreen, CountsShowTheListSizes) {
     EXPECT_EQ(rows[1].substr(55), "Macros(1000 max)   = 0   ");
 }
 
-// The voice the open link speaks with stands on the free rows beside the box; everything the box
-// places stays where it was. A hardware synthesizer's link names no voice: nothing is shown.
-TEST(ConfigurationScreen, TheVoiceInUseStandsBesideTheBoxAndMovesNothing) {
-    const struct {
-        std::string voice;
-        std::string row19, row20, row21;  // columns 56 to 80
-    } table[] = {
-        {"flite:cmu_us_slt", "Voice in use:            ", "flite:cmu_us_slt         ",
-         "                         "},
-        {"speechd:espeak-ng:English (America)",
-         "Voice in use:            ", "speechd:espeak-ng:English", " (America)               "},
-        {"", "                         ", "                         ", "                         "},
-    };
-    for (const auto& row : table) {
+// The voice's choices stand on the free rows beside the box; everything the box places stays
+// where it was. A hardware synthesizer's link names no voice: only prediction is shown.
+TEST(ConfigurationScreen, TheVoicesChoicesStandBesideTheBoxAndMoveNothing) {
+    for (const std::string voice : {"espeak:en", ""}) {
         Config h;
-        h.link.voice = row.voice;
+        h.link.voice = voice;
         std::vector<std::string> rows;
         h.type("<f1><f2>").probe([&] { rows = h.lower(); });
         h.type("<esc><f10>");
         ASSERT_EQ(h.run(), 0);
-        std::vector<std::string> want = configRows({});
-        want[4].replace(55, 25, row.row19);
-        want[5].replace(55, 25, row.row20);
-        want[6].replace(55, 25, row.row21);
-        expectRows(rows, want, "voice \"" + row.voice + "\"");
-        ASSERT_EQ(rows.size(), 11u);
-        EXPECT_EQ(rows[4].substr(55), row.row19);
+        ConfigValues v;
+        v.voice = voice;
+        expectRows(rows, configRows(v), "voice \"" + voice + "\"");
     }
 }
 

@@ -14,8 +14,8 @@ namespace {
 // Key codes of <linux/input-event-codes.h>.
 constexpr int keyQ = 16, keyE = 18, keyA = 30, keyEnter = 28, keyLeftShift = 42, keyRightShift = 54,
               keyLeftCtrl = 29, keyLeftAlt = 56, keyCapsLock = 58, keyF1 = 59, keyF10 = 68,
-              keyNumLock = 69, keyKeypad1 = 79, keyRightAlt = 100, keyHome = 102, keyLong = 200,
-              keyBackspace = 14;
+              keyNumLock = 69, keyKeypad1 = 79, keyRightAlt = 100, keyHome = 102, keyPause = 119,
+              keyLong = 200, keyBackspace = 14;
 
 ConsoleKeymap keymap() {
     ConsoleKeymap m;
@@ -39,6 +39,7 @@ ConsoleKeymap keymap() {
     both(keyF10, 0x0109, 0x0113);             // K_F10
     both(keyKeypad1, 0x0301, 0x0301);         // K_P1
     both(keyHome, 0x0114, 0x0114);            // K_FIND
+    both(keyPause, 0x011d, 0x011d);           // K_PAUSE
     both(keyLong, 0x0b7a, 0x0b5a);            // 'z' on a code that needs three bytes
     both(keyBackspace, 0x007f, 0x007f);       // KT_LATIN 127, as the Linux keymaps give it
     return m;
@@ -110,6 +111,7 @@ TEST(MediumRawDecoder, BytesInEventsOut) {
         {"F1, F10, Enter and Find as the PC's keys",
          down(keyF1) + down(keyF10) + down(keyEnter) + down(keyHome),
          {ext(59), ext(68), ch("\r", "\r"), ext(71)}},
+        {"Pause, the stop key, as its own scan code", down(keyPause), {ext(69)}},
         {"AltGr picks the AltGr table, and its own key is the right Alt",
          down(keyRightAlt) + down(keyQ) + up(keyRightAlt) + down(keyQ),
          {sh(ShiftKey::RightAlt, press, 0), ch("@", "@"), sh(ShiftKey::RightAlt, release, 0),

@@ -152,6 +152,28 @@ const PageCase pageCases[] = {
      {"To correct your text use the <BACKSPACE> key.",
       "To move right use the <SPACE> bar or <RIGHT ARROW> key.",
       "To move down use the <DOWN ARROW> key."}},
+    // After the pages above, which stay as they are: the stop key and the voice's choices.
+    {"STOP KEY",
+     "s",
+     " STOP KEY ",
+     {"<PAUSE> stops the voice at once: the line being said and the lines waiting.",
+      "The line stays on the screen: press <ENTER> to say it again.", "",
+      "PAUSE is one key, with no other key held, the same for either hand, and no",
+      "screen gives it another job. The window and the console read it; a terminal",
+      "sends it with the kitty keyboard protocol (kitty, foot, Ghostty, WezTerm).",
+      "A hardware synthesizer is sent nothing: no stop command fits every model.",
+      "<PAGE UP> and <PAGE DOWN> turn the help pages."}},
+    {"VOICE, RATE, VOLUME, PREDICTION",
+     "v",
+     " VOICE, RATE, VOLUME, PREDICTION ",
+     {"At the configuration screen (F2 here) four lines stand right of the box.",
+      "<UP> and <DOWN> choose a line, <LEFT> and <RIGHT> change it:",
+      "Voice    each step says a sample in the next voice; <LEFT> goes back",
+      "Rate     80 to 450 words a minute, in steps of 25, each step heard",
+      "Volume   0 to 200, 100 is normal, in steps of 20, each step heard",
+      "Predict  On or Off: the suggested words below the talk line",
+      "Kept in Choices.cfg at exit. A value set by VOXLINE_VOICE, VOXLINE_RATE,",
+      "VOXLINE_VOLUME or VOXLINE_PREDICT wins for that run and shows its name."}},
 };
 
 // Rows 15 to 25 of a page: the title over the double line, the lines, the help's own two rows.
@@ -168,7 +190,7 @@ std::vector<std::string> expectedRows(const PageCase& c) {
 }
 
 TEST(Help, EveryPageShowsItsTextExactly) {
-    ASSERT_EQ(std::size(pageCases), 14u);
+    ASSERT_EQ(std::size(pageCases), static_cast<std::size_t>(helpPageCount));
     for (const PageCase& c : pageCases) {
         Help h;
         std::vector<std::string> shown;
@@ -181,6 +203,33 @@ TEST(Help, EveryPageShowsItsTextExactly) {
         for (std::size_t i = 0; i < want.size(); ++i)
             EXPECT_EQ(shown[i], want[i]) << c.name << ", row " << 15 + i;
     }
+}
+
+// PAGE DOWN turns every page in order from the index, PAGE UP back; past either end the bell.
+TEST(Help, PageDownAndPageUpTurnEveryPageInOrder) {
+    Help h;
+    std::vector<std::vector<std::string>> down, up;
+    h.type("<f1>");
+    for (std::size_t i = 1; i < std::size(pageCases); ++i)
+        h.type("<pgdn>").probe([&] { down.push_back(h.lower()); });
+    int bellsAtEnd = 0;
+    h.type("<pgdn>").probe([&] {
+        up.push_back(h.lower());
+        bellsAtEnd = h.speaker.beeps();
+    });
+    for (std::size_t i = 1; i < std::size(pageCases); ++i)
+        h.type("<pgup>").probe([&] { up.push_back(h.lower()); });
+    h.type("<pgup><esc><f10>");
+    ASSERT_EQ(h.run(), 0);
+    ASSERT_EQ(down.size(), std::size(pageCases) - 1);
+    for (std::size_t i = 0; i < down.size(); ++i)
+        EXPECT_EQ(down[i], expectedRows(pageCases[i + 1])) << pageCases[i + 1].name;
+    EXPECT_EQ(bellsAtEnd, 1);
+    ASSERT_EQ(up.size(), std::size(pageCases));
+    for (std::size_t i = 0; i < up.size(); ++i)
+        EXPECT_EQ(up[i], expectedRows(pageCases[std::size(pageCases) - 1 - i]))
+            << pageCases[std::size(pageCases) - 1 - i].name;
+    EXPECT_EQ(h.speaker.beeps(), 2);
 }
 
 TEST(Help, LettersInEitherCaseAndQOrPShowTheSamePage) {

@@ -92,7 +92,12 @@ TEST(MacroMenu, PhrasesGiveTheirSpokenForms) {
         {"i am", "I am", "I am", "I am"},
         {"buy 20 cups", "buy 20 cups", "buy 20 cups", "buy twenty  cups"},  // written as typed
         {"ab cd <bs><bs>x", "ab cx", "ab cx", "ab cx"},  // BACKSPACE trims the built phrase
-        {"ab1<bs>c", "abc", "abc", "abc"},               // a digit erased leaves the word
+        // BACKSPACE into a finished word takes it back as shown; its end reads it again.
+        {"at 12 <bs><bs>3 pm", "at 13 pm", "at 13 pm", "at  thirteen  pm"},
+        {"the wine <bs><bs>d is cold", "the wind is cold", "the wind is cold", "the wind is cold"},
+        {"red 45 wine <bs><bs><bs><bs><bs><bs><bs><bs>6 bus", "red 6 bus", "red 6 bus",
+         "red 6 bus"},
+        {"ab1<bs>c", "abc", "abc", "abc"},  // a digit erased leaves the word
         {"go<right>on", "go on", "go" + nul + "on", "go" + nul + "on"},  // joined words
         {"hi<space><space>there", "hi  there", "hi  there", "hi  there"},
         // Words with digits, as the talk screen speaks them (12 is " twelve ", 45 "4t5").

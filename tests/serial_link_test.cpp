@@ -19,12 +19,13 @@
 #include <thread>
 
 #include "platform/errors.hpp"
+#include "platform/port_speech_link.hpp"
 #include "platform/serial/device_path.hpp"
 #include "platform/serial/serial_speech_link.hpp"
 #include "speech/port_settings.hpp"
 #include "support/pty_pair.hpp"
-#include "support/scoped_env.hpp"
 #include "support/required.hpp"
+#include "support/scoped_env.hpp"
 
 namespace voxline {
 namespace {
@@ -92,6 +93,20 @@ TEST_F(SerialLinkTest, UtterancesArriveByteForByteWithNothingAdded) {
         EXPECT_EQ(pair->readFar(c.bytes.size(), 2s), c.bytes);
         EXPECT_EQ(pair->readFarUntilQuiet(100ms), "") << "the driver added bytes";
     }
+}
+
+// The stop key sends a hardware synthesizer nothing: no command to hush it is common to the
+// models the port serves. The line sent before it arrives whole, and the link stays open.
+TEST_F(SerialLinkTest, TheStopKeySendsTheSynthesizerNothing) {
+    PortSpeechLink port(link, link);
+    port.open(portSettingByNumber(9));
+    port.send("Hello, how are you?\r");
+    port.stopSpeaking();
+    EXPECT_EQ(pair->readFar(20, 2s), "Hello, how are you?\r");
+    EXPECT_EQ(pair->readFarUntilQuiet(200ms), "") << "the stop sent bytes";
+    EXPECT_TRUE(port.isOpen());
+    port.send("yes\r");
+    EXPECT_EQ(pair->readFar(4, 2s), "yes\r");
 }
 
 TEST_F(SerialLinkTest, EverySettingOpensWithItsBaudRateAndStopBits) {

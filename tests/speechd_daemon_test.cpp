@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/speechd/speechd_speech_link.hpp"
@@ -89,6 +90,51 @@ TEST(SpeechdDaemon, EachLineIsSpokenWholeAndInOrderBeforeTheNextBegins) {
             << "\"" << lines[i] << "\"";
 }
 
+// stopSpeaking() during a long line: the daemon's sound stops, the line queued behind is
+// dropped, the link stays open and the next line is heard; a rate chosen during the run
+// makes the same line shorter.
+TEST(SpeechdDaemon, AStopCancelsTheLineAndTheQueueAndAChosenRateIsHeard) {
+    SpeechdDaemon daemon;
+    REQUIRE_DAEMON(daemon);
+    ScopedEnv address("SPEECHD_ADDRESS", daemon.address());
+    SpeechdSpeechLink link(espeakModule());
+    link.open(portSettingByNumber(9));
+    std::string line;
+    for (int i = 0; i < 8; ++i) line += "one two three four five six seven eight nine ten ";
+    // The line alone, whole: the daemon renders faster than it would play.
+    link.send(line + "\r");
+    ASSERT_TRUE(link.waitUntilSpoken(std::chrono::seconds(60)));
+    const std::size_t whole = loudSamples(daemon.samples());
+    link.send(line + "\r" + line + "\r");
+    ASSERT_TRUE(eventually([&] { return loudSamples(daemon.samples()) > whole + 4000; }, bound));
+    link.stopSpeaking();
+    EXPECT_TRUE(link.waitUntilSpoken(std::chrono::seconds(2))) << "the queue was not dropped";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t atStop = loudSamples(daemon.samples());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(loudSamples(daemon.samples()), atStop) << "the daemon spoke on after the stop";
+    // The daemon renders far faster than it plays, so the line may be whole by the stop; the
+    // one queued behind it is never heard.
+    EXPECT_LT(atStop - whole, whole * 3 / 2) << "the line queued behind was heard";
+
+    auto heard = [&](const std::string& text) {
+        const std::size_t before = daemon.samples().size();
+        link.send(text + "\r");
+        EXPECT_TRUE(link.waitUntilSpoken(bound));
+        const std::vector<std::int16_t> all = daemon.samples();
+        return bursts(
+            std::vector<std::int16_t>(all.begin() + static_cast<long>(before), all.end()));
+    };
+    const std::vector<std::size_t> normal = heard("good morning to you all");
+    ASSERT_EQ(normal.size(), 1u) << "the line after the stop was not heard";
+    voice::VoiceSettings fast = espeakModule();
+    fast.rate = 400;
+    EXPECT_EQ(link.chooseVoice(fast), "");
+    const std::vector<std::size_t> quick = heard("good morning to you all");
+    ASSERT_EQ(quick.size(), 1u);
+    EXPECT_LT(quick[0], normal[0] * 3 / 4);
+}
+
 bool exitedWith(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
@@ -120,10 +166,11 @@ TEST(SpeechdDaemon, ALineTypedIsHeardAndADaemonKilledMidRunIsSynthesizerNotDetec
         },
         bound))
         << "the typed line never reached the daemon's sound output";
-    // The configuration screen names the voice beside its box.
+    // The configuration screen names the voice beside its box, and the variable that holds it,
+    // in the 25 columns there.
     p.type("<f1><f2>");
     ASSERT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
-    EXPECT_TRUE(p.waitForText("speechd:espeak-ng", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText("VOXLINE_VOICE speechd:es", waitMs)) << p.screen().dump();
     p.type("<esc>");
     daemon.kill();
     p.type("are you there<enter>");

@@ -235,10 +235,42 @@ TEST(SpeechdLink, EachEngineIsGivenTheNumberInPlainEnglish) {
     for (std::size_t i = 0; i < sent.size(); ++i) {
         SCOPED_TRACE(std::string(table[i].digits) + " sent as \"" + sent[i] + "\"");
         const std::string english = std::string("it is ") + table[i].english;
-        EXPECT_EQ(asHeard(received[i]), english) << "the service received \"" << received[i] << "\"";
+        EXPECT_EQ(asHeard(received[i]), english)
+            << "the service received \"" << received[i] << "\"";
         const std::string builtIn = voice::spokenText(sent[i]);
-        EXPECT_EQ(asHeard(builtIn), english) << "the built-in engines are given \"" << builtIn << "\"";
+        EXPECT_EQ(asHeard(builtIn), english)
+            << "the built-in engines are given \"" << builtIn << "\"";
     }
+}
+
+// The stop key during a message: the service is told CANCEL SELF at once, the line queued
+// behind it is never sent, the link stays open for the next line; a new rate is set on the
+// service before the next message.
+TEST(SpeechdLink, AStopCancelsTheMessageAndDropsTheQueueAndANewRateIsSetBeforeTheNext) {
+    TempDir dir;
+    SsipServer server(dir.path() / "speechd.sock");
+    server.speakingTime = std::chrono::seconds(5);
+    ScopedEnv address("SPEECHD_ADDRESS", server.address());
+    SpeechdSpeechLink link(service("espeak-ng", ""));
+    link.open(portSettingByNumber(9));
+    link.send("a long line\rthe line behind it\r");
+    ASSERT_TRUE(eventually(
+        [&] { return indexOf(server.record(), "TEXT a long line") < server.record().size(); }));
+    const auto stop = std::chrono::steady_clock::now();
+    link.stopSpeaking();
+    ASSERT_TRUE(link.waitUntilSpoken(std::chrono::seconds(2)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(2));
+    EXPECT_LT(indexOf(server.record(), "CANCELLED 1"), server.record().size());
+    voice::VoiceSettings fast = service("espeak-ng", "");
+    fast.rate = 450;
+    EXPECT_EQ(link.chooseVoice(fast), "");
+    link.send("the next line\r");
+    ASSERT_TRUE(link.waitUntilSpoken(std::chrono::seconds(10)));
+    EXPECT_EQ(server.texts(), (std::vector<std::string>{"a long line", "the next line"}));
+    const std::vector<std::string> r = server.record();
+    // 450 words a minute on the service's scale: (450 - 175) * 100 / 275.
+    const std::size_t rate = indexOf(r, "SET SELF RATE 100");
+    EXPECT_LT(rate, indexOf(r, "TEXT the next line"));
 }
 
 TEST(SpeechdLink, AMissingHangingOrRefusingServiceIsUnavailableWithTheReason) {

@@ -108,6 +108,7 @@ TEST(TalkLineEditor, EachNumberIsSpokenOnItsOwnAndAMixedWordAsTyped) {
         {"10<s-;>00<enter>", "10:00", " ten  o'clock \r"},
         {"10<s-;>30<enter>", "10:30", " ten  thirty  \r"},
         {"9<s-;>05<enter>", "9:05", "9 oh 5 \r"},
+        {"09<s-;>05<enter>", "09:05", "9 oh 5 \r"},  // the hour's leading zero is not said
         {"12<s-;>75<enter>", "12:75", " twelve  7t5 \r"},  // no time: each number
         // The capital of the line goes with its first character, whatever it is.
         {"1st<space>place<enter>", "1st place", "1st place \r"},
@@ -263,7 +264,8 @@ TEST(TalkLineEditor, AShiftedPeriodLeavesNoCapitalForTheNextLetter) {
 
 // BACKSPACE into a finished word takes the word back as it is shown and drops its spoken piece;
 // the word's end works it out again. Where the screen has nothing of the line to remove, it beeps
-// and removes nothing. WINE is corrected to "wynd"; AD is "address one", spoken "adress won".
+// and removes nothing. WINE is corrected to "wynd"; AD is "address one", spoken "adress won"; AN
+// is "at 12 noon", spoken "at midday"; BUS is "the 45 bus", spoken "the 4t5 bus".
 TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
     struct Correction {
         std::string keys;
@@ -281,9 +283,13 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          {"the wind is cold \r"},
          0},
         {"wine<space><bs>s<enter>", {"Wines"}, {"wynds \r"}, 0},
-        // A macro with its own spoken form: its last word comes back, the phrase is as shown.
-        {"ad<space><bs><bs>s<enter>", {"Address ons"}, {"address ons \r"}, 0},
-        {"ad<space><bs><enter>", {"Address one"}, {"address one \r"}, 0},
+        // A macro with its own spoken form: its last word comes back; the words before it keep
+        // their spoken forms where these stand word for word with the phrase, and are read by the
+        // number rules where they do not.
+        {"ad<space><bs><bs>s<enter>", {"Address ons"}, {"adress ons \r"}, 0},
+        {"ad<space><bs><enter>", {"Address one"}, {"adress one \r"}, 0},
+        {"bus<space><bs>es<enter>", {"The 45 buses"}, {"the 4t5 buses \r"}, 0},
+        {"an<space><bs>s<enter>", {"At 12 noons"}, {"at  twelve  noons \r"}, 0},
         // Plain words, and back over two words.
         {"cat<space>dog<space><bs><bs><enter>", {"Cat do"}, {"cat do \r"}, 0},
         {"a<space>bc<space><bs><bs><bs><bs>x<enter>", {"Ax"}, {"ax \r"}, 0},
@@ -296,6 +302,28 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
          {row1Words, "X"},
          {spokenWords() + pad + "x \r"},
          1},
+        // A word that runs on past column 80: BACKSPACE follows it back onto the row above,
+        // being typed and finished alike.
+        {std::string(85, 'x') + "<bs><bs><bs><bs><bs><bs>y<enter>",
+         {"X" + std::string(78, 'x') + "y"},
+         {std::string(79, 'x') + "y \r"},
+         0},
+        {std::string(85, 'x') + "<space><bs><bs><bs><bs><bs><bs><bs>y<enter>",
+         {"X" + std::string(78, 'x') + "y"},
+         {std::string(79, 'x') + "y \r"},
+         0},
+        {thirteenWords() + "ad<space><bs><bs>s<enter>",
+         {row1Words, "address ons"},
+         {spokenWords() + pad + "adress ons \r"},
+         0},
+        {std::string(80, 'x') + "<space><bs><bs>y<enter>",
+         {"X" + std::string(78, 'x') + "y"},
+         {std::string(79, 'x') + "y \r"},
+         0},
+        {std::string(79, 'x') + "<space><bs><bs>y<enter>",
+         {"X" + std::string(77, 'x') + "y"},
+         {std::string(78, 'x') + "y \r"},
+         0},
         // A fresh row after ENTER, and a row begun with DOWN ARROW.
         {"hello<enter><bs><bs><enter>", {"Hello"}, {"hello \r", "hello \r"}, 2},
         {"hello<space><down><bs><bs>x<enter>", {"Hello", "X"}, {"hello x \r"}, 2},
@@ -316,7 +344,9 @@ TEST(TalkLineEditor, BackspaceRemovesFromTheLineWhatItRemovesFromTheScreen) {
             SCOPED_TRACE(together ? "in one read" : "key by key");
             Headless h;
             h.writeStandardFiles("1");
-            h.writeFile("Macro.Lst", testing::crlfLines({"AD", "address one", "adress won"}));
+            h.writeFile("Macro.Lst",
+                        testing::crlfLines({"AD", "address one", "adress won", "AN", "at 12 noon",
+                                            "at midday", "BUS", "the 45 bus", "the 4t5 bus"}));
             h.writeFile("Word.dic", testing::crlfLines({"WINE", "wynd"}));
             if (together)
                 h.burst(c.keys);
@@ -363,6 +393,44 @@ TEST(TalkLineEditor, TheWrittenFormIsAsTypedAndTheSpokenFormFollowsTheRules) {
         EXPECT_EQ(line, c.shown) << c.keys;
         EXPECT_EQ(memo, c.written) << c.keys;
         EXPECT_EQ(h.link.sent, std::vector<std::string>{c.sent}) << c.keys;
+    }
+}
+
+}  // namespace
+}  // namespace voxline
+
+namespace voxline {
+namespace {
+
+// In the demonstration the line is shown, not sent: after ENTER the row below has nothing of the
+// line, so BACKSPACE there beeps, and ENTER shows the whole line again; a word typed after them
+// starts the next line.
+TEST(TalkLineEditor, BackspaceAfterEnterInTheDemonstrationRemovesNothing) {
+    const struct {
+        std::string keys;
+        std::string shown;  // the display of the last ENTER
+        std::string row1, row2;
+        int beeps;
+    } cases[] = {
+        {"hello<enter><bs><bs><enter>", "< HELLO >", "Hello", "", 2},
+        {"the wine<enter><bs><enter>", "< THE WYNE >", "The wine", "", 1},
+        {"hello<enter><bs><bs>x<enter>", "< X >", "Hello", "X", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Headless h;
+        h.writeStandardFiles("1");
+        std::string display;
+        h.type("x" + c.keys).probe([&] {  // "x" leaves the demonstration's banner
+            for (int r = 1; r <= 15; ++r)
+                if (h.text(r).find("< ") != std::string::npos) display = h.text(r);
+        });
+        h.run({"/S"});
+        EXPECT_NE(display.find(c.shown), std::string::npos) << display;
+        EXPECT_EQ(h.text(1), c.row1);
+        EXPECT_EQ(h.text(2), c.row2);
+        EXPECT_EQ(h.speaker.beeps(), c.beeps);
+        EXPECT_TRUE(h.link.sent.empty());
     }
 }
 

@@ -98,6 +98,9 @@ const std::vector<Row> kittyCapture = {
     {"Right", "\x1b[C", {ext(scan::Right)}},
     {"Right up", "\x1b[1;1:3C", {ext(scan::Right, Release)}},
     {"Down", "\x1b[B", {ext(scan::Down)}},
+    // Not in the capture: kitty's PAUSE as its keyboard protocol numbers it.
+    {"Pause", "\x1b[57362u", {ext(scan::Pause)}},
+    {"Pause up", "\x1b[57362;1:3u", {ext(scan::Pause, Release)}},
     {"Down up", "\x1b[1;1:3B", {ext(scan::Down, Release)}},
     {"Enter", "\x1b[13u", {ch(keys::Enter)}},
     {"Enter up", "\x1b[13;1:3u", {ch(keys::Enter, Release)}},

@@ -166,29 +166,42 @@ bool quiet(std::int16_t s) {
 // espeak-ng's own samples for a text, from its command with the README's defaults (voice "en",
 // 175 words a minute, volume 100), 16-bit at 22,050 a second; the silence before and after the
 // sound left out. Empty when the command failed.
-std::vector<std::int16_t> espeakOwn(const TempDir& dir, const std::string& text) {
+// The command's samples whole, silences included; empty when it failed.
+std::vector<std::int16_t> espeakCommand(const TempDir& dir, const std::string& text,
+                                        int rate = 175) {
     const std::filesystem::path wav = dir.path() / "own.wav";
-    const std::string command =
-        "espeak-ng -v en -s 175 -a 100 -w '" + wav.string() + "' '" + text + "' 2>/dev/null";
+    const std::string command = "espeak-ng -v en -s " + std::to_string(rate) + " -a 100 -w '" +
+                                wav.string() + "' '" + text + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return {};
     const std::string bytes = testing::bytesOf(wav);
     const std::size_t data = bytes.find("data");
     if (data == std::string::npos) return {};
     std::vector<std::int16_t> v((bytes.size() - data - 8) / 2);
     std::copy_n(bytes.data() + data + 8, v.size() * 2, reinterpret_cast<char*>(v.data()));
+    return v;
+}
+
+std::vector<std::int16_t> espeakOwn(const TempDir& dir, const std::string& text) {
+    std::vector<std::int16_t> v = espeakCommand(dir, text);
     v.erase(std::find_if_not(v.rbegin(), v.rend(), quiet).base(), v.end());
     v.erase(v.begin(), std::find_if_not(v.begin(), v.end(), quiet));
     return v;
+}
+
+// The silence the command leaves after a text's last sound: its sentence-final pause.
+std::size_t espeakEndPause(const TempDir& dir, const std::string& text) {
+    const std::vector<std::int16_t> v = espeakCommand(dir, text);
+    return static_cast<std::size_t>(std::find_if_not(v.rbegin(), v.rend(), quiet) - v.rbegin());
 }
 
 // The README: "At F10 the program gives the lines still queued up to five seconds to be heard".
 // Four lines of well under a second each are entered one after the other, and F10 follows the
 // last ENTER at once: at F10 the first is being heard and the last ones have not been begun
 // (the sound output takes a second of speech ahead), and all of them fit in the five seconds.
-// The voice says one line straight after the other, with no silence between them, so the lines
-// are counted by their length: from its first sound to its last, what the sound device was
-// handed lasts as long as espeak-ng's own sounds for the four lines together, and it begins
-// with the first line's.
+// The voice ends each line with espeak-ng's own sentence-final pause, as its command does, so
+// the lines are counted by their length: from its first sound to its last, what the sound
+// device was handed lasts as long as espeak-ng's own sounds for the four lines together with
+// the command's pause after each of the first three, and it begins with the first line's.
 TEST(VoiceProgram, TheLinesQueuedAtF10AreAllHeard) {
     const std::vector<std::string> lines = {"good morning", "how are you", "lovely weather",
                                             "see you soon"};
@@ -202,10 +215,11 @@ TEST(VoiceProgram, TheLinesQueuedAtF10AreAllHeard) {
     testing::put(dir.path() / "Macro.Lst", testing::crlfLines({"T", "the", "the"}));
     std::vector<std::vector<std::int16_t>> own;
     std::size_t ownLength = 0;
-    for (const std::string& line : lines) {
-        own.push_back(espeakOwn(dir, line));
-        ASSERT_GT(own.back().size(), 22050u / 4) << "espeak-ng made no sound for " << line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        own.push_back(espeakOwn(dir, lines[i]));
+        ASSERT_GT(own.back().size(), 22050u / 4) << "espeak-ng made no sound for " << lines[i];
         ownLength += own.back().size();
+        if (i + 1 < lines.size()) ownLength += espeakEndPause(dir, lines[i]);
     }
 
     PtyProcess p(withSound(dir, "disk"));

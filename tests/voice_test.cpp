@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_output.hpp"
@@ -22,6 +23,7 @@
 #include "speech/port_settings.hpp"
 #include "support/disk_audio.hpp"
 #include "support/headless.hpp"
+#include "support/required.hpp"
 
 namespace voxline {
 namespace {
@@ -289,9 +291,7 @@ TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
     DiskAudio disk;
     BuiltIn b;
     auto& [heard, output, voice, link] = b;
-    const auto spokenAndPlayed = [&] {
-        return voice.pending() == 0 && output.voiceQueued() == 0;
-    };
+    const auto spokenAndPlayed = [&] { return voice.pending() == 0 && output.voiceQueued() == 0; };
     // The same line twice: on the device as it was just set up, then after a silence long
     // enough for the device to be let go. The disk driver begins its file anew at each opening.
     link.send("good morning\r");
@@ -309,8 +309,8 @@ TEST(VoiceLink, TheLineAfterTheDeviceWasLetGoIsSpokenWholeFromItsFirstSample) {
     EXPECT_TRUE(eventually([&] {
         second = testing::sounding(disk.samples()).size();
         return second + 32 > first.size();
-    })) << "the line after the silence has " << second << " sounding samples, before it "
-        << first.size();
+    })) << "the line after the silence has "
+        << second << " sounding samples, before it " << first.size();
 }
 
 TEST(VoiceLink, ReceivesTheBytesASynthesizerWouldWithTheCarriageReturnEndingEach) {
@@ -580,6 +580,137 @@ TEST(PortLink, TheVoiceOrTheSerialDriverByThePortsDevice) {
         EXPECT_FALSE(link.isOpen());
         EXPECT_THROW(link.send("x\r"), DeviceTimeout);
     }
+}
+
+bool loudSample(std::int16_t s) {
+    return s > 300 || s < -300;
+}
+
+// The longest run of near silence between the first and the last loud sample.
+std::size_t longestGap(const std::vector<std::int16_t>& v) {
+    const auto first = std::find_if(v.begin(), v.end(), loudSample);
+    const auto last = std::find_if(v.rbegin(), v.rend(), loudSample).base();
+    std::size_t best = 0, run = 0;
+    for (auto it = first; it < last; ++it) {
+        run = (*it > -20 && *it < 20) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// What the espeak-ng command leaves after its last sound for a text at a rate: its own
+// sentence-final pause. Nothing when the command is missing.
+std::optional<std::size_t> commandEndPause(const std::string& text, int rate) {
+    testing::TempDir dir;
+    const std::string wav = (dir.path() / "own.wav").string();
+    const std::string command = "espeak-ng -v en -s " + std::to_string(rate) + " -a 100 -w '" +
+                                wav + "' '" + text + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return std::nullopt;
+    const std::string bytes = testing::bytesOf(wav);
+    const std::size_t data = bytes.find("data");
+    if (data == std::string::npos) return std::nullopt;
+    std::vector<std::int16_t> v((bytes.size() - data - 8) / 2);
+    std::copy_n(bytes.data() + data + 8, v.size() * 2, reinterpret_cast<char*>(v.data()));
+    return static_cast<std::size_t>(
+        std::find_if(v.rbegin(), v.rend(), [](std::int16_t x) { return x <= -20 || x >= 20; }) -
+        v.rbegin());
+}
+
+// Two lines said one after the other are heard apart by the voice's own sentence-final pause,
+// the silence the espeak-ng command leaves after a text at the same rate, and it grows as the
+// rate falls.
+TEST(VoiceLink, TwoLinesAreHeardApartByTheVoicesOwnPauseScaledByTheRate) {
+    std::vector<std::size_t> gaps;
+    for (int rate : {120, 175, 300}) {
+        SCOPED_TRACE(rate);
+        const std::optional<std::size_t> own = commandEndPause("hello there", rate);
+        VOXLINE_REQUIRE(own.has_value(), "the espeak-ng command is not installed");
+        DiskAudio disk;
+        {
+            VoiceSettings settings;
+            settings.rate = rate;
+            BuiltIn b(settings);
+            auto& [heard, output, voice, link] = b;
+            link.send("hello there\rhello there\r");
+            ASSERT_TRUE(
+                eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+        }
+        const std::size_t gap = longestGap(disk.samples());
+        // A tenth either way, and two device periods for the buffers around the gap.
+        EXPECT_NEAR(static_cast<double>(gap), static_cast<double>(*own),
+                    static_cast<double>(*own) / 10 + 256)
+            << "samples of silence between the lines, against the command's pause";
+        gaps.push_back(gap);
+    }
+    ASSERT_EQ(gaps.size(), 3u);
+    EXPECT_GT(gaps[0], gaps[1]);
+    EXPECT_GT(gaps[1], gaps[2]);
+}
+
+// stop() cuts the utterance being said and the ones queued behind it, and drops the samples not
+// yet played: the device is handed no more speech after a device period or two. The next line
+// is spoken whole.
+TEST(VoiceLink, StopSilencesTheLineAtOnceDropsTheQueueAndTheNextLineIsSpoken) {
+    DiskAudio disk;
+    std::size_t afterStop = 0, heardAfter = 0;
+    {
+        BuiltIn b;
+        auto& [heard, output, voice, link] = b;
+        std::string line;
+        for (int i = 0; i < 6; ++i) line += "one two three four five six seven eight nine ten ";
+        link.send(line + "\r" + line + "\r");
+        ASSERT_TRUE(eventually([&] {
+            const std::vector<std::int16_t> v = disk.samples();
+            return std::count_if(v.begin(), v.end(), loudSample) > 22050 / 2;
+        }));
+        voice.stop();
+        // The file holds what the device was handed in order; its size lags behind by the
+        // writer's buffer, the count of samples handed on does not.
+        const std::size_t at = output.samplesPlayed();
+        EXPECT_EQ(output.voiceQueued(), 0u);
+        EXPECT_TRUE(eventually([&] { return voice.pending() == 0; }, 1s));
+        std::this_thread::sleep_for(500ms);
+        const std::vector<std::int16_t> v = disk.samples();
+        afterStop = static_cast<std::size_t>(std::count_if(
+            v.begin() + static_cast<long>(std::min(at, v.size())), v.end(), loudSample));
+        EXPECT_EQ(heard.all().size(), 1u) << "the queued line was begun";
+        link.send("hello there\r");
+        ASSERT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+        const std::vector<std::int16_t> w = disk.samples();
+        heardAfter = static_cast<std::size_t>(std::count_if(
+            w.begin() + static_cast<long>(std::min(v.size(), w.size())), w.end(), loudSample));
+        EXPECT_EQ(heard.all().size(), 2u);
+    }
+    // Two periods of 128 samples: what the device had already been handed.
+    EXPECT_LE(afterStop, 256u) << "loud samples after stop()";
+    EXPECT_GT(heardAfter, 22050u / 4) << "the line after the stop was not heard";
+}
+
+// configure() while the voice speaks: the new rate is heard at once; a voice the engine does
+// not have is refused with the reason, and the voice before speaks on.
+TEST(VoiceLink, AVoiceChosenDuringTheRunIsHeardAndOneThatIsMissingKeepsTheOneBefore) {
+    BuiltIn b;
+    auto& [heard, output, voice, link] = b;
+    auto length = [&](const std::string& text) {
+        const std::uint64_t before = output.samplesPlayed();
+        link.send(text + "\r");
+        EXPECT_TRUE(eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+        return output.samplesPlayed() - before;
+    };
+    DiskAudio disk;
+    const std::uint64_t normal = length("good morning to you");
+    VoiceSettings fast;
+    fast.rate = 350;
+    EXPECT_EQ(voice.configure(fast), "");
+    EXPECT_EQ(voice.settings().rate, 350);
+    const std::uint64_t quick = length("good morning to you");
+    EXPECT_LT(quick, normal * 3 / 4);
+    VoiceSettings missing;
+    missing.voice = "tlh-nosuch";
+    EXPECT_NE(voice.configure(missing).find("tlh-nosuch"), std::string::npos);
+    EXPECT_EQ(voice.settings().rate, 350);
+    EXPECT_EQ(voice::voiceNameText(voice.settings()), "espeak:en");
+    EXPECT_GT(length("good morning to you"), 22050u / 4);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ TEST(WindowKeys, ExtendedAndControlKeysComeFromTheirKeyEvents) {
         {SDL_SCANCODE_PAGEDOWN, extendedKey(scan::PageDown)},
         {SDL_SCANCODE_INSERT, extendedKey(scan::Ins)},
         {SDL_SCANCODE_DELETE, extendedKey(scan::Del)},
+        {SDL_SCANCODE_PAUSE, extendedKey(scan::Pause)},
         {SDL_SCANCODE_KP_7, extendedKey(scan::Home)},
         {SDL_SCANCODE_KP_0, extendedKey(scan::Ins)},
         {SDL_SCANCODE_KP_PERIOD, extendedKey(scan::Del)},

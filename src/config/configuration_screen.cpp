@@ -6,6 +6,7 @@
 #include "config/port_dialog.hpp"
 #include "config/settings_box.hpp"
 #include "config/shell_to_dos.hpp"
+#include "config/speech_choice_lines.hpp"
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "core/settings_texts.hpp"
@@ -30,21 +31,6 @@ void drawCounts(Session& s) {
     scr.write("Macros(1000 max)   = " + std::to_string(s.macros.size()));
     scr.locate(17, 56);
     scr.write("Words/Exc.(500 max)= " + std::to_string(s.words.size()));
-}
-
-// The voice the open link speaks with, on rows 19 to 21 beside the box, where nothing else is
-// placed: a hardware synthesizer (no name) shows nothing. A name longer than its two rows of 25
-// columns is cut.
-void drawVoiceName(Session& s) {
-    const std::string name = s.io.link.voiceName();
-    if (name.empty()) return;
-    TextScreen& scr = s.io.screen;
-    scr.locate(19, 56);
-    scr.write("Voice in use:");
-    for (int row = 0; row < 2 && static_cast<std::size_t>(row) * 25 < name.size(); ++row) {
-        scr.locate(20 + row, 56);
-        scr.write(name.substr(static_cast<std::size_t>(row) * 25, 25));
-    }
 }
 
 // What a key does: stay on the screen (back to the key read) or hand control on.
@@ -97,6 +83,23 @@ Outcome leaveToTalk(Session& s) {
     return Entry::EnterTalkScreen;
 }
 
+// The arrows choose a line of the voice's choices and change it; a step that goes nowhere
+// rings the bell, as a key that means nothing here does.
+Outcome choiceKey(Session& s, bool (*change)(Session&, int), int step) {
+    if (!change(s, step)) {
+        s.io.speaker.beep();
+        return stay;
+    }
+    drawSpeechChoiceLines(s);
+    return stay;
+}
+
+// The stop key: silence now, the screen as it was.
+Outcome stopSpeaking(Session& s) {
+    s.io.link.stopSpeaking();
+    return stay;
+}
+
 bool inDemo(const Session& s) {
     return s.demoMode;
 }
@@ -140,6 +143,23 @@ const KeyRow keyTable[] = {
     {{ext(scan::F1), ""}, nullptr, nullptr, [](Session&) -> Outcome { return Entry::ShowHelp; }},
     {{ext(scan::F2), ""}, inDemo, disabledInDemo, openPortDialog},
     {{ext(scan::F3), ""}, nullptr, nullptr, [](Session& s) -> Outcome { return shellToDos(s); }},
+    {{ext(scan::Up), ""},
+     nullptr,
+     nullptr,
+     [](Session& s) { return choiceKey(s, moveChoiceLine, -1); }},
+    {{ext(scan::Down), ""},
+     nullptr,
+     nullptr,
+     [](Session& s) { return choiceKey(s, moveChoiceLine, 1); }},
+    {{ext(scan::Left), ""},
+     nullptr,
+     nullptr,
+     [](Session& s) { return choiceKey(s, stepChoice, -1); }},
+    {{ext(scan::Right), ""},
+     nullptr,
+     nullptr,
+     [](Session& s) { return choiceKey(s, stepChoice, 1); }},
+    {{ext(stopKey), ""}, nullptr, nullptr, stopSpeaking},
     {{keys::Esc, ""}, nullptr, nullptr, leaveToTalk},
     {{keys::Enter, ""}, nullptr, nullptr, [](Session&) { return stay; }},
 };
@@ -183,7 +203,7 @@ Entry refreshConfigurationScreen(Session& s) {
                                      c.whiteOnBlackMark, c.blackOnWhiteMark, p.port, p.baud,
                                      p.parity, p.dataBits, p.stopBits, c.typomatic});
     drawCounts(s);
-    drawVoiceName(s);
+    drawSpeechChoiceLines(s);
     Keyboard& kb = s.io.keyboard;
     for (;;) {
         waitKeyRelease(s);

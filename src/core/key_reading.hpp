@@ -1,9 +1,11 @@
 #pragma once
 // The key routines every screen shares: reading with the feedback click, and the
 // typomatic-off wait.
+#include <cstdint>
 #include <string>
 
 #include "core/session.hpp"
+#include "platform/key_event.hpp"
 
 namespace voxline {
 
@@ -27,6 +29,11 @@ inline void deriveBeepFlag(Session& s) {
     if (s.settings.feedback == "1") s.beepFlag = 0;
     if (s.settings.feedback == "2") s.beepFlag = 1;
 }
+
+// The stop key: PAUSE silences the voice at once and drops what is queued. It is one key, no
+// chord, with no other job on any screen and the same whichever hand the settings name; the
+// window, the console and a terminal with the kitty keyboard protocol deliver it.
+constexpr std::uint8_t stopKey = scan::Pause;
 
 // One key without waiting ("" when none), with the click when a key was read.
 std::string pollKey(Session& s);

@@ -38,6 +38,12 @@ std::string readMenuKey(Session& s) {
     serviceMenuTraps(s);
     std::string key = pollKey(s);
     armMenuKeyTraps(s);
+    // The stop key is answered here for every prompt of the menus, which say phrases and words
+    // to be heard: the voice falls silent, and the prompt sees no key.
+    if (key == extendedKey(stopKey)) {
+        s.io.link.stopSpeaking();
+        return {};
+    }
     return key;
 }
 

@@ -9,6 +9,7 @@
 #include "core/platform.hpp"
 #include "core/port_answers.hpp"
 #include "core/settings.hpp"
+#include "core/speech_choices.hpp"
 #include "core/vocabulary_files.hpp"
 #include "platform/folder_lock.hpp"
 #include "predict/model_file.hpp"
@@ -70,6 +71,11 @@ struct MacroMenuState {
     std::string entrySpokenForm;
     std::string typedWord;  // as the keyboard delivered it
     std::string typedWordPhrase, typedWordSpoken;
+    // Where each finished word of the phrase starts in the two forms, for BACKSPACE to take back.
+    struct PhraseWord {
+        std::size_t phraseFrom, spokenFrom;
+    };
+    std::vector<PhraseWord> phraseWords;
     int joinNext = 0;  // RIGHT ARROW: the next words are added without a blank
     int phraseComplete = 0;
     int foundIndex = -1;  // 0-based index of the macro whose key is entryKey
@@ -147,6 +153,10 @@ struct Session {
     // Where the files go when the program must end and its own folder cannot take them.
     std::filesystem::path rescueDir;
     bool saveRefused = false;  // an F10 found the folder refusing a file; the next F10 rescues
+    // The voice, its rate and volume and prediction as the user chose them, and which of them
+    // the environment holds for this run.
+    ChoicesInForce choices;
+    int choiceLine = 0;  // the configuration screen's line of them that the arrows change
     // Word prediction; off unless the user turned it on.
     Prediction prediction;
     int exitStatus = 0;
@@ -155,6 +165,7 @@ struct Session {
     std::filesystem::path settingsPath() const { return io.dataDir / "Voxline.cfg"; }
     std::filesystem::path wordPath() const { return io.dataDir / "Word.dic"; }
     std::filesystem::path macroPath() const { return io.dataDir / "Macro.Lst"; }
+    std::filesystem::path choicesPath() const { return io.dataDir / choicesFileName; }
     std::filesystem::path modelPath() const { return io.dataDir / modelFileName; }
 };
 

@@ -6,6 +6,7 @@
 #include "core/talk_line.hpp"
 #include "core/text_case.hpp"
 #include "editing/finish_word.hpp"
+#include "speech/digit_word.hpp"
 #include "talk_view/recall_list.hpp"
 
 namespace voxline {
@@ -129,19 +130,42 @@ void refuseBackspace(Session& s) {
     waitKeyRelease(s);
 }
 
+// The words of a phrase before its last, as they are to be heard: the phrase's own spoken words
+// where they stand word for word with the shown ones, so that a respelling stays heard; else the
+// shown words by the number rules. Both texts come without the blank that ended the phrase.
+std::string spokenBefore(const std::string& shownBefore, const std::string& shown,
+                         const std::string& spoken) {
+    const std::size_t cut = spoken.rfind(' ');
+    if (cut != std::string::npos && std::count(shown.begin(), shown.end(), ' ') ==
+                                        std::count(spoken.begin(), spoken.end(), ' '))
+        return spoken.substr(0, cut + 1);
+    std::string out, word;
+    for (char c : shownBefore) {
+        if (c != ' ') {
+            word.push_back(c);
+            continue;
+        }
+        out += spokenDigitWord(word) + " ";
+        word.clear();
+    }
+    return out;
+}
+
 // The first BACKSPACE into a finished word: the word comes back as it is shown, its spoken piece
-// goes, and its end works it out again. Of a phrase, the words before the last stay as shown.
+// goes, and its end works it out again. Of a phrase, the words before the last stay.
 void takeBackWord(TalkState& t, int row, int column) {
     const FinishedWord w = t.finishedWords.back();
     t.finishedWords.pop_back();
     std::string shown = t.displayLine.substr(w.displayFrom);
+    std::string spoken = t.talkLine.substr(w.talkFrom);
     t.talkLine.resize(w.talkFrom);
     t.displayLine.resize(w.displayFrom);
     shown.pop_back();  // the blank after the word, or a lone mark, goes from the screen
+    if (!spoken.empty()) spoken.pop_back();
     const std::size_t cut = shown.rfind(' ');
     if (cut != std::string::npos) {
         const std::string before = shown.substr(0, cut + 1);
-        t.talkLine += before;
+        t.talkLine += spokenBefore(before, shown, spoken);
         t.displayLine += before;
         t.finishedWords.push_back(
             {w.talkFrom, w.displayFrom, t.talkLine.size(), t.displayLine.size()});
@@ -149,8 +173,12 @@ void takeBackWord(TalkState& t, int row, int column) {
     }
     t.currentWord = shown;
     t.macroPrefill = toLower(shown);
-    t.wordStartRow = row;
-    t.wordStartColumn = std::max(1, column - static_cast<int>(shown.size()));
+    // The word stands in the cells before the cursor, over the end of the row above where it
+    // ran on; a start scrolled off the top counts as row 1, column 1.
+    const int start =
+        std::max(0, (row - 1) * TextScreen::columns + column - 1 - static_cast<int>(shown.size()));
+    t.wordStartRow = start / TextScreen::columns + 1;
+    t.wordStartColumn = start % TextScreen::columns + 1;
 }
 
 bool endsWithFinishedWord(const TalkState& t) {
@@ -180,6 +208,21 @@ bool endsWithPlainCharacter(const TalkState& t, char onScreen) {
     return toUpper(std::string(1, c)) == toUpper(std::string(1, onScreen));
 }
 
+// The line ends with a finished word whose blank took the last column of the row above, so
+// that the cursor went on to the next row by itself: the word is just before it.
+bool finishedAtRowEnd(const TalkState& t, const TextScreen& scr, int row) {
+    if (row <= 1 || !endsWithFinishedWord(t)) return false;
+    const FinishedWord& w = t.finishedWords.back();
+    if (w.displayTo < w.displayFrom + 2 || t.displayLine[w.displayTo - 1] != ' ') return false;
+    const auto shown = [&](int column) {
+        const char c = static_cast<char>(scr.cell(row - 1, column).ch);
+        return toUpper(std::string(1, c == '\0' ? ' ' : c));
+    };
+    return shown(TextScreen::columns) == " " &&
+           shown(TextScreen::columns - 1) ==
+               toUpper(std::string(1, t.displayLine[w.displayTo - 2]));
+}
+
 }  // namespace
 
 // What BACKSPACE removes from the line, the screen removes too; where the screen has nothing of
@@ -190,8 +233,11 @@ void backspaceKey(Session& s) {
     int row = scr.cursorRow();
     int col = scr.cursorColumn() - 1;
     if (col < 1) {
-        // Only a word that runs on from the row above has something there.
-        if (t.currentWord.empty() || t.wordStartRow >= row || row <= 1) return refuseBackspace(s);
+        // Only a word that runs on from the row above, or one that ended at its last column, has
+        // something there.
+        const bool runsOn = !t.currentWord.empty() && t.wordStartRow < row && row > 1;
+        if (!runsOn && !(t.currentWord.empty() && finishedAtRowEnd(t, scr, row)))
+            return refuseBackspace(s);
         row -= 1;
         col = TextScreen::columns;
     }

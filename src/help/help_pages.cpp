@@ -93,6 +93,24 @@ const std::array<HelpPageText, helpPageCount> pages = {{
      {"To correct your text use the <BACKSPACE> key.",
       "To move right use the <SPACE> bar or <RIGHT ARROW> key.",
       "To move down use the <DOWN ARROW> key."}},
+    // The stop key and the voice's choices: reached by PAGE DOWN, or by S and V.
+    {" STOP KEY ",
+     {"<PAUSE> stops the voice at once: the line being said and the lines waiting.",
+      "The line stays on the screen: press <ENTER> to say it again.", "",
+      "PAUSE is one key, with no other key held, the same for either hand, and no",
+      "screen gives it another job. The window and the console read it; a terminal",
+      "sends it with the kitty keyboard protocol (kitty, foot, Ghostty, WezTerm).",
+      "A hardware synthesizer is sent nothing: no stop command fits every model.",
+      "<PAGE UP> and <PAGE DOWN> turn the help pages."}},
+    {" VOICE, RATE, VOLUME, PREDICTION ",
+     {"At the configuration screen (F2 here) four lines stand right of the box.",
+      "<UP> and <DOWN> choose a line, <LEFT> and <RIGHT> change it:",
+      "Voice    each step says a sample in the next voice; <LEFT> goes back",
+      "Rate     80 to 450 words a minute, in steps of 25, each step heard",
+      "Volume   0 to 200, 100 is normal, in steps of 20, each step heard",
+      "Predict  On or Off: the suggested words below the talk line",
+      "Kept in Choices.cfg at exit. A value set by VOXLINE_VOICE, VOXLINE_RATE,",
+      "VOXLINE_VOLUME or VOXLINE_PREDICT wins for that run and shows its name."}},
 }};
 
 struct LetterRow {
@@ -112,7 +130,9 @@ const LetterRow letters[] = {{'M', HelpPage::Macros},
                              {'H', HelpPage::Hints},
                              {'O', HelpPage::Memos},
                              {'D', HelpPage::DisabilityOptions},
-                             {'E', HelpPage::Edit}};
+                             {'E', HelpPage::Edit},
+                             {'S', HelpPage::StopKey},
+                             {'V', HelpPage::VoiceChoices}};
 
 }  // namespace
 
@@ -124,6 +144,12 @@ std::optional<HelpPage> helpPageForLetter(char capital) {
     for (const LetterRow& r : letters)
         if (r.letter == capital) return r.page;
     return std::nullopt;
+}
+
+std::optional<HelpPage> turnedHelpPage(HelpPage page, int step) {
+    const int next = static_cast<int>(page) + step;
+    if (next < 0 || next >= helpPageCount) return std::nullopt;
+    return static_cast<HelpPage>(next);
 }
 
 HelpPage firstHelpPage(int helpContext) {

@@ -1,5 +1,7 @@
 #pragma once
-// The fourteen fixed pages of the help: the index and thirteen topic pages.
+// The pages of the help: the index and thirteen topic pages, then the pages of the stop key and
+// the voice's choices, which the index does not list: PAGE DOWN and PAGE UP turn every page in
+// order, and a letter of their own opens each.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +22,12 @@ enum class HelpPage {
     DisabilityOptions,
     Capitals,
     Memos,
-    Edit
+    Edit,
+    // The stop key and the voice's choices.
+    StopKey,
+    VoiceChoices
 };
-constexpr int helpPageCount = 14;
+constexpr int helpPageCount = 16;
 
 struct HelpPageText {
     std::string title;               // written at row 15, column 3
@@ -32,6 +37,8 @@ struct HelpPageText {
 const HelpPageText& helpPageText(HelpPage page);
 // The page a letter of the index selects (a capital letter), if any.
 std::optional<HelpPage> helpPageForLetter(char capital);
+// The page after or before this one, in the order above; none past either end.
+std::optional<HelpPage> turnedHelpPage(HelpPage page, int step);
 // The page the help opens on for the screen it was opened from.
 HelpPage firstHelpPage(int helpContext);
 

@@ -56,7 +56,8 @@ int helpPageLoop(Session& s) {
     Keyboard& kb = s.io.keyboard;
     for (Trap t : {Trap::Ctrl, Trap::LeftShift, Trap::RightShift, Trap::Alt})
         kb.setTrapOn(t, false);
-    drawPage(s, firstHelpPage(s.talk.helpContext));
+    HelpPage shown = firstHelpPage(s.talk.helpContext);
+    drawPage(s, shown);
     for (;;) {
         serviceHelpTraps(s);
         kb.setTrapOn(Trap::CapsLock, true);  // each press toggles, as on the other screens
@@ -70,12 +71,25 @@ int helpPageLoop(Session& s) {
         if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = char(key[0] - 'a' + 'A');
         if (key.size() == 1) {
             if (auto page = helpPageForLetter(key[0])) {
-                drawPage(s, *page);
+                drawPage(s, shown = *page);
+                continue;
+            }
+        }
+        if (key == extendedKey(stopKey)) {
+            s.io.link.stopSpeaking();  // the stop key, as on every screen
+            continue;
+        }
+        const int turn = isExtended(key, scan::PageDown) ? 1
+                         : isExtended(key, scan::PageUp) ? -1
+                                                         : 0;
+        if (turn != 0) {
+            if (auto page = turnedHelpPage(shown, turn)) {
+                drawPage(s, shown = *page);
                 continue;
             }
         }
         if (isExtended(key, scan::F1)) {
-            drawPage(s, HelpPage::Index);
+            drawPage(s, shown = HelpPage::Index);
         } else if (isExtended(key, scan::F2)) {
             return helpExitConfiguration;
         } else if (key == keys::Esc) {

@@ -33,7 +33,11 @@ std::vector<SavedFile> filesToSave(Session& s) {
     }
     if (s.settingsLoaded)
         files.push_back({"Voxline.cfg", [&s](const fs::path& p) { writeSettings(p, s.settings); }});
-    if (s.prediction.on && s.prediction.modelLoaded)
+    if (s.settingsLoaded && s.choices.kept)
+        files.push_back(
+            {choicesFileName, [&s](const fs::path& p) { writeChoices(p, s.choices.file); }});
+    // Prediction turned off during the run still keeps what it learnt before.
+    if (s.prediction.modelLoaded)
         files.push_back(
             {modelFileName, [&s](const fs::path& p) { saveWordModel(p, s.prediction.model); }});
     return files;

@@ -7,6 +7,7 @@
 
 #include "core/command_line.hpp"
 #include "core/key_reading.hpp"
+#include "core/prediction_switch.hpp"
 #include "core/settings_texts.hpp"
 #include "lifecycle/data_folder.hpp"
 #include "lifecycle/save_and_quit.hpp"
@@ -152,6 +153,11 @@ Entry loadSettingsFile(Session& s) {
         s, s.settings, [&] { return readSettings(s.settingsPath(), report); }, Settings{},
         "Every setting takes its default", report.problems);
     s.settingsLoaded = true;
+    // The voice's choices beside them; the link takes them before it opens.
+    ChoicesInForce& c = s.choices;
+    c.file = readChoices(s.choicesPath(), report.problems, c.kept);
+    c.fixed = choiceOverridesFromEnvironment();
+    s.io.link.chooseVoice(voiceSettingsInForce(c));
     deriveBeepFlag(s);
     if (!s.settings.memoSpokenText.empty()) s.settings.memoStored = 1;
     showFileNotices(s, report.problems);
@@ -239,11 +245,10 @@ namespace {
 // With prediction on, the user's words are read with the lists, and the general model opens in
 // the background while the start-up goes on.
 void startPrediction(Session& s, std::vector<std::string>& problems) {
-    Prediction& p = s.prediction;
-    if (p.on || !predictionWanted(s.io.dataDir / predictSettingName, problems)) return;
-    p.on = true;
-    p.modelLoaded = loadWordModel(s.modelPath(), p.model, problems);
-    if (!p.general) p.general = std::make_unique<GeneralModel>();
+    if (s.prediction.on ||
+        !predictionInForce(s.choices, s.io.dataDir / predictSettingName, problems))
+        return;
+    turnPredictionOn(s, problems);
 }
 }  // namespace
 

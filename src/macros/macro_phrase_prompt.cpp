@@ -57,6 +57,7 @@ MenuStep completeWord(Menu& menu) {
         }
     }
     const char* blank = m.joinNext == 0 ? " " : "";
+    m.phraseWords.push_back({m.entryPhrase.size(), m.entrySpokenForm.size()});
     m.entrySpokenForm += m.typedWordSpoken + blank;
     m.entryPhrase += m.typedWordPhrase + blank;
     if (m.phraseComplete == 0) {
@@ -112,8 +113,17 @@ MenuStep phraseBackspace(Menu& menu, const std::string&) {
     waitKeyRelease(menu.s);
     if (!m.typedWord.empty()) {
         m.typedWord.pop_back();
+    } else if (!m.phraseWords.empty()) {
+        // Into a finished word: it comes back as it is shown, without the blank or join that
+        // ended it, and its spoken piece goes, so that its end works it out again.
+        const MacroMenuState::PhraseWord w = m.phraseWords.back();
+        m.phraseWords.pop_back();
+        m.typedWord = m.entryPhrase.substr(w.phraseFrom);
+        if (!m.typedWord.empty()) m.typedWord.pop_back();
+        m.entryPhrase.resize(w.phraseFrom);
+        m.entrySpokenForm.resize(w.spokenFrom);
     } else {
-        // Nothing of the current word is left: the built phrase loses its last character.
+        // A phrase that came whole: it loses its last character.
         if (!m.entryPhrase.empty()) m.entryPhrase.pop_back();
         if (!m.entrySpokenForm.empty()) m.entrySpokenForm.pop_back();
     }
@@ -197,6 +207,7 @@ MenuStep runPhrasePrompt(Menu& menu) {
     // typed ahead, as a paste or a bundled remote session brings it, is kept.
     s.io.keyboard.dropRepeats();
     menu.m.entryPhrase.clear();
+    menu.m.phraseWords.clear();
     // Every phrase starts with its words apart; a join belongs to the phrase it was typed in.
     menu.m.joinNext = 0;
     scr.locate(21, 1);

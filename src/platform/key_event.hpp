@@ -10,7 +10,10 @@ namespace scan {
 constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
                        F9 = 67, F10 = 68, Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77,
                        End = 79, Down = 80, PageDown = 81, Ins = 82, Del = 83, F11 = 133, F12 = 134;
-}
+// Pause has no code of the PC's keyboard routines, which keep it to themselves; it reads as the
+// key's own scan code.
+constexpr std::uint8_t Pause = 69;
+}  // namespace scan
 
 inline std::string extendedKey(std::uint8_t scanCode) {
     return std::string(1, '\0') + static_cast<char>(scanCode);
@@ -43,7 +46,7 @@ constexpr std::uint8_t Shift = 1, Alt = 2, Ctrl = 4;
 // The program's own Num Lock is on: only a front-end that keeps the locks itself (the Linux
 // console) sets it, and with it on no trap fires.
 constexpr std::uint8_t NumLock = 8;
-}
+}  // namespace modifier
 
 struct KeyEvent {
     bool isShiftKey = false;

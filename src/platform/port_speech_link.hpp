@@ -19,6 +19,16 @@ class PortSpeechLink : public SpeechLink {
         if (active_ != nullptr) active_->check();
     }
     std::string voiceName() const override { return isOpen() ? active_->voiceName() : ""; }
+    std::vector<std::string> voiceNames() override {
+        return voiceOpen() ? voice_.voiceNames() : std::vector<std::string>();
+    }
+    // The choice belongs to the voice, whichever link is open now.
+    std::string chooseVoice(const voice::VoiceSettings& settings) override {
+        return voice_.chooseVoice(settings);
+    }
+    void stopSpeaking() override {
+        if (active_ != nullptr) active_->stopSpeaking();
+    }
     // True while the built-in voice is the open link.
     bool voiceOpen() const { return active_ == &voice_ && voice_.isOpen(); }
 

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/voice/voice_settings.hpp"
 
 namespace voxline {
 
@@ -35,6 +38,16 @@ class SpeechLink {
     // The voice that speaks what the link is sent, in the form VOXLINE_VOICE takes, while the
     // link is open; empty for a hardware synthesizer, whose voice is its own.
     virtual std::string voiceName() const { return {}; }
+    // The voices the link can be given, in the form VOXLINE_VOICE takes; none for a hardware
+    // synthesizer.
+    virtual std::vector<std::string> voiceNames() { return {}; }
+    // From now on speaks in this voice, rate and volume: the empty text, or why it cannot (the
+    // voice before stays). A link that is not open keeps them for its opening. A hardware
+    // synthesizer has its own and ignores them.
+    virtual std::string chooseVoice(const voice::VoiceSettings& /*settings*/) { return {}; }
+    // Silences what is being said at once and drops what is queued; the link stays open. A
+    // hardware synthesizer is sent nothing: no command to hush it is known to every model.
+    virtual void stopSpeaking() {}
 };
 
 }  // namespace voxline

@@ -25,7 +25,7 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
-VoiceList listVoices() {
+VoiceList listBuiltInVoices() {
     VoiceList list;
     std::string why;
     if (const media::MediaTable* media = media::mediaTable(why)) {
@@ -37,6 +37,11 @@ VoiceList listVoices() {
     } else {
         list.notes.push_back("the built-in voices: " + why);
     }
+    return list;
+}
+
+VoiceList listVoices() {
+    VoiceList list = listBuiltInVoices();
     std::string problem;
     for (std::string& v : speechd::serviceVoiceNames(problem)) list.names.push_back(std::move(v));
     if (!problem.empty()) list.notes.push_back("speech-dispatcher: " + problem);

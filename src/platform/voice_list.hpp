@@ -13,5 +13,7 @@ struct VoiceList {
 // Every name and note is printable as it stands: a byte that would be a control code on a
 // terminal (or any byte outside printable ASCII) is shown as \xNN.
 VoiceList listVoices();
+// The voices of the two engines inside the program alone: the speech service is not asked.
+VoiceList listBuiltInVoices();
 
 }  // namespace voxline

@@ -150,8 +150,11 @@ bool isTime(const std::vector<Token>& t) {
 
 std::string timeWords(const std::vector<Token>& t) {
     const std::string& mm = t[2].text;
+    // "09:05" is nine oh five, as "9:05" is: the hour's leading zero is not said.
+    std::string hour = t[0].text;
+    if (hour.size() == 2 && hour[0] == '0' && hour[1] != '0') hour.erase(0, 1);
     for (const MinuteRule& r : minuteRules)
-        if (r.applies(mm)) return numberForm(t[0].text) + " " + r.spoken(mm);
+        if (r.applies(mm)) return numberForm(hour) + " " + r.spoken(mm);
     return "";
 }
 

@@ -393,6 +393,13 @@ Entry forgetAction(Session& s, const std::string&) {
     return Entry::TalkLoop;
 }
 
+// The stop key: the voice falls silent and forgets what was queued; the line stays on the
+// screen and in the talk line, so ENTER says it again.
+Entry stopAction(Session& s, const std::string&) {
+    s.io.link.stopSpeaking();
+    return Entry::TalkLoop;
+}
+
 struct KeyRow {
     bool (*matches)(const std::string& key);
     Refusal (*refusal)(const Session& s);
@@ -411,7 +418,7 @@ bool is(const std::string& k) {
 const std::string period = ".";
 
 // The keys of the talk screen, checked in this order; the first that matches is used.
-const std::array<KeyRow, 20> keyTable = {{
+const std::array<KeyRow, 21> keyTable = {{
     {[](const std::string& k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; },
      typingRefused, withKey<digitKey>},
     {is<&period>, typingRefused, plain<periodKey>},
@@ -435,6 +442,7 @@ const std::array<KeyRow, 20> keyTable = {{
      withKey<punctuationKey>, true},
     {isSuggestionKey, predictionRefused, takeSuggestion},
     {extended<forgetKey>, predictionRefused, forgetAction},
+    {extended<stopKey>, never, stopAction},
 }};
 
 Entry dispatchKey(Session& s, const std::string& key) {

@@ -35,6 +35,15 @@ std::vector<std::string> configRows(const ConfigValues& v) {
     rows.push_back(content("", "<F6> - Blk. on White", mark(3, "Blk. on White")));
     rows.push_back(content("", "<F7> - Color", mark(1, "Color")));
     rows.push_back(content(" Set Port", "<F2>", v.port));
+    const bool voice = !v.voice.empty();
+    const std::string values[4] = {v.voice, std::to_string(v.rate) + " wpm",
+                                   std::to_string(v.volume), v.predict ? "On" : "Off"};
+    const int chosen = v.chosen >= 0 ? v.chosen : voice ? 0 : 3;
+    for (int i = voice ? 0 : 3; i < 4; ++i) {
+        std::string text = (i == chosen ? "\x10" : " ") + v.labels[i] + values[i];
+        text.resize(25, ' ');
+        rows[static_cast<std::size_t>(4 + i)].replace(55, 25, text);
+    }
     rows.push_back(placed({{1, line}, {15, "\xCF"}, {38, "\xCF"}, {54, "\xCF"}}));
     rows.push_back(
         "<Esc>-Talk   <F1>-Help   <F3>-Shell/DOS                          CONFIGURATION  ");

@@ -88,9 +88,9 @@ std::string ScriptKeySource::leftOver() const {
     if (strokes_.empty()) return "nothing left";
     const Stroke& s = strokes_.front();
     std::string first = s.probe ? "a probe"
-                        : s.pauseMs > 0 ? "a pause of " + std::to_string(s.pauseMs) + " ms"
-                                        : "a key stroke of " + std::to_string(s.events.size()) +
-                                              " events";
+                        : s.pauseMs > 0
+                            ? "a pause of " + std::to_string(s.pauseMs) + " ms"
+                            : "a key stroke of " + std::to_string(s.events.size()) + " events";
     return std::to_string(strokes_.size()) + " steps left, the first " + first;
 }
 
@@ -121,6 +121,12 @@ void RecordingSpeechLink::send(std::string_view bytes) {
         throw DeviceTimeout("synthesizer does not answer");
     }
     sent.emplace_back(bytes);
+}
+
+std::string RecordingSpeechLink::chooseVoice(const voice::VoiceSettings& settings) {
+    choices.push_back(settings);
+    if (refusal.empty() && !voice.empty()) voice = voice::voiceNameText(settings);
+    return refusal;
 }
 
 Headless::Headless()

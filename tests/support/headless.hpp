@@ -71,6 +71,11 @@ class RecordingSpeechLink : public SpeechLink {
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
     std::string voiceName() const override { return opened ? voice : ""; }
+    std::vector<std::string> voiceNames() override {
+        return opened ? voices : std::vector<std::string>();
+    }
+    std::string chooseVoice(const voice::VoiceSettings& settings) override;
+    void stopSpeaking() override { ++stops; }
 
     bool opened = false;
     std::vector<PortSetting> opens;
@@ -80,6 +85,10 @@ class RecordingSpeechLink : public SpeechLink {
     int timeoutsOnSend = 0;
     bool unavailable = false;
     std::string voice;  // the name of the voice it stands for; empty for a hardware synthesizer
+    std::vector<std::string> voices;            // the voices it offers
+    std::vector<voice::VoiceSettings> choices;  // every chooseVoice, in order
+    std::string refusal;                        // what chooseVoice answers; empty takes it
+    int stops = 0;
 };
 
 // Records each run; a test sets what the next runs report.

@@ -28,6 +28,7 @@ const std::map<std::string, std::string>& namedKeys() {
                                                          {"f12", extendedKey(scan::F12)},
                                                          {"home", extendedKey(scan::Home)},
                                                          {"end", extendedKey(scan::End)},
+                                                         {"pause", extendedKey(scan::Pause)},
                                                          {"up", extendedKey(scan::Up)},
                                                          {"down", extendedKey(scan::Down)},
                                                          {"left", extendedKey(scan::Left)},

@@ -81,7 +81,8 @@ const std::map<std::uint8_t, Sequence>& extendedSequences() {
         {scan::Up, {"\x1b[A", "", 'A'}},       {scan::Down, {"\x1b[B", "", 'B'}},
         {scan::Right, {"\x1b[C", "", 'C'}},    {scan::Left, {"\x1b[D", "", 'D'}},
         {scan::PageUp, {"\x1b[5~", "5", '~'}}, {scan::PageDown, {"\x1b[6~", "6", '~'}},
-        {scan::Ins, {"\x1b[2~", "2", '~'}},    {scan::Del, {"\x1b[3~", "3", '~'}}};
+        {scan::Ins, {"\x1b[2~", "2", '~'}},    {scan::Del, {"\x1b[3~", "3", '~'}},
+        {scan::Pause, {"", "57362", 'u'}}};  // xterm sends nothing for Pause
     return m;
 }
 
@@ -160,6 +161,7 @@ std::string legacyBytes(const KeyEvent& e) {
     if (e.action == KeyAction::Release) return "";
     if (e.key.size() == 2 && e.key[0] == '\0') {
         const Sequence& s = extendedSequences().at(static_cast<std::uint8_t>(e.key[1]));
+        if (!*s.legacy) throw std::invalid_argument("a legacy terminal cannot send this key");
         if (e.modifiers == 0) return s.legacy;
         const std::string number = *s.kittyNumber ? s.kittyNumber : "1";
         return "\x1b[" + number + ";" + std::to_string(e.modifiers + 1) + s.final;

@@ -152,7 +152,29 @@ void SsipServer::talk(int client) {
                 text.clear();
                 answer("225-" + std::to_string(id) + "\r\n225 OK MESSAGE QUEUED\r\n");
                 event(701, id, "BEGIN");
-                std::this_thread::sleep_for(speakingTime);  // the message is being spoken
+                // The message is being spoken; a CANCEL SELF meanwhile ends it at once. Other
+                // lines wait for the loop.
+                const auto speakingEnd = std::chrono::steady_clock::now() + speakingTime;
+                bool cancelled = false;
+                while (!cancelled && std::chrono::steady_clock::now() < speakingEnd) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        speakingEnd - std::chrono::steady_clock::now());
+                    pollfd c{client, POLLIN, 0};
+                    if (poll(&c, 1, static_cast<int>(left.count()) + 1) <= 0) continue;
+                    char more[512];
+                    const ssize_t got = read(client, more, sizeof more);
+                    if (got <= 0) break;
+                    in.append(more, static_cast<std::size_t>(got));
+                    if (const auto at = in.find("CANCEL SELF\r\n"); at != std::string::npos) {
+                        in.erase(at, 13);
+                        note("CANCEL SELF");
+                        answer("210 OK CANCELED\r\n");
+                        note("CANCELLED " + std::to_string(id));
+                        event(703, id, "CANCEL");
+                        cancelled = true;
+                    }
+                }
+                if (cancelled) continue;
                 if (reportCancelled) {
                     note("CANCELED " + std::to_string(id));
                     event(703, id, "CANCELED");

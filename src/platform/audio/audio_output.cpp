@@ -66,8 +66,8 @@ bool AudioOutput::setUpDue() const {
 
 std::string AudioOutput::waitForAnswer(std::unique_lock<std::mutex>& hold, std::uint64_t after) {
     if (!stateChanged_.wait_for(hold, answerBound, [&] { return answers_ > after; }))
-        return "the sound device did not answer within " +
-               std::to_string(answerBound.count()) + " seconds";
+        return "the sound device did not answer within " + std::to_string(answerBound.count()) +
+               " seconds";
     return failure_;
 }
 
@@ -256,6 +256,11 @@ std::size_t AudioOutput::playVoice(const std::int16_t* samples, std::size_t n) {
     }
     if (take > 0) wantDevice();
     return take;
+}
+
+void AudioOutput::dropVoice() {
+    std::lock_guard<std::mutex> hold(lock_);
+    ringStart_ = ringSize_ = 0;
 }
 
 std::size_t AudioOutput::voiceQueued() const {

@@ -65,6 +65,8 @@ class AudioOutput {
     void playTone(int hz, std::int64_t samples);
     // Copies as many of the voice's samples as there is room for and returns how many.
     std::size_t playVoice(const std::int16_t* samples, std::size_t n);
+    // Drops the voice samples not yet handed to the device; the tones play on.
+    void dropVoice();
     // Voice samples queued and not yet handed to the device.
     std::size_t voiceQueued() const;
     static constexpr std::size_t voiceCapacity = sampleRate;  // one second ahead

@@ -11,16 +11,16 @@ namespace voxline::console {
 namespace {
 
 // Function keys by keysym value: F1 to F12, then the editing block (Find, Insert, Remove,
-// Select, Prior, Next).
+// Select, Prior, Next) and Pause.
 struct FnRow {
     std::uint8_t value;
     std::uint8_t scan;
 };
 constexpr FnRow fnKeys[] = {
-    {0, scan::F1},   {1, scan::F2},      {2, scan::F3},        {3, scan::F4},   {4, scan::F5},
-    {5, scan::F6},   {6, scan::F7},      {7, scan::F8},        {8, scan::F9},   {9, scan::F10},
-    {10, scan::F11}, {11, scan::F12},    {20, scan::Home},     {21, scan::Ins}, {22, scan::Del},
-    {23, scan::End}, {24, scan::PageUp}, {25, scan::PageDown},
+    {0, scan::F1},   {1, scan::F2},      {2, scan::F3},        {3, scan::F4},     {4, scan::F5},
+    {5, scan::F6},   {6, scan::F7},      {7, scan::F8},        {8, scan::F9},     {9, scan::F10},
+    {10, scan::F11}, {11, scan::F12},    {20, scan::Home},     {21, scan::Ins},   {22, scan::Del},
+    {23, scan::End}, {24, scan::PageUp}, {25, scan::PageDown}, {29, scan::Pause},
 };
 
 // The cursor keys by keysym value: Down, Left, Right, Up.

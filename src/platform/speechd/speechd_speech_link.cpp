@@ -38,6 +38,7 @@ SpeechdSpeechLink::SpeechdSpeechLink(voice::VoiceSettings settings)
     : settings_(std::move(settings)),
       wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       connection_(std::make_unique<SsipConnection>()) {
     // The end of the link ends every wait of the worker, whatever the service does.
     connection_->setStopFd(stopFd_);
@@ -53,8 +54,10 @@ SpeechdSpeechLink::~SpeechdSpeechLink() {
         }
         wake();
         signalFd(stopFd_);
+        signalFd(cancelFd_);
         worker_.join();
     }
+    if (cancelFd_ >= 0) ::close(cancelFd_);
     if (wakeFd_ >= 0) ::close(wakeFd_);
     if (stopFd_ >= 0) ::close(stopFd_);
 }
@@ -66,7 +69,7 @@ void SpeechdSpeechLink::wake() {
 void SpeechdSpeechLink::open(const PortSetting& setting) {
     close();
     const std::string where = "COM" + std::to_string(setting.port) + " (speech-dispatcher)";
-    if (wakeFd_ < 0 || stopFd_ < 0)
+    if (wakeFd_ < 0 || stopFd_ < 0 || cancelFd_ < 0)
         throw DeviceUnavailable(where + " cannot speak", "no event descriptor");
     std::unique_lock<std::mutex> hold(lock_);
     if (!worker_.joinable()) worker_ = startSignalFreeThread(&SpeechdSpeechLink::run, this);
@@ -85,7 +88,55 @@ void SpeechdSpeechLink::open(const PortSetting& setting) {
         if (!answered_) answerStopRequest();
     }
     if (!setUpAnswer_.empty()) throw DeviceUnavailable(where + " cannot speak", setUpAnswer_);
+    opened_ = setting;
     open_ = true;
+}
+
+std::string SpeechdSpeechLink::chooseVoice(const voice::VoiceSettings& settings) {
+    if (!open_) {
+        settings_ = settings;
+        return {};
+    }
+    stopSpeaking();
+    const voice::VoiceSettings before = settings_;
+    {
+        // The worker reads the settings only while it connects, which open() asks for and
+        // waits on.
+        std::lock_guard<std::mutex> hold(lock_);
+        settings_ = settings;
+    }
+    try {
+        open(opened_);
+        return {};
+    } catch (const DeviceUnavailable& e) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            settings_ = before;
+        }
+        try {
+            open(opened_);
+        } catch (const DeviceUnavailable&) {
+            // The service went away meanwhile: the next line says so.
+        }
+        return e.osReason;
+    }
+}
+
+void SpeechdSpeechLink::stopSpeaking() {
+    unended_.clear();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        // The one being said stays at the front until the worker is done with it.
+        while (jobs_.size() > (busy_ ? 1u : 0u)) {
+            queuedBytes_ -= jobs_.back().size();
+            jobs_.pop_back();
+        }
+        if (!busy_) return;
+        // Under the lock, so that the worker, which clears both under it, never finds the
+        // descriptor signalled without the wish.
+        cancelWanted_ = true;
+        signalFd(cancelFd_);
+    }
 }
 
 void SpeechdSpeechLink::send(std::string_view bytes) {
@@ -179,6 +230,11 @@ void SpeechdSpeechLink::run() {
             const bool spoken = speakOne(text);
             hold.lock();
             busy_ = false;
+            // A stop that came as the utterance ended on its own finds nothing to cancel.
+            if (cancelWanted_) {
+                cancelWanted_ = false;
+                clearFd(cancelFd_);
+            }
             if (!jobs_.empty()) {
                 queuedBytes_ -= jobs_.front().size();
                 jobs_.pop_front();
@@ -241,7 +297,19 @@ bool SpeechdSpeechLink::speakOne(const std::string& bytes) {
     if (!id && !c.connected() && setUp().empty()) id = c.speak(text, Clock::now() + answerBound);
     if (!id) return false;
     const auto bound = speakingBound + std::chrono::seconds(text.size() / 10);
-    if (c.waitForEnd(*id, Clock::now() + bound, stopFd_)) return true;
+    if (c.waitForEnd(*id, Clock::now() + bound, cancelFd_)) return true;
+    bool cancel = false;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        cancel = cancelWanted_ && !stopping_;
+        cancelWanted_ = false;
+    }
+    if (cancel) {
+        clearFd(cancelFd_);
+        // The service stops the message at once; its end comes as a CANCEL event.
+        const auto r = c.command("CANCEL SELF", Clock::now() + answerBound);
+        if (r && r->ok()) return true;
+    }
     if (c.connected()) {
         c.disconnect();
         std::lock_guard<std::mutex> hold(lock_);

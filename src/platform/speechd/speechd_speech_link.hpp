@@ -56,6 +56,11 @@ class SpeechdSpeechLink : public SpeechLink {
     // True once the worker has taken up the last line, or has found the service gone (check
     // then throws): a line sent while the service was dying is reported, not dropped. Lines
     // queued behind one being spoken count as taken, so typing never waits for speech.
+    // Stops what is being said, drops what is queued, then connects again with the new
+    // settings; on a failure the settings before stay.
+    std::string chooseVoice(const voice::VoiceSettings& settings) override;
+    // Drops what is queued and has the service cancel the utterance being said.
+    void stopSpeaking() override;
     bool settle(std::chrono::milliseconds bound) override;
     void check() override;
 
@@ -72,7 +77,8 @@ class SpeechdSpeechLink : public SpeechLink {
     [[noreturn]] void fail(const std::string& why);
     void wake();
 
-    const voice::VoiceSettings settings_;
+    voice::VoiceSettings settings_;  // changed only while the worker is not connecting
+    PortSetting opened_;             // the setting of the last opening, for a new voice
     bool open_ = false;
     std::string unended_;
 
@@ -87,8 +93,10 @@ class SpeechdSpeechLink : public SpeechLink {
     std::string lost_;  // why the service is gone; empty while it is there
     bool stopping_ = false;
     std::chrono::steady_clock::time_point lastBegin_{};
-    int wakeFd_ = -1;  // new work or a new opening for the worker
-    int stopFd_ = -1;  // the link is ending: every wait of the worker stops
+    int wakeFd_ = -1;    // new work or a new opening for the worker
+    int stopFd_ = -1;    // the link is ending: every wait of the worker stops
+    int cancelFd_ = -1;  // stopSpeaking: the utterance being said is cancelled
+    bool cancelWanted_ = false;
     std::unique_ptr<SsipConnection> connection_;  // the worker's only
     std::thread worker_;
 };

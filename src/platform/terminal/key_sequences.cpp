@@ -212,6 +212,8 @@ std::optional<KeyEvent> kittyKey(long code, int modifierField, int eventType) {
             return keyWith(keys::Backspace, modifierField, eventType);
         case 9:
             return keyWith(keys::Tab, modifierField, eventType);
+        case 57362:  // PAUSE, the stop key
+            return keyWith(extendedKey(scan::Pause), modifierField, eventType);
         default:
             break;
     }

@@ -65,19 +65,25 @@ void BuiltInVoice::run(std::promise<std::string> started) {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
+        speakingSince_ = stops_;
         hold.unlock();
-        if (job.reply != nullptr) {
+        if (job.task) {
+            job.task();
+            job.reply->set_value({});
+        } else if (job.reload) {
+            job.reply->set_value(reload(*job.reload));
+        } else if (job.reply != nullptr) {
             std::string result = engine_->phonemes(job.text);
             job.reply->set_value(std::move(result));
         } else {
             speak(job.text);
         }
         hold.lock();
-        if (job.reply == nullptr) queuedBytes_ -= job.text.size();
+        if (job.reply == nullptr && stops_ == speakingSince_) queuedBytes_ -= job.text.size();
         busy_ = false;
         changed_.notify_all();
     }
-    // Transcriptions still waiting get an empty answer.
+    // Transcriptions and tasks still waiting get an empty answer.
     for (Job& job : jobs_)
         if (job.reply != nullptr) job.reply->set_value({});
     jobs_.clear();
@@ -90,10 +96,85 @@ void BuiltInVoice::run(std::promise<std::string> started) {
 std::string BuiltInVoice::load() {
     // Made on the worker: loading the engines is no work for the caller's thread.
     std::string why;
-    if (engine_ == nullptr) engine_ = makeSynthesisEngine(settings_.engine, why);
+    if (engine_ == nullptr) {
+        engine_ = makeSynthesisEngine(settings_.engine, why);
+        engineKind_ = settings_.engine;
+    }
     if (!why.empty()) return why;
     if (engine_ == nullptr) return voiceNameText(settings_) + " is not a voice inside the program";
     return engine_->load(settings_);
+}
+
+std::string BuiltInVoice::reload(const VoiceSettings& wanted) {
+    const VoiceSettings before = settings_;
+    settings_ = wanted;
+    if (engine_ != nullptr && engineKind_ != wanted.engine) {
+        engine_->unload();
+        engine_.reset();
+    }
+    const std::string why = load();
+    if (why.empty()) return why;
+    // The voice before speaks on.
+    settings_ = before;
+    if (engine_ != nullptr && engineKind_ != before.engine) {
+        engine_->unload();
+        engine_.reset();
+    }
+    load();
+    return why;
+}
+
+std::string BuiltInVoice::configure(const VoiceSettings& settings) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!startAnswer_ || !startAnswer_->empty()) {
+        // Not started, or the last start failed: the next start loads these.
+        settings_ = settings;
+        startAnswer_.reset();
+        return {};
+    }
+    if (stopping_) return "the built-in voice is ending";
+    // The same settings again (a start-up that reads the files once more) leave the voice be.
+    if (settings == settings_) return {};
+    hold.unlock();
+    stop();
+    std::promise<std::string> reply;
+    std::future<std::string> answer = reply.get_future();
+    hold.lock();
+    jobs_.push_front({{}, &reply, settings, {}});
+    hold.unlock();
+    changed_.notify_all();
+    // First in the queue, after the stop: the wait is the load of a voice, some milliseconds.
+    return answer.get();
+}
+
+bool BuiltInVoice::onWorker(const std::function<void()>& task) {
+    std::promise<std::string> reply;
+    std::future<std::string> answer = reply.get_future();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
+        jobs_.push_back({{}, &reply, std::nullopt, task});
+    }
+    changed_.notify_all();
+    answer.wait();
+    return true;
+}
+
+void BuiltInVoice::stop() {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++stops_;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (it->reply == nullptr) {
+            queuedBytes_ -= it->text.size();
+            it = jobs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (busy_) queuedBytes_ = 0;
+    // Under the voice's lock, so that no piece handed on after this check slips through.
+    output_.dropVoice();
+    changed_.notify_all();
 }
 
 void BuiltInVoice::speak(const std::string& bytes) {
@@ -116,13 +197,19 @@ bool BuiltInVoice::hand(const std::int16_t* samples, std::size_t n) {
         leadingSilence_ = false;
     }
     while (n > 0) {
-        const std::size_t taken = output_.playVoice(samples, n);
+        std::size_t taken = 0;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (stops_ != speakingSince_) return false;  // stopped: the utterance ends here
+            taken = output_.playVoice(samples, n);
+        }
         samples += taken;
         n -= taken;
         if (n == 0) break;
         // The output holds a second of speech ahead; wait for the device to play some.
         std::unique_lock<std::mutex> hold(lock_);
-        if (changed_.wait_for(hold, std::chrono::milliseconds(20), [this] { return abandon_; }))
+        if (changed_.wait_for(hold, std::chrono::milliseconds(20),
+                              [this] { return abandon_ || stops_ != speakingSince_; }))
             return false;
     }
     return true;
@@ -133,7 +220,7 @@ bool BuiltInVoice::say(std::string utterance) {
     if (!startAnswer_ || !startAnswer_->empty() || stopping_) return false;
     if (!queueTakes(jobs_.size(), queuedBytes_, utterance.size(), jobs_.empty())) return false;
     queuedBytes_ += utterance.size();
-    jobs_.push_back({std::move(utterance), nullptr});
+    jobs_.push_back({std::move(utterance), nullptr, std::nullopt, {}});
     changed_.notify_all();
     return true;
 }
@@ -157,7 +244,7 @@ std::string BuiltInVoice::phonemes(const std::string& utf8Text) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         if (!startAnswer_ || !startAnswer_->empty() || stopping_) return {};
-        jobs_.push_back({utf8Text, &reply});
+        jobs_.push_back({utf8Text, &reply, std::nullopt, {}});
     }
     changed_.notify_all();
     return answer.get();

@@ -56,32 +56,49 @@ class BuiltInVoice {
     // separated by blanks). Runs on the worker; empty when the voice did not start.
     std::string phonemes(const std::string& utf8Text);
 
+    // Speaks from now on in this voice, rate and volume. Before the start they are simply
+    // taken; afterwards what is being said is stopped first, the worker loads them, and on a
+    // failure the voice before stays. The empty text, or why they cannot be loaded.
+    std::string configure(const VoiceSettings& settings);
+    // Runs task on the worker, where the engines may be asked, and waits for it; false when
+    // the voice has not started.
+    bool onWorker(const std::function<void()>& task);
+    // Cuts the utterance being said short, drops the queued ones and the samples not yet
+    // played; the next utterance is spoken as usual.
+    void stop();
+
     // Called on the worker when an utterance begins, with its bytes as they were received.
     void onUtterance(std::function<void(std::string_view)> f) { observer_ = std::move(f); }
 
   private:
     struct Job {
         std::string text;                            // an utterance, or a text to transcribe
-        std::promise<std::string>* reply = nullptr;  // set for a transcription
+        std::promise<std::string>* reply = nullptr;  // set for a transcription or a reload
+        std::optional<VoiceSettings> reload;         // the settings to load instead
+        std::function<void()> task;                  // work that must run where the engine runs
     };
 
     void run(std::promise<std::string> started);
     std::string load();
+    std::string reload(const VoiceSettings& wanted);
     void speak(const std::string& bytes);
     bool hand(const std::int16_t* samples, std::size_t n);
 
     audio::AudioOutput& output_;
     VoiceSettings settings_;
     std::unique_ptr<SynthesisEngine> engine_;
+    VoiceEngine engineKind_ = VoiceEngine::Espeak;  // the kind engine_ is
     std::function<void(std::string_view)> observer_;
 
     mutable std::mutex lock_;
     mutable std::condition_variable changed_;
     std::deque<Job> jobs_;
     std::size_t queuedBytes_ = 0;
-    bool busy_ = false;      // the worker is on a job
-    bool stopping_ = false;  // no new jobs; finish or abandon
-    bool abandon_ = false;   // cut the utterance short: the program is ending past its bound
+    bool busy_ = false;        // the worker is on a job
+    bool stopping_ = false;    // no new jobs; finish or abandon
+    bool abandon_ = false;     // cut the utterance short: the program is ending past its bound
+    std::uint64_t stops_ = 0;  // stop() calls so far
+    std::uint64_t speakingSince_ = 0;  // stops_ when the utterance being said began
 
     std::optional<std::string> startAnswer_;
     std::thread worker_;

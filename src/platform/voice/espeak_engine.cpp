@@ -76,8 +76,10 @@ std::string EspeakEngine::load(const VoiceSettings& settings) {
 
 void EspeakEngine::speak(const std::string& utf8, const Sink& sink) {
     sink_ = &sink;
-    espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
-                 this);
+    // Each utterance ends with the voice's own sentence-final pause, which espeak-ng scales by
+    // the rate as its command does: the listener hears where one line ends and the next begins.
+    espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0,
+                 espeakCHARS_UTF8 | espeakENDPAUSE, nullptr, this);
     sink_ = nullptr;
 }
 

@@ -16,6 +16,7 @@ struct VoiceSettings {
     int volume = 100;          // VOXLINE_VOLUME: 0 to 200, 100 is normal
     VoiceEngine engine = VoiceEngine::Espeak;
     std::string module;  // speech-dispatcher's output module; empty for its default
+    bool operator==(const VoiceSettings&) const = default;
 };
 
 struct VoiceSettingsRead {

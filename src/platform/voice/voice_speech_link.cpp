@@ -2,6 +2,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/utterance_framing.hpp"
+#include "platform/voice_list.hpp"
 
 namespace voxline::voice {
 
@@ -32,6 +33,14 @@ void VoiceSpeechLink::send(std::string_view bytes) {
     if (!taken)
         fail("the built-in voice has " + std::to_string(voice_.pending()) +
              " utterances still to speak");
+}
+
+std::vector<std::string> VoiceSpeechLink::voiceNames() {
+    // The engines keep global state: they are asked on the voice's own thread.
+    if (!voicesListed_) {
+        voicesListed_ = voice_.onWorker([this] { voices_ = listBuiltInVoices().names; });
+    }
+    return voices_;
 }
 
 void VoiceSpeechLink::close() {

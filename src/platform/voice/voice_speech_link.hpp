@@ -32,6 +32,15 @@ class VoiceSpeechLink : public SpeechLink {
     void close() override;
     bool isOpen() const override { return open_; }
     std::string voiceName() const override { return open_ ? voiceNameText(voice_.settings()) : ""; }
+    // The voices of the engines inside the program; the speech service's are its own link's.
+    std::vector<std::string> voiceNames() override;
+    std::string chooseVoice(const VoiceSettings& settings) override {
+        return voice_.configure(settings);
+    }
+    void stopSpeaking() override {
+        unended_.clear();
+        voice_.stop();
+    }
 
   private:
     [[noreturn]] void fail(const std::string& why);
@@ -40,6 +49,8 @@ class VoiceSpeechLink : public SpeechLink {
     BuiltInVoice& voice_;
     bool open_ = false;
     std::string unended_;
+    std::vector<std::string> voices_;  // asked once, at the first look
+    bool voicesListed_ = false;
 };
 
 }  // namespace voxline::voice

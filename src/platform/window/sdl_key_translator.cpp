@@ -46,6 +46,7 @@ constexpr ExtendedRow extendedKeys[] = {
     {SDL_SCANCODE_PAGEDOWN, scan::PageDown, false},
     {SDL_SCANCODE_INSERT, scan::Ins, false},
     {SDL_SCANCODE_DELETE, scan::Del, false},
+    {SDL_SCANCODE_PAUSE, scan::Pause, false},
     {SDL_SCANCODE_KP_7, scan::Home, true},
     {SDL_SCANCODE_KP_8, scan::Up, true},
     {SDL_SCANCODE_KP_9, scan::PageUp, true},

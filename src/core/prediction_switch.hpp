@@ -1,0 +1,17 @@
+#pragma once
+// Turning word prediction on and off during a run: at the start, as the user's choice or the
+// environment says, and on the configuration screen.
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+
+namespace voxline {
+
+// Reads the user's words (once) and opens the general model in the background; what was wrong
+// with the words' file goes into problems.
+void turnPredictionOn(Session& s, std::vector<std::string>& problems);
+// The suggestions go; what was learnt stays in memory and is still saved.
+void turnPredictionOff(Session& s);
+
+}  // namespace voxline
