@@ -12,6 +12,7 @@
 
 #include "percentile.hpp"
 #include "support/test_files.hpp"
+#include "support/thread_wakeups.hpp"
 #include "support/virtual_console.hpp"
 
 namespace voxline::testing {
@@ -61,7 +62,7 @@ std::pair<int, int> cursorOf(const VirtualConsole& vt) {
 }
 
 // Each key is a letter, timed from its key codes injected to the moment the console's cursor
-// has moved past its glyph, then a Backspace, waited out untimed, so that the line never fills.
+// has moved past its glyph (the screen read every 50 us, not at the tests' 5 ms), then a Backspace, waited out untimed, so that the line never fills.
 void BM_ConsoleKeyToScreen(benchmark::State& state) {
     for (auto _ : state) {
         ProgramOnConsole c;
@@ -76,7 +77,7 @@ void BM_ConsoleKeyToScreen(benchmark::State& state) {
                     [&](const ConsoleScreen& s) {
                         return std::make_pair(s.cursorRow, s.cursorColumn) != before;
                     },
-                    2000)) {
+                    2000, 50)) {
                 state.SkipWithError("a letter did not show on the console");
                 return;
             }
@@ -125,13 +126,20 @@ void BM_ConsoleIdleCpu(benchmark::State& state) {
             state.SkipWithError("the program did not come up on the console");
             return;
         }
-        // The start-up settles, and the sound device opened for it is let go after its 3 s
-        // of silence, as in the terminal's idle rows.
+        // A key first, as a user's run has had; then the start-up settles, and the sound
+        // device opened for it is let go after its 3 s of silence, as in the terminal's rows.
+        c.vt->inject(keyTap(keyA));
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const long before = cpuTicks(*child) + cpuTicks(p->pid());
+        const std::uint64_t wakesBefore = switchesOfProcess(*child) + switchesOfProcess(p->pid());
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         state.counters["cpu_ticks"] =
             static_cast<double>(cpuTicks(*child) + cpuTicks(p->pid()) - before);
+        // Wake-ups of every thread of the program and of its supervising parent.
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(switchesOfProcess(*child) + switchesOfProcess(p->pid()) -
+                                wakesBefore) /
+            idleSeconds;
     }
 }
 BENCHMARK(BM_ConsoleIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);

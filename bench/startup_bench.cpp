@@ -10,6 +10,7 @@
 
 #include "percentile.hpp"
 #include "support/pty_process.hpp"
+#include "support/pulse_server.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline::testing {
@@ -19,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 using voxline::bench::percentile;
 constexpr int starts = 20;
 
-void writeFullLists(const std::filesystem::path& dir) {
-    put(dir / "Voxline.cfg", crlfLines({"9", "1", "1", "L", "3", "0", "", "", "N", "1"}));
+// feedback is the settings file's second item: "2" Beep (key clicks, the default), "1" Silent.
+void writeFullLists(const std::filesystem::path& dir, const char* feedback) {
+    put(dir / "Voxline.cfg", crlfLines({"9", feedback, "1", "L", "3", "0", "", "", "N", "1"}));
     std::vector<std::string> words, macros;
     for (int i = 0; i < 500; ++i) words.insert(words.end(), {"WORD" + std::to_string(i), "werd"});
     for (int i = 0; i < 1000; ++i) {
@@ -34,31 +36,55 @@ void writeFullLists(const std::filesystem::path& dir) {
 }
 
 // The subjects start in turn, one of each after another, so that a load on the machine falls
-// on all of them alike: the program with a serial synthesizer, the program with its built-in
-// voice (SDL's dummy driver, no sound card), and nano opening the same 1000-macro file.
+// on all of them alike. The program runs as a user meets it, with key clicks on (the default)
+// and a sound device (a PulseAudio server of the bench's own), and also with Silent feedback;
+// with a serial synthesizer and with its built-in voice; nano opens the same 1000-macro file.
 void BM_StartupToTalkScreen(benchmark::State& state) {
     for (auto _ : state) {
-        TempDir dir;
-        writeFullLists(dir.path());
+        if (!PulseServer::installed()) {
+            state.SkipWithError("pulseaudio is not installed");
+            return;
+        }
+        PulseServer server;
+        if (!server.failure().empty()) {
+            state.SkipWithError(server.failure().c_str());
+            return;
+        }
+        TempDir beep, silent;
+        writeFullLists(beep.path(), "2");
+        writeFullLists(silent.path(), "1");
         struct Subject {
             const char* name;
+            const char* counter;
             PtyOptions options;
             const char* shown;  // the text that says the screen is up
             std::vector<double> millis;
             long rssKb = 0;
         };
-        PtyOptions serial, voice, nano;
-        serial.program = voice.program = VOXLINE_BINARY;
-        serial.workDir = dir.path();
-        serial.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
-        voice.workDir = dir.path();
-        voice.env = {{"SDL_AUDIODRIVER", "dummy"}, {"VOXLINE_COM1", ""}};
+        const auto serialIn = [](const TempDir& dir) {
+            PtyOptions o;
+            o.program = VOXLINE_BINARY;
+            o.workDir = dir.path();
+            o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
+            return o;
+        };
+        PtyOptions voice, nano;
+        voice.program = VOXLINE_BINARY;
+        voice.workDir = beep.path();
+        voice.env = {{"VOXLINE_COM1", ""}};
         nano.program = "/usr/bin/nano";
         nano.args = {"--ignorercfiles", "Macro.Lst"};
-        nano.workDir = dir.path();
-        Subject subjects[] = {{"serial synthesizer", serial, "Instant Talk Keys", {}},
-                              {"built-in voice", voice, "Instant Talk Keys", {}},
-                              {"nano, the 1000-macro file", nano, "Converted from DOS format", {}}};
+        nano.workDir = beep.path();
+        Subject subjects[] = {
+            {"serial synthesizer, clicks (Beep), PulseAudio",
+             "",
+             serialIn(beep),
+             "Instant Talk Keys",
+             {}},
+            {"serial synthesizer, Silent", "silent_", serialIn(silent), "Instant Talk Keys", {}},
+            {"built-in voice, clicks (Beep), PulseAudio", "voice_", voice, "Instant Talk Keys", {}},
+            {"nano, the 1000-macro file", "nano_", nano, "Converted from DOS format", {}}};
+        const Subject& nanoSubject = subjects[3];
         for (int i = 0; i < starts; ++i) {
             for (Subject& subject : subjects) {
                 const auto start = Clock::now();
@@ -70,6 +96,8 @@ void BM_StartupToTalkScreen(benchmark::State& state) {
                 }
                 subject.millis.push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                // The first key: with clicks on, it sounds, and the sound system is in memory.
+                if (subject.options.program != nano.program) p.type("a");
                 p.readFor(50);
                 // The program's own memory, read from /proc of its process.
                 subject.rssKb = processMemoryKb(p.pid(), "VmRSS").value_or(0);
@@ -81,18 +109,16 @@ void BM_StartupToTalkScreen(benchmark::State& state) {
                 p.waitExit(5000);
             }
         }
-        const double nanoMs = percentile(subjects[2].millis, 0.5);
-        state.counters["median_ms"] = percentile(subjects[0].millis, 0.5);
-        state.counters["p99_ms"] = percentile(subjects[0].millis, 0.99);
-        state.counters["rss_kB"] = static_cast<double>(subjects[0].rssKb);
-        state.counters["voice_median_ms"] = percentile(subjects[1].millis, 0.5);
-        state.counters["voice_rss_kB"] = static_cast<double>(subjects[1].rssKb);
-        state.counters["nano_median_ms"] = nanoMs;
+        const double nanoMs = percentile(nanoSubject.millis, 0.5);
         for (const Subject& subject : subjects) {
+            const std::string c = subject.counter;
             const double median = percentile(subject.millis, 0.5);
+            state.counters[c + "median_ms"] = median;
+            state.counters[c + "p99_ms"] = percentile(subject.millis, 0.99);
+            state.counters[c + "rss_kB"] = static_cast<double>(subject.rssKb);
             std::printf(
                 "start-up to the first screen, %s: median %.1f ms, slowest of %d %.1f ms, "
-                "%.2fx nano (goal <= 1.5x); resident memory there %ld kB\n",
+                "%.2fx nano (goal <= 1.5x); resident memory after a key %ld kB\n",
                 subject.name, median, starts, percentile(subject.millis, 1.0), median / nanoMs,
                 subject.rssKb);
         }

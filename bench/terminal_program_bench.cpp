@@ -22,6 +22,7 @@
 #include "percentile.hpp"
 #include "support/pty_process.hpp"
 #include "support/pulse_server.hpp"
+#include "support/thread_wakeups.hpp"
 #include "support/test_files.hpp"
 
 namespace voxline::testing {
@@ -76,18 +77,26 @@ using voxline::bench::percentile;
 // What a key is timed on: the program on the talk screen, in a kitty or a legacy terminal;
 // nano, the editor a typist would otherwise use; and cat on a raw terminal, which shows each
 // byte as it comes and so is the floor of what a pseudo-terminal allows.
-enum class Subject { VoxlineKitty, VoxlineLegacy, Nano, Cat };
+// The program runs with key clicks on (the default) on a sound server, and in a kitty terminal
+// also with Silent feedback.
+enum class Subject { VoxlineKitty, VoxlineLegacy, VoxlineKittySilent, Nano, Cat };
 
 const char* subjectName(Subject s) {
-    static const char* const names[] = {"voxline (kitty)", "voxline (legacy)", "nano", "cat"};
+    static const char* const names[] = {"voxline (kitty, clicks)", "voxline (legacy, clicks)",
+                                        "voxline (kitty, Silent)", "nano", "cat"};
     return names[static_cast<int>(s)];
 }
 
 // Starts the subject and waits until it takes keys; nothing when it never does.
 std::unique_ptr<PtyProcess> startSubject(const TempDir& dir, Subject s) {
-    if (s == Subject::VoxlineKitty || s == Subject::VoxlineLegacy)
+    if (s == Subject::VoxlineKittySilent) {
+        const std::vector<std::string> silent = {"9", "1", "1", "L", "3", "0", "", "", "N", "1"};
+        put(dir.path() / "Voxline.cfg", crlfLines(silent));
+    }
+    if (s == Subject::VoxlineKitty || s == Subject::VoxlineLegacy ||
+        s == Subject::VoxlineKittySilent)
         return startAtTalkScreen(
-            dir, s == Subject::VoxlineKitty ? TerminalKind::Kitty : TerminalKind::Legacy);
+            dir, s == Subject::VoxlineLegacy ? TerminalKind::Legacy : TerminalKind::Kitty);
     PtyOptions o;
     o.workDir = dir.path();
     o.terminal = TerminalKind::Legacy;
@@ -119,10 +128,20 @@ constexpr int settleMs = 3;
 // same way but untimed, keeps the line from filling. The program's own share of a key is its
 // median less cat's, the floor a pseudo-terminal leaves.
 void BM_KeyToScreen(benchmark::State& state) {
-    constexpr Subject all[] = {Subject::VoxlineKitty, Subject::VoxlineLegacy, Subject::Nano,
-                               Subject::Cat};
-    static const char* const prefixes[] = {"kitty", "legacy", "nano", "cat"};
+    constexpr Subject all[] = {Subject::VoxlineKitty, Subject::VoxlineLegacy,
+                               Subject::VoxlineKittySilent, Subject::Nano, Subject::Cat};
+    static const char* const prefixes[] = {"kitty", "legacy", "kitty_silent", "nano", "cat"};
     for (auto _ : state) {
+        // The user's sound server, where the clicks are heard.
+        if (!PulseServer::installed()) {
+            state.SkipWithError("pulseaudio is not installed");
+            return;
+        }
+        PulseServer server;
+        if (!server.failure().empty()) {
+            state.SkipWithError(("pulseaudio: " + server.failure()).c_str());
+            return;
+        }
         struct Run {
             Subject subject;
             TempDir dir;
@@ -211,6 +230,98 @@ void BM_KeyToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Word prediction on, as a user turns it on, in a kitty terminal with clicks on a sound server;
+// the same without prediction beside it, the keys interleaved. Two figures:
+// - a letter typed after a pause, timed to the last byte of the whole update it causes (its
+//   echo, then the suggestions drawn a millisecond later), with the bytes written per letter;
+// - letters typed 1 to 2 ms after the echo of the one before, as a fast typist's, timed to
+//   their own echo: the suggestions must never hold a key's echo back.
+void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
+    constexpr int words = 60;
+    for (auto _ : state) {
+        if (!PulseServer::installed()) {
+            state.SkipWithError("pulseaudio is not installed");
+            return;
+        }
+        PulseServer server;
+        if (!server.failure().empty()) {
+            state.SkipWithError(("pulseaudio: " + server.failure()).c_str());
+            return;
+        }
+        struct Run {
+            const char* name;
+            TempDir dir;
+            std::unique_ptr<PtyProcess> p;
+            std::vector<double> whole, echo;
+            std::size_t bytes = 0, letters = 0;
+        };
+        Run runs[2] = {{"prediction on", {}, nullptr, {}, {}}, {"prediction off", {}, nullptr, {}, {}}};
+        for (Run& run : runs) {
+            put(run.dir.path() / "Predict.cfg", std::string(&run == &runs[0] ? "1" : "0") + "\r\n");
+            run.p = startAtTalkScreen(run.dir, TerminalKind::Kitty);
+            if (!run.p) {
+                state.SkipWithError("voxline did not reach the talk screen");
+                return;
+            }
+        }
+        const char* const text[] = {"would", "you", "like", "some", "tea", "thank", "please", "later"};
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> fastUs(1000, 2000);
+        for (int w = 0; w < words; ++w) {
+            const std::string word = text[static_cast<std::size_t>(w) % std::size(text)];
+            for (Run& run : runs) {
+                PtyProcess& p = *run.p;
+                // The word's first letter after a pause: the whole update.
+                std::size_t before = p.output().size();
+                auto start = Clock::now();
+                p.type(word.substr(0, 1));
+                if (!p.readUntil([&] { return p.output().size() != before; }, 2000)) {
+                    state.SkipWithError("a letter did not show");
+                    return;
+                }
+                p.readUntilQuiet(5, 2000);
+                run.whole.push_back(
+                    std::chrono::duration<double, std::micro>(p.lastByteAt() - start).count());
+                run.bytes += p.output().size() - before;
+                ++run.letters;
+                // The rest of the word at a fast typist's pace, each timed to its echo.
+                for (std::size_t i = 1; i < word.size(); ++i) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(fastUs(random)));
+                    before = p.output().size();
+                    start = Clock::now();
+                    p.type(word.substr(i, 1));
+                    p.readUntil(
+                        [&] { return p.output().find(word[i], before) != std::string::npos; }, 2000);
+                    run.echo.push_back(
+                        std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+                }
+                p.readUntilQuiet(5, 2000);
+                const std::size_t beforeEsc = p.output().size();
+                p.type("<esc>");  // the line cleared for the next word
+                p.readUntil([&] { return p.output().size() != beforeEsc; }, 2000);
+                p.readUntilQuiet(5, 2000);
+            }
+        }
+        for (Run& run : runs) {
+            const std::string c = &run == &runs[0] ? "on_" : "off_";
+            state.counters[c + "whole_median_us"] = percentile(run.whole, 0.5);
+            state.counters[c + "whole_p99_us"] = percentile(run.whole, 0.99);
+            state.counters[c + "bytes_per_letter"] =
+                static_cast<double>(run.bytes) / static_cast<double>(run.letters);
+            state.counters[c + "echo_median_us"] = percentile(run.echo, 0.5);
+            state.counters[c + "echo_p99_us"] = percentile(run.echo, 0.99);
+            std::printf(
+                "%s: a letter after a pause to the last byte of its whole update median %.0f us, "
+                "p99 %.0f us, %.1f bytes; letters 1-2 ms after the last echo to their echo median "
+                "%.0f us, p99 %.0f us\n",
+                run.name, percentile(run.whole, 0.5), percentile(run.whole, 0.99),
+                static_cast<double>(run.bytes) / static_cast<double>(run.letters),
+                percentile(run.echo, 0.5), percentile(run.echo, 0.99));
+        }
+    }
+}
+BENCHMARK(BM_KeyToSuggestionsOnPty)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What one thread of a process has used: utime + stime in clock ticks, and its voluntary and
 // involuntary context switches, each of which is a wake-up.
 struct ThreadUse {
@@ -281,10 +392,18 @@ void BM_IdleCpu(benchmark::State& state) {
             state.SkipWithError("voxline did not reach the talk screen");
             return;
         }
+        // A key first, as a user's run has had: with clicks on it sounds.
+        p->type("a");
         p->readFor(silenceSeconds * 1000);
         const auto before = threadUse(p->pid());
+        const std::uint64_t serverBefore = server ? switchesOfProcess(server->pid()) : 0;
         p->readFor(idleSeconds * 1000);
         const auto after = threadUse(p->pid());
+        // The sound server's wake-ups beside ours: it runs without module-suspend-on-idle,
+        // which would hide a stream of ours kept open at rest.
+        if (server)
+            state.counters["server_wakeups_per_s"] =
+                static_cast<double>(switchesOfProcess(server->pid()) - serverBefore) / idleSeconds;
         if (before.empty() || after.empty()) {
             state.SkipWithError("cannot read /proc/<pid>/task");
             return;
@@ -326,6 +445,9 @@ void BM_IdleCpu(benchmark::State& state) {
             pulse ? ", built-in voice on PulseAudio" : voice ? ", built-in voice" : "",
             silenceSeconds, ticks, static_cast<double>(switches) / idleSeconds, idleSeconds,
             after.size(), names.c_str(), busiestName.c_str(), static_cast<double>(busiest) / idleSeconds);
+        if (server)
+            std::printf("  the sound server beside it: %.1f wake-ups a second\n",
+                        state.counters["server_wakeups_per_s"].value);
     }
 }
 BENCHMARK(BM_IdleCpu)

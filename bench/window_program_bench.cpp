@@ -11,13 +11,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "percentile.hpp"
+#include "support/scoped_env.hpp"
 #include "support/test_files.hpp"
 #include "support/window_process.hpp"
 #include "support/xvfb.hpp"
@@ -89,6 +94,34 @@ long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// Context switches of each thread of the process by its id, each a wake-up.
+std::map<std::string, long> threadSwitches(pid_t pid) {
+    std::map<std::string, long> switches;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream f(task.path() / "status");
+        long& n = switches[task.path().filename().string()];
+        for (std::string line; std::getline(f, line);) {
+            for (const char* key : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"})
+                if (line.rfind(key, 0) == 0) n += std::stol(line.substr(std::strlen(key)));
+        }
+    }
+    return switches;
+}
+
+// The wake-ups between two counts: of the threads there at the end, those that came in between
+// counted whole. A thread that ended in between leaves its last ones uncounted.
+long wakeupsBetween(const std::map<std::string, long>& before,
+                    const std::map<std::string, long>& after) {
+    long n = 0;
+    for (const auto& [tid, switches] : after) {
+        const auto was = before.find(tid);
+        n += switches - (was == before.end() ? 0 : was->second);
+    }
+    return n;
+}
+
 long residentKb(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -97,8 +130,13 @@ long residentKb(pid_t pid) {
     return 0;
 }
 
+// Arg 0: the window as it opens by default (SDL's software renderer); arg 1: the same with
+// SDL_RENDER_DRIVER=opengl, which under Xvfb is Mesa's software OpenGL, for comparison.
 void BM_WindowKeyToFrame(benchmark::State& state) {
+    const bool opengl = state.range(0) == 1;
     for (auto _ : state) {
+        std::optional<ScopedEnv> renderer;
+        if (opengl) renderer.emplace("SDL_RENDER_DRIVER", "opengl");
         Xvfb x;
         if (!x.running()) {
             state.SkipWithError("Xvfb cannot start");
@@ -136,19 +174,32 @@ void BM_WindowKeyToFrame(benchmark::State& state) {
         damage.settle(200);
         state.counters["key_to_frame_median_us"] = bench::percentile(micros, 0.5);
         state.counters["key_to_frame_p99_us"] = bench::percentile(micros, 0.99);
-        state.counters["rss_kb"] = static_cast<double>(residentKb(p.pid()));
+        const long rss = residentKb(p.pid());
+        state.counters["rss_kb"] = static_cast<double>(rss);
         // The first seconds after the last key hold the cursor's blink; then it stays lit.
         const long t0 = cpuTicks(p.pid());
+        const auto s0 = threadSwitches(p.pid());
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const long t1 = cpuTicks(p.pid());
+        const auto s1 = threadSwitches(p.pid());
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         const long t2 = cpuTicks(p.pid());
+        const auto s2 = threadSwitches(p.pid());
+        const long w1 = wakeupsBetween(s0, s1), w2 = wakeupsBetween(s1, s2);
         state.counters["idle_ticks_blinking_10s"] = static_cast<double>(t1 - t0);
         state.counters["idle_ticks_after_blink_10s"] = static_cast<double>(t2 - t1);
+        state.counters["idle_wakeups_blinking_10s"] = static_cast<double>(w1);
+        state.counters["idle_wakeups_after_blink_10s"] = static_cast<double>(w2);
+        std::printf(
+            "window (%s): key to frame median %.0f us, p99 %.0f us; resident %ld kB; in the 10 s "
+            "after the last key %ld ticks and %ld wake-ups, in the next 10 s %ld and %ld\n",
+            opengl ? "SDL_RENDER_DRIVER=opengl" : "default renderer",
+            bench::percentile(micros, 0.5), bench::percentile(micros, 0.99), rss, t1 - t0, w1,
+            t2 - t1, w2);
         XCloseDisplay(d);
     }
 }
-BENCHMARK(BM_WindowKeyToFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowKeyToFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace voxline::testing

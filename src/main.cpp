@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
         // Without a sound device the front-end's own beep stands in: the terminal's bell, or
         // the window's flash of the border. On the console its PC speaker plays the tones too.
         audio::AudioSpeaker soundSpeaker(sound, *frontEnd.bell);
+        // A key's click sounds once its echo is written.
+        frontEnd.keys().onScreenWritten([&sound] { sound.releaseHeldTones(); });
         Speaker& speaker = !noSound.empty() && frontEnd.console
                                ? *frontEnd.bell
                                : static_cast<Speaker&>(soundSpeaker);
@@ -133,11 +136,14 @@ int main(int argc, char** argv) {
         if (!noSound.empty())
             session.startupNotices.push_back("No sound device, tones are silent: " + noSound);
         if (!frontEnd.console) {
-            // With key clicks on, the first key sounds: the device is tried now, and a missing
-            // one is told with the other notes of the start.
-            session.lateNotice = [&sound, &session]() -> std::string {
+            // With key clicks on, the first key sounds: the device is set up now, in the
+            // background. The screen does not wait for it: a missing one is told with the other
+            // notes of the start if it has answered by then, else on row 25 when it has.
+            session.lateNotice = [&sound, &session]() -> std::optional<std::string> {
                 if (session.beepFlag != 1) return "";
-                const std::string why = sound.open();
+                sound.start();
+                if (!sound.tried()) return std::nullopt;
+                const std::string why = sound.failure();
                 return why.empty() ? "" : "No sound device, tones are silent: " + why;
             };
         }

@@ -75,6 +75,14 @@ TEST(MediaModule, IsMappedOnlyWhereTheRunUsesIt) {
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         p.type("q");
         ASSERT_TRUE(p.waitForText("Q", waitMs)) << p.screen().dump();
+        // The sound device for the clicks is set up in the background, while the screen comes:
+        // the module and its libraries are waited for until all are in.
+        const auto allIn = [&] {
+            const std::string m = mapsOf(p);
+            return maps(m, "voxline-media.so") && maps(m, "libSDL2") && maps(m, "libespeak-ng") &&
+                   maps(m, "libpresage");
+        };
+        for (int i = 0; c.loaded && i < waitMs / 10 && !allIn(); ++i) p.readFor(10);
         const std::string m = mapsOf(p);
         EXPECT_EQ(maps(m, "voxline-media.so"), c.loaded) << m;
         EXPECT_EQ(maps(m, "libSDL2"), c.loaded) << m;

@@ -15,6 +15,7 @@
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
+#include "talk_view/suggestion_bar.hpp"
 
 namespace voxline {
 namespace {
@@ -204,6 +205,41 @@ TEST(Prediction, TheSuggestionsStandOnRow24AndLeaveTheMemoBarAlone) {
     });
     h.type("<f10>");
     h.run();
+}
+
+// Keys that redraw row 24 or the whole talk screen leave the suggestions standing: no writing of
+// the screen shows the bar blank in between, as a blank bar drawn again a moment later would.
+TEST(Prediction, TheBarIsNeverWrittenBlankWhileKeysRedrawTheRowItStandsOn) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    const struct {
+        const char* name;
+        const char* keys;
+    } ways[] = {
+
+        {"help and back", "<f1><esc>"},
+    };
+    for (const auto& way : ways) {
+        Predicting h({"would you like tea", "would you like tea"});
+        std::vector<std::string> frames;
+        bool watching = false;
+        // The writings of the talk screen only, known by its status line: the help screen has
+        // rows of its own.
+        h.source.onScreenWritten([&] {
+            if (watching && h.row(25).rfind("<Esc>-Clr", 0) == 0)
+                frames.push_back(h.row(24).substr(0, suggestionColumns));
+        });
+        const std::string blank(suggestionColumns, '\xCD');
+        h.type("i w<pause:5>").probe([&] {
+            ASSERT_NE(h.row(24).substr(0, suggestionColumns), blank) << way.name;
+            watching = true;
+        });
+        h.type(std::string(way.keys) + "<pause:5>").probe([&] { watching = false; });
+        h.type("<f10>");
+        h.run();
+        ASSERT_FALSE(frames.empty()) << way.name;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            EXPECT_NE(frames[i], blank) << way.name << ": writing " << i << " of " << frames.size();
+    }
 }
 
 // The key of the suggestion word on the bar, or "" when it is not shown.

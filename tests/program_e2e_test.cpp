@@ -303,11 +303,13 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
         p.type("x");
-        if (kind == TerminalKind::Legacy) {  // two notes of the start: a page of notices
-            ASSERT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs))
-                << p.screen().dump();
-            p.type("x");
-        }
+        // Two notes of the start make a page of notices when the sound device has answered
+        // before the files were read; otherwise its note comes on row 25 after them.
+        ASSERT_TRUE(p.readUntil(
+            [&] { return p.shows("Press any key to continue") || p.shows("Instant Talk Keys"); },
+            waitMs))
+            << p.screen().dump();
+        if (p.shows("Press any key to continue")) p.type("x");
         ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
         const std::string flood = testing::keyFlood(kind, floodBytes);
         ASSERT_TRUE(p.writeWhileReading(flood, waitMs)) << "the program stopped reading";

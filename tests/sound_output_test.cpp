@@ -104,6 +104,24 @@ TEST(SoundOutput, TonesQueuedWhileNoDeviceCouldBeHadAreDroppedNotPlayedLate) {
     EXPECT_EQ(sounding(disk.samples()), after);
 }
 
+// A sound system that found no device does not stay up: SDL's ALSA driver would keep a thread
+// that looks for new devices, waking ten times a second for the rest of the run.
+TEST(SoundOutput, AfterNoDeviceWasFoundNothingOfTheSoundSystemWakes) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    ScopedEnv device("AUDIODEV", "hw:99,0");
+    ScopedEnv server("PULSE_SERVER", std::nullopt);
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    EXPECT_NE(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    speaker.click(600, 0.2);
+    output.releaseHeldTones();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::uint64_t switches = testing::switchesOfOtherThreads();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(testing::switchesOfOtherThreads(), switches);
+}
+
 // A run that sets the device up only when a sound first needs it: the first beep, the one that
 // finds there is no device, is not lost, and rings the bell.
 TEST(SoundOutput, TheFirstBeepOfARunWithoutASoundDeviceRingsTheBell) {
@@ -160,6 +178,57 @@ TEST(SoundOutput, TonesQueuedWhileTheDeviceIsSetUpDoNotTakeItUpAgainAfterTheSile
     ASSERT_TRUE(typeUntilRunning());
     ASSERT_TRUE(eventually([&] { return output.releases() == 2; }));
     EXPECT_TRUE(atRest(output));
+    EXPECT_TRUE(bell.tones.empty());
+}
+
+// A key's click is held until the front-end has written the key's echo, and sounds then: on
+// the user's sound server, nothing of it reaches the sink before it is let go.
+TEST(SoundOutput, AHeldClickSoundsOnlyOnceItIsLetGo) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    server.startRecording();
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    ASSERT_EQ(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    // The recording is under way, and the stream's first asking for samples has come and gone
+    // with nothing to play.
+    ASSERT_TRUE(eventually([&] { return !server.recorded().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    speaker.click(600, 0.2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sounding(server.recorded()).empty()) << "the click sounded before it was let go";
+    output.releaseHeldTones();
+    const auto click = squareWave(600, 0.2);
+    EXPECT_TRUE(eventually([&] { return testing::contains(sounding(server.recorded()), click); }));
+    // A tone is not held: it sounds at once.
+    speaker.tone(2500, 0.4);
+    const auto tone = squareWave(2500, 0.4);
+    EXPECT_TRUE(eventually([&] { return testing::contains(sounding(server.recorded()), tone); }));
+    EXPECT_TRUE(bell.tones.empty());
+}
+
+// After a silence the user's sound server wakes no more for us either: a server without
+// module-suspend-on-idle keeps a sink with a paused (corked) stream at work some 670 times a
+// second. Nothing records its sink here, which would keep it at work.
+TEST(SoundOutput, AfterASilenceTheSoundServerRestsToo) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    testing::RecordingSpeaker bell;
+    AudioOutput output;
+    ASSERT_EQ(output.open(), "");
+    AudioSpeaker speaker(output, bell);
+    speaker.tone(600, 0.2);
+    ASSERT_TRUE(eventually([&] { return output.releases() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::uint64_t switches = testing::switchesOfProcess(server.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(testing::switchesOfProcess(server.pid()), switches);
+    // And the next tone takes the device up again.
+    speaker.tone(2500, 0.4);
+    EXPECT_TRUE(eventually([&] { return output.running(); }));
     EXPECT_TRUE(bell.tones.empty());
 }
 

@@ -2,13 +2,17 @@
 // SDL's disk driver writing what the sound device is handed to a file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +20,7 @@
 #include "platform/audio/square_tone.hpp"
 #include "support/disk_audio.hpp"
 #include "support/pty_process.hpp"
+#include "support/pulse_server.hpp"
 #include "support/required.hpp"
 #include "support/test_files.hpp"
 
@@ -235,10 +240,15 @@ TEST(VoiceProgram, TheLinesQueuedAtF10AreAllHeard) {
 
     std::vector<std::int16_t> heard = soundOf(dir);
     heard.erase(std::find_if_not(heard.rbegin(), heard.rend(), quiet).base(), heard.end());
-    heard.erase(heard.begin(), std::find_if_not(heard.begin(), heard.end(), quiet));
+    // A line is heard from its first sample at -50 dBFS or louder (32767 * 10^(-50/20) =
+    // 103.6): the quieter lead before it is not played.
+    const auto audible = [](std::int16_t s) { return s >= 104 || s <= -104; };
+    heard.erase(heard.begin(), std::find_if(heard.begin(), heard.end(), audible));
+    const auto ownStart = std::find_if(own[0].begin(), own[0].end(), audible);
     const std::size_t opening = 2000;
     ASSERT_GE(heard.size(), opening);
-    EXPECT_TRUE(std::equal(own[0].begin(), own[0].begin() + opening, heard.begin()))
+    ASSERT_GE(static_cast<std::size_t>(own[0].end() - ownStart), opening);
+    EXPECT_TRUE(std::equal(ownStart, ownStart + opening, heard.begin()))
         << "the sound does not begin with \"" << lines[0] << "\"";
     // A twentieth either way, for the voice's small differences of timing from one line to the
     // next; the shortest line is more than a quarter of the whole.
@@ -297,14 +307,93 @@ TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
+// The clicks of keys typed on the user's sound server, each let go once its echo is written:
+// every key is heard, SPACE with its own higher click, while the screen shows what was typed.
+TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server;
+    ASSERT_EQ(server.failure(), "");
+    server.startRecording();
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    testing::put(dir.path() / "speech.txt", "");
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    // The device, set up during the start, has had its stream's first asking for samples.
+    p.readFor(500);
+    p.type("a<space>");
+    ASSERT_TRUE(p.waitForText("A ", waitMs)) << p.screen().dump();
+    const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
+    const auto spaceClick = testing::squareWave(1500, 0.2, audio::SquareTone::amplitude);
+    EXPECT_TRUE(heardWithin(p, [&] {
+        const auto heard = testing::sounding(server.recorded());
+        return testing::contains(heard, click) && testing::contains(heard, spaceClick);
+    }));
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// With key clicks on (the default) and a serial synthesizer, the sound device is set up while
+// the program starts. A sound server that takes the connection and never answers holds that
+// set-up for the client's two-second bound; the talk screen comes up without waiting for it,
+// and the device's note follows on row 25 once it has answered.
+TEST(VoiceProgram, ASoundServerThatNeverAnswersDoesNotHoldTheTalkScreen) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    const std::filesystem::path socketPath = dir.path() / "native";
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 8), 0);  // connections wait in the backlog, never answered
+    PtyOptions o = withSound(dir, "pulseaudio");
+    o.env.push_back({"PULSE_SERVER", "unix:" + socketPath.string()});
+    o.env.push_back({"VOXLINE_COM1", (dir.path() / "speech.txt").string()});
+    testing::put(dir.path() / "speech.txt", "");
+    const auto start = std::chrono::steady_clock::now();
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    const auto upMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    EXPECT_LT(upMs, 1500) << "the talk screen waited for the sound server";
+    // The server goes: the waiting connection fails, and so does every later one.
+    ::close(server);
+    std::filesystem::remove(socketPath);
+    p.type("hi");
+    EXPECT_TRUE(p.waitForText("hi", waitMs)) << p.screen().dump();
+    // The note is looked for after each key: keys are typed until the device has answered.
+    bool told = false;
+    for (int i = 0; i < 50 && !told; ++i) {
+        p.type("x");
+        told = p.waitForText("No sound device, tones are silent:", 200);
+    }
+    EXPECT_TRUE(told) << p.screen().dump();
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     PtyProcess p(withSound(dir, "no-such-driver"));
-    // The notes of the start: the keys this terminal cannot show, and the sound device.
-    ASSERT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs)) << p.screen().dump();
-    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
-    p.type("x");
+    // The note of the start that fits row 25 (the keys this terminal cannot show) may come
+    // first, on a page with the sound device's if that has answered by then.
+    ASSERT_TRUE(p.readUntil(
+        [&] {
+            return p.shows("Press any key to continue") ||
+                   p.shows("wrong com port set - press <ENTER> to revise");
+        },
+        waitMs))
+        << p.screen().dump();
+    const bool page = p.shows("Press any key to continue");
+    if (page) p.type("x");
     ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
         << p.screen().dump();
     EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
@@ -312,6 +401,15 @@ TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
     EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
     p.type("<esc>");
     EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    // The sound device's note is told at the talk screen when it was not on the page: either
+    // way, once, and behind the note that stands on row 25 first.
+    if (!page) {
+        EXPECT_TRUE(p.waitForText("need kitty", waitMs)) << p.screen().dump();
+        EXPECT_FALSE(p.shows("No sound device")) << p.screen().dump();
+        p.type("x");
+        EXPECT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs))
+            << p.screen().dump();
+    }
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
@@ -326,16 +424,26 @@ TEST(VoiceProgram, NoSoundDeviceNamesEachWayTried) {
     o.env.push_back({"HOME", home.path().string()});
     o.env.push_back({"XDG_RUNTIME_DIR", home.path().string()});
     PtyProcess p(o);
-    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    // The start does not wait for the sound device: its note is on the page of the start's
+    // notes when it answered before the files were read; else the voice's opening finds the
+    // device missing, and the port question gives the same reasons.
+    ASSERT_TRUE(p.readUntil(
+        [&] {
+            return p.shows("Press any key to continue") ||
+                   p.shows("wrong com port set - press <ENTER> to revise");
+        },
+        waitMs))
+        << p.screen().dump();
+    const bool notesPage = p.shows("Press any key to continue");
+    const std::string lead =
+        notesPage ? "No sound device, tones are silent: " : "no sound device: ";
     std::string page;
     for (int r = 1; r <= 25; ++r) {
         std::string row = p.screen().screenRowText(r);
         row.erase(row.find_last_not_of(' ') + 1);
         if (!row.empty()) page += (page.empty() ? "" : " ") + row;
     }
-    EXPECT_NE(page.find("No sound device, tones are silent: the sound server (PulseAudio): "),
-              std::string::npos)
-        << page;
+    EXPECT_NE(page.find(lead + "the sound server (PulseAudio): "), std::string::npos) << page;
     EXPECT_NE(page.find("; SDL: "), std::string::npos) << page;
     p.signal(SIGTERM);
     EXPECT_TRUE(p.waitExit(waitMs));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/errors.hpp"
 #include "platform/port_speech_link.hpp"
 #include "platform/voice/built_in_voice.hpp"
+#include "platform/voice/leading_silence.hpp"
 #include "platform/voice/spoken_text.hpp"
 #include "platform/voice/synthesis_engine.hpp"
 #include "platform/voice/voice_settings.hpp"
@@ -215,6 +217,69 @@ TEST(VoiceLink, AnUtteranceIsFollowedBySpeechSamplesOnTheSoundDevice) {
                                         [](std::int16_t s) { return s > 1000 || s < -1000; });
         // "hello there" is more than a third of a second of speech.
         EXPECT_GT(loud, audio::sampleRate / 3);
+    }
+}
+
+// Whether a library whose file name holds the text is mapped into this process.
+bool mapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(library) != std::string::npos) return true;
+    return false;
+}
+
+// flite's voices are libraries of some megabytes each: only the chosen one is brought in, and
+// only once flite speaks.
+TEST(VoiceStart, OnlyTheChosenFliteVoiceIsInMemory) {
+    for (const char* v : {"slt", "rms", "awb", "kal16", "kal.so"})
+        EXPECT_FALSE(mapped(std::string("libflite_cmu_us_") + v)) << v;
+    DiskAudio disk;
+    BuiltIn b(engineVoice(voice::VoiceEngine::Flite));
+    b.link.send("yes\r");
+    ASSERT_TRUE(eventually([&] { return b.voice.pending() == 0; }));
+    EXPECT_TRUE(mapped("libflite_cmu_us_slt"));
+    for (const char* v : {"rms", "awb", "kal16", "kal.so"})
+        EXPECT_FALSE(mapped(std::string("libflite_cmu_us_") + v)) << v;
+}
+
+// A sample is heard from -50 dBFS: 32767 * 10^(-50/20) = 103.6, so 104 and -104 are the
+// quietest sounds and 103 is still silence. Only the lead counts: the first sound ends it.
+TEST(LeadingSilence, EndsAtTheFirstSampleAtOrAboveMinusFiftyDecibels) {
+    const struct {
+        std::vector<std::int16_t> samples;
+        std::size_t lead;
+    } table[] = {
+        {{}, 0},
+        {{0, 0, 0}, 3},
+        {{0, 103, -103, 50, 104}, 4},
+        {{-104, 0}, 0},
+        {{1, -1, 2, -32768}, 3},
+        {{32767}, 0},
+        {{0, 500, 0, 0, 3}, 1},  // a pause after the first sound is not lead
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(::testing::PrintToString(row.samples));
+        EXPECT_EQ(voice::leadingSilence(row.samples.data(), row.samples.size()), row.lead);
+    }
+}
+
+// What the device is handed for a line begins with a sound the listener hears, for both
+// engines: flite puts a fifth of a second of near-silence (at most -54 dBFS) before its first
+// sound, which would be heard as delay after ENTER.
+TEST(VoiceLink, TheFirstSampleHandedForALineIsAudible) {
+    for (const auto engine : builtInEngines) {
+        SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        DiskAudio disk;
+        {
+            BuiltIn b(engineVoice(engine));
+            auto& [heard, output, voice, link] = b;
+            link.send("yes please\r");
+            ASSERT_TRUE(
+                eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+        }
+        const std::vector<std::int16_t> sound = testing::sounding(disk.samples());
+        ASSERT_FALSE(sound.empty());
+        EXPECT_GE(std::abs(static_cast<int>(sound.front())), 104) << sound.front();
     }
 }
 

@@ -12,10 +12,10 @@ namespace voxline {
 // Tones of the program (frequency in Hz, duration in clock ticks of 1/18.2 second).
 namespace tones {
 inline void keyClick(Session& s) {
-    if (s.beepFlag == 1) s.io.speaker.tone(600, 0.2);
+    if (s.beepFlag == 1) s.io.speaker.click(600, 0.2);
 }
 inline void spaceClick(Session& s) {
-    if (s.beepFlag == 1) s.io.speaker.tone(1500, 0.2);
+    if (s.beepFlag == 1) s.io.speaker.click(1500, 0.2);
 }
 inline void recognitionTone(Session& s) {
     s.io.speaker.tone(2500, 0.4);

@@ -145,9 +145,11 @@ struct Session {
     // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
     // more are shown on the notice pages after the files are read.
     std::vector<std::string> startupNotices;
-    // Asked once, when the files are read or else when the talk screen first comes up, for a
-    // note found meanwhile (the sound device is set up in the background); empty if none.
-    std::function<std::string()> lateNotice;
+    // A note found while the start went on (the sound device is set up in the background).
+    // Never waits: nothing while the answer is still to come, then the note, empty if none.
+    // Asked when the files are read, when the talk screen comes up and after each key until
+    // it has answered.
+    std::function<std::optional<std::string>()> lateNotice;
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.

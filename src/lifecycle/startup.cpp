@@ -143,6 +143,17 @@ void loadOrRefuse(Session& s, T& into, Load load, T fallback, const std::string&
         problems.push_back(refusalNotice(s, e, instead));
     }
 }
+
+// A sound device that answered while the files were read has its note join the others; one
+// still being set up is not waited for, and tells its note on row 25 when it answers. The first
+// look, once the feedback setting is known, starts the set-up.
+void collectLateNotice(Session& s) {
+    if (!s.lateNotice) return;
+    if (std::optional<std::string> note = s.lateNotice()) {
+        if (!note->empty()) s.startupNotices.push_back(std::move(*note));
+        s.lateNotice = nullptr;
+    }
+}
 }  // namespace
 
 Entry loadSettingsFile(Session& s) {
@@ -159,6 +170,7 @@ Entry loadSettingsFile(Session& s) {
     c.fixed = choiceOverridesFromEnvironment();
     s.io.link.chooseVoice(voiceSettingsInForce(c));
     deriveBeepFlag(s);
+    collectLateNotice(s);
     if (!s.settings.memoSpokenText.empty()) s.settings.memoStored = 1;
     showFileNotices(s, report.problems);
     return Entry::PortQuestion;
@@ -266,12 +278,7 @@ Entry loadMacroList(Session& s) {
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
     startPrediction(s, report.problems);
-    // The sound device was set up while the files were read; its note joins the others.
-    if (s.lateNotice) {
-        if (std::string note = s.lateNotice(); !note.empty())
-            s.startupNotices.push_back(std::move(note));
-        s.lateNotice = nullptr;
-    }
+    collectLateNotice(s);
     // The notes of the start: one short note stands on row 25, more or longer ones are
     // shown whole, wrapped at blanks, with the file notices.
     if (s.startupNotices.size() == 1 && s.startupNotices[0].size() <= TextScreen::columns)

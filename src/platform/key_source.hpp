@@ -1,5 +1,7 @@
 #pragma once
 // Where key events come from: the terminal decoder, or a script in tests.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/key_event.hpp"
@@ -18,6 +20,17 @@ class KeySource {
     // True while the screen cannot be shown (a terminal too small for it): the keys typed then
     // are refused, since the typist cannot see what they would do.
     virtual bool screenHidden() const { return false; }
+    // Called each time the front-end has brought the screen up to date, before it sleeps:
+    // what a key set off to follow its echo (its click) goes then.
+    void onScreenWritten(std::function<void()> f) { screenWritten_ = std::move(f); }
+
+  protected:
+    void screenWritten() const {
+        if (screenWritten_) screenWritten_();
+    }
+
+  private:
+    std::function<void()> screenWritten_;
 };
 
 }  // namespace voxline

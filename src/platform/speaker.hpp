@@ -7,6 +7,8 @@ class Speaker {
     virtual ~Speaker() = default;
     // ticks are clock ticks of 1/18.2 second.
     virtual void tone(int hz, double ticks) = 0;
+    // A key's click: a tone that may wait for the key's echo to be on the screen.
+    virtual void click(int hz, double ticks) { tone(hz, ticks); }
     virtual void beep() = 0;
 };
 

@@ -18,14 +18,14 @@ WordPlace wordPlace(const std::string& past) {
     // A sentence mark before the word starts a new sentence: nothing said before it leads on.
     std::size_t end = start;
     while (end > 0 && (past[end - 1] == ' ' || past[end - 1] == '\0')) --end;
-    if (end > 0 && (past[end - 1] == '.' || past[end - 1] == '!' || past[end - 1] == '?'))
-        return w;
+    if (end > 0 && (past[end - 1] == '.' || past[end - 1] == '!' || past[end - 1] == '?')) return w;
     const std::vector<std::string> before = modelWords(past.substr(0, end));
     if (!before.empty()) w.previous = before.back();
     return w;
 }
 
-std::vector<std::string> suggestWords(Prediction& p, const std::string& past, std::size_t count) {
+std::vector<std::string> suggestWords(Prediction& p, const std::string& past, std::size_t count,
+                                      const std::vector<std::string>* general) {
     const WordPlace place = wordPlace(past);
     std::vector<std::string> out;
     if (!place.predictable) return out;
@@ -34,8 +34,7 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& past, st
             if (out.size() >= count) return;
             if (w.size() <= place.prefix.size() || w.compare(0, place.prefix.size(), place.prefix))
                 continue;
-            if (p.model.forgotten(w) || std::find(out.begin(), out.end(), w) != out.end())
-                continue;
+            if (p.model.forgotten(w) || std::find(out.begin(), out.end(), w) != out.end()) continue;
             out.push_back(w);
         }
     };
@@ -48,7 +47,10 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& past, st
     for (const std::string& w : own)
         if (often.size() < 2 && p.model.countOf(w) > 1) often.push_back(w);
     take(often);
-    if (p.general) take(p.general->suggest(past, count * 3));
+    if (general)
+        take(*general);
+    else if (p.general)
+        take(p.general->suggest(past, count * 3));
     take(own);
     return out;
 }

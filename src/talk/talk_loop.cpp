@@ -1,11 +1,15 @@
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
 #include <string>
+#include <system_error>
 
 #include "core/key_reading.hpp"
 #include "core/key_traps.hpp"
 #include "core/text_case.hpp"
 #include "editing/line_editor.hpp"
+#include "platform/signal_free_thread.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/instant_talk_keys.hpp"
@@ -240,13 +244,52 @@ std::string pastText(const Session& s) {
 // Shows the suggestions for the text as it stands, unless they are on the screen already. The
 // keys typed so far are drawn first: the suggestions are made only when no key follows within a
 // millisecond, so that they never hold up the echo of a key.
+// Waits for the general model's lookup under way, looking for keys every quarter of a
+// millisecond; false when a key came first, which is answered at once while the lookup goes on.
+bool lookupEnded(Session& s) {
+    std::future<std::vector<std::string>>& lookup = s.prediction.generalLookup;
+    // A lookup deferred (no thread could be had) runs at its get().
+    while (lookup.valid() &&
+           lookup.wait_for(std::chrono::microseconds(250)) == std::future_status::timeout)
+        if (s.io.keyboard.waitKeyOrTimeout(0)) return false;
+    return true;
+}
+
 void refreshSuggestions(Session& s) {
     Prediction& p = s.prediction;
     if (!p.on) return;
     const std::string past = pastText(s);
-    if (past == p.shownFor && suggestionsShown(s, p.shown)) return;
-    if (s.io.keyboard.waitKeyOrTimeout(1)) return;
-    p.shown = suggestionsThatFit(suggestWords(p, past), p.forgetNext);
+    if (past == p.shownFor) {
+        // The same text: a bar wiped since (by a memo bar, a list or a screen left) is drawn
+        // again before the screen is next written, so that it never shows blank in between.
+        if (!suggestionsShown(s, p.shown)) drawSuggestions(s, p.shown);
+        return;
+    }
+    // Keys typed in a burst come before the suggestions; a bar wiped since is not left blank
+    // for the screen's next writing.
+    if (suggestionsShown(s, p.shown) && s.io.keyboard.waitKeyOrTimeout(1)) return;
+    std::vector<std::string> general;
+    if (p.general) {
+        // One lookup at a time; one made for a text since changed is dropped.
+        if (!lookupEnded(s)) return;
+        if (p.generalLookup.valid() && p.generalFor != past) p.generalLookup.get();
+        if (!p.generalLookup.valid()) {
+            p.generalFor = past;
+            const auto lookUp = [model = p.general.get(), past] {
+                return model->suggest(past, maxSuggestions * 3);
+            };
+            try {
+                // The thread takes no signals: they are the main thread's.
+                p.generalLookup =
+                    withEverySignalBlocked([&] { return std::async(std::launch::async, lookUp); });
+            } catch (const std::system_error&) {
+                p.generalLookup = std::async(std::launch::deferred, lookUp);
+            }
+            if (!lookupEnded(s)) return;
+        }
+        general = p.generalLookup.get();
+    }
+    p.shown = suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general), p.forgetNext);
     p.shownFor = past;
     drawSuggestions(s, p.shown);
 }
@@ -495,6 +538,7 @@ Entry runTalkLoop(Session& s) {
             scr.locate(t.cursorRow, t.cursorColumn);
             scr.showCursor(t.wordListShown == 0);
             refreshSuggestions(s);
+            showLateNotice(s);
             t.markTyped = 0;
             kb.waitForInput();  // nothing to do until a key or a trap arrives
             continue;

@@ -16,6 +16,15 @@ Entry finishEntry(Session& s) {
 }
 }  // namespace
 
+void showLateNotice(Session& s) {
+    // A note already on row 25 is read first: this one waits for the key that takes it away.
+    if (!s.lateNotice || s.row25Notice) return;
+    std::optional<std::string> note = s.lateNotice();
+    if (!note) return;
+    s.lateNotice = nullptr;
+    if (!note->empty()) showRow25Notice(s, *note);
+}
+
 Entry resumeTalkScreenBelowLists(Session& s) {
     TextScreen& scr = s.io.screen;
     TalkState& t = s.talk;
@@ -28,14 +37,11 @@ Entry resumeTalkScreenBelowLists(Session& s) {
     giveBackCoveredLine(s);  // the line a screen covered comes back where it was
     scr.locate(t.savedRow, t.savedColumn);
     scr.showCursor(true);
-    if (s.lateNotice) {
-        if (s.startupNotice.empty()) s.startupNotice = s.lateNotice();
-        s.lateNotice = nullptr;
-    }
     if (!s.startupNotice.empty()) {
         showRow25Notice(s, s.startupNotice);
         s.startupNotice.clear();
     }
+    showLateNotice(s);
     waitKeyRelease(s);
     return Entry::TalkLoop;
 }

@@ -11,6 +11,8 @@ Entry enterTalkScreen(Session& s);
 Entry resumeTalkScreen(Session& s);
 // The rest of the resume with the lower area as it is: memo bar, talk window, cursor.
 Entry resumeTalkScreenBelowLists(Session& s);
+// Shows on row 25 the note of a sound device that answered since the last look, once.
+void showLateNotice(Session& s);
 // The key loop; runs until a key hands control to another screen.
 Entry runTalkLoop(Session& s);
 

@@ -52,6 +52,8 @@ void ScriptKeySource::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         ++looks;
         return;
     }
+    // Where a front-end would write the screen.
+    screenWritten();
     std::int64_t left = timeoutMs;  // negative: no limit
     while (!strokes_.empty()) {
         Stroke& s = strokes_.front();

@@ -300,14 +300,14 @@ bool PtyProcess::readUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+bool PtyProcess::shows(std::string_view text) const {
+    for (int r = 1; r <= screen_.rows(); ++r)
+        if (screen_.rowText(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
 bool PtyProcess::waitForText(std::string_view text, int timeoutMs) {
-    return readUntil(
-        [&] {
-            for (int r = 1; r <= screen_.rows(); ++r)
-                if (screen_.rowText(r).find(text) != std::string::npos) return true;
-            return false;
-        },
-        timeoutMs);
+    return readUntil([&] { return shows(text); }, timeoutMs);
 }
 
 void PtyProcess::readFor(int ms) {

@@ -59,6 +59,8 @@ class PtyProcess {
     void type(std::string_view notation);
     // Reads output until done() holds or timeoutMs pass; true when done() held.
     bool readUntil(const std::function<bool()>& done, int timeoutMs);
+    // True when the screen as read so far holds the text on one of its rows.
+    bool shows(std::string_view text) const;
     // Reads until the text (UTF-8) is somewhere on the screen.
     bool waitForText(std::string_view text, int timeoutMs);
     // Reads whatever arrives within ms.

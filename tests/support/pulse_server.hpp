@@ -25,6 +25,8 @@ class PulseServer {
     static bool installed();
     // Empty when the server is up; otherwise why not.
     const std::string& failure() const { return failure_; }
+    // The server's process.
+    pid_t pid() const { return daemon_; }
     // Records what reaches the sink from now on, asking the server to hand the recording on
     // within latencyMs.
     void startRecording(int latencyMs = 50);

@@ -9,12 +9,12 @@
 
 namespace voxline::testing {
 
-std::uint64_t switchesOfOtherThreads() {
-    const std::string self = std::to_string(::syscall(SYS_gettid));
+namespace {
+std::uint64_t switchesOfTasks(const std::filesystem::path& tasks, const std::string& skip) {
     std::uint64_t total = 0;
     std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        if (task.path().filename() == self) continue;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        if (task.path().filename() == skip) continue;
         std::ifstream status(task.path() / "status");
         std::string line;
         while (std::getline(status, line)) {
@@ -24,6 +24,15 @@ std::uint64_t switchesOfOtherThreads() {
         }
     }
     return total;
+}
+}  // namespace
+
+std::uint64_t switchesOfOtherThreads() {
+    return switchesOfTasks("/proc/self/task", std::to_string(::syscall(SYS_gettid)));
+}
+
+std::uint64_t switchesOfProcess(pid_t pid) {
+    return switchesOfTasks("/proc/" + std::to_string(pid) + "/task", "");
 }
 
 }  // namespace voxline::testing

@@ -169,12 +169,12 @@ ConsoleScreen VirtualConsole::screen() const {
 }
 
 bool VirtualConsole::waitScreen(const std::function<bool(const ConsoleScreen&)>& done,
-                                int timeoutMs) const {
+                                int timeoutMs, int pollUs) const {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (done(screen())) return true;
         if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(pollUs));
     }
 }
 

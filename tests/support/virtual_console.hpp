@@ -51,8 +51,10 @@ class VirtualConsole {
     // Queues the bytes as the console's input.
     void inject(std::string_view bytes) const;
     ConsoleScreen screen() const;
-    // Reads the screen until done holds or timeoutMs pass; true when it held.
-    bool waitScreen(const std::function<bool(const ConsoleScreen&)>& done, int timeoutMs) const;
+    // Reads the screen every pollUs until done holds or timeoutMs pass; true when it held. A
+    // benchmark reads often, so that its figure is not its own interval.
+    bool waitScreen(const std::function<bool(const ConsoleScreen&)>& done, int timeoutMs,
+                    int pollUs = 5000) const;
     bool waitText(std::string_view text, int timeoutMs) const;
     std::optional<int> keyboardMode() const;
     // The console's local modes (c_lflag) and input modes (c_iflag), or nothing.

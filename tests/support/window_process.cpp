@@ -14,7 +14,11 @@ namespace voxline::testing {
 
 std::string windowAsanOptions() {
     const char* own = std::getenv("ASAN_OPTIONS");
-    return std::string(own && *own ? own : "") + (own && *own ? ":" : "") + "detect_leaks=0";
+    // SDL asks for a window frame of the X window's whole size before the program's cap on
+    // it comes into force, and carries on when the allocation fails, as it does in a normal
+    // build; AddressSanitizer would end the program instead of failing it.
+    return std::string(own && *own ? own : "") + (own && *own ? ":" : "") +
+           "detect_leaks=0:allocator_may_return_null=1";
 }
 
 WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir,

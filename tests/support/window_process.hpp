@@ -15,7 +15,8 @@ namespace voxline::testing {
 // ASAN_OPTIONS for a program on a desktop: the leak check is off, because the desktop's
 // libraries (D-Bus, which a display brings up for the input method and the sound system, the
 // software OpenGL driver that is unloaded before the check) keep memory to the end that no one
-// frees; every other check stays on.
+// frees; an allocation too large for the sanitizer fails as it would without it (SDL carries
+// on); every other check stays on.
 std::string windowAsanOptions();
 
 class WindowProcess {

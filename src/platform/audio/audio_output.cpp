@@ -245,6 +245,18 @@ void AudioOutput::playTone(int hz, std::int64_t samples) {
     wantDevice();
 }
 
+void AudioOutput::holdTone(int hz, std::int64_t samples) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        tones_.add({hz, samples});
+    }
+    held_.store(true, std::memory_order_release);
+}
+
+void AudioOutput::releaseHeldTones() {
+    if (held_.exchange(false, std::memory_order_acq_rel)) wantDevice();
+}
+
 std::size_t AudioOutput::playVoice(const std::int16_t* samples, std::size_t n) {
     std::size_t take = 0;
     {

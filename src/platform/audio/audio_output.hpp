@@ -63,6 +63,11 @@ class AudioOutput {
 
     // Queues a tone after the tones already queued; never waits.
     void playTone(int hz, std::int64_t samples);
+    // Queues a tone as playTone does, but hands it to the device only at releaseHeldTones():
+    // a key's click follows the key's echo on the screen.
+    void holdTone(int hz, std::int64_t samples);
+    // Hands the held tones to the device; cheap when none is held.
+    void releaseHeldTones();
     // Copies as many of the voice's samples as there is room for and returns how many.
     std::size_t playVoice(const std::int16_t* samples, std::size_t n);
     // Drops the voice samples not yet handed to the device; the tones play on.
@@ -114,6 +119,7 @@ class AudioOutput {
     std::atomic<std::int64_t> lastSoundNs_{0};  // when the fill last had something to play
     std::atomic<std::uint64_t> played_{0};
     std::atomic<std::uint64_t> releases_{0};
+    std::atomic<bool> held_{false};  // tones queued and not handed to the device yet
 };
 
 }  // namespace voxline::audio

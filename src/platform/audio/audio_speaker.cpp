@@ -9,6 +9,10 @@ void AudioSpeaker::tone(int hz, double ticks) {
     if (output_.isOpen() && !output_.lost()) output_.playTone(hz, samplesForTicks(ticks));
 }
 
+void AudioSpeaker::click(int hz, double ticks) {
+    if (output_.isOpen() && !output_.lost()) output_.holdTone(hz, samplesForTicks(ticks));
+}
+
 void AudioSpeaker::beep() {
     // The device is set up when a sound first needs it. A beep that finds it untried waits for
     // it, so that a run without a device rings the bell for it instead of losing it.

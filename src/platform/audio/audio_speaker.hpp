@@ -15,6 +15,8 @@ class AudioSpeaker : public Speaker {
 
     AudioSpeaker(AudioOutput& output, Speaker& bell) : output_(output), bell_(bell) {}
     void tone(int hz, double ticks) override;
+    // Held until the front-end has written the screen (AudioOutput::releaseHeldTones).
+    void click(int hz, double ticks) override;
     void beep() override;
 
   private:

@@ -8,31 +8,42 @@
 
 namespace voxline::audio {
 
-PulseSoundDevice::~PulseSoundDevice() { restart(); }
+PulseSoundDevice::~PulseSoundDevice() {
+    restart();
+}
 
 std::string PulseSoundDevice::resume() {
     if (failed_) restart();
-    if (stream_ == nullptr) {
+    if (loop_ == nullptr) {
         if (std::string why = connect(); !why.empty()) {
             restart();
             return why;
         }
     }
-    cork(false);
+    if (stream_ == nullptr) {
+        if (std::string why = openStream(); !why.empty()) {
+            restart();
+            return why;
+        }
+    }
     // The server asks again only for room it has not asked for yet: what waits is written now.
     soundQueued();
     return {};
 }
 
 void PulseSoundDevice::suspend() {
-    if (stream_ != nullptr) cork(true);
-}
-
-void PulseSoundDevice::cork(bool on) {
-    // Neither way waits for the server's answer: a stalled server must not hold the steward.
+    if (stream_ == nullptr) return;
+    // The stream is let go, the connection kept: a server without module-suspend-on-idle keeps
+    // a sink with a corked stream running, some 670 wake-ups a second, and one with no stream
+    // at rest. Nothing waits for the server's answer: a stalled server must not hold the
+    // steward.
     pa_threaded_mainloop_lock(loop_);
-    if (pa_operation* op = pa_stream_cork(stream_, on ? 1 : 0, nullptr, nullptr))
-        pa_operation_unref(op);
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+    dry_ = true;
     pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -69,7 +80,20 @@ std::string PulseSoundDevice::connect() {
         }
         pa_threaded_mainloop_wait(loop_);
     }
-    if (why.empty()) {
+    api->time_free(bound);
+    pa_threaded_mainloop_unlock(loop_);
+    return why;
+}
+
+std::string PulseSoundDevice::openStream() {
+    pa_threaded_mainloop_lock(loop_);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    timedOut_ = false;
+    struct timeval deadline {};
+    pa_timeval_add(pa_gettimeofday(&deadline), connectBoundUs);
+    pa_time_event* bound = api->time_new(api, &deadline, &PulseSoundDevice::timedOut, this);
+    std::string why;
+    {
         const pa_sample_spec spec{PA_SAMPLE_S16NE, sampleRate, 1};
         stream_ = pa_stream_new(context_, "speech", &spec, nullptr);
         if (stream_ == nullptr) why = pa_strerror(pa_context_errno(context_));
@@ -84,8 +108,7 @@ std::string PulseSoundDevice::connect() {
         attr.prebuf = static_cast<std::uint32_t>(-1);
         attr.minreq = static_cast<std::uint32_t>(-1);
         attr.fragsize = static_cast<std::uint32_t>(-1);
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY |
-                                                          PA_STREAM_START_CORKED);
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
             why = pa_strerror(pa_context_errno(context_));
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The sound device as a stream of the user's PulseAudio server (or PipeWire's PulseAudio
-// service). The stream stays connected and is corked while there is nothing to play: a corked
-// stream is never asked for samples, so no thread of ours wakes, and uncorking it is heard at
-// once. While it plays, silence is not written: a server whose sink has nothing else to play
+// service). The connection stays; the stream is let go while there is nothing to play, so that
+// neither the server nor a thread of ours wakes, and made again for the next sound. While it
+// plays, silence is not written: a server whose sink has nothing else to play
 // renders up to two seconds ahead, and a stream that keeps it fed with silence is heard only
 // when that block has played out. A stream that ran dry instead makes the server take back
 // what it rendered ahead as soon as samples come, and the samples are written the moment they
@@ -39,8 +39,8 @@ class PulseSoundDevice : public SoundDevice {
     void soundQueued() override;
 
   private:
-    std::string connect();
-    void cork(bool on);
+    std::string connect();  // the loop and the connection to the server
+    std::string openStream();
     static void contextChanged(pa_context* c, void* self);
     static void streamChanged(pa_stream* s, void* self);
     static void writable(pa_stream* s, std::size_t bytes, void* self);

@@ -47,6 +47,10 @@ std::string SdlSoundDevice::resume() {
     const SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (d == 0) {
         const std::string why = SDL_GetError();
+        // Without a device the sound system goes: its ALSA driver keeps a thread that looks
+        // for new devices ten times a second. The next try starts it afresh.
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        systemUp_ = false;
         return why.empty() ? "no sound device" : why;
     }
     SDL_PauseAudioDevice(d, 0);

@@ -130,7 +130,10 @@ void ConsoleFrontEnd::handleSignals(bool mayRender) {
 
 void ConsoleFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     const std::size_t before = out.size();
-    if (timeoutMs != 0) render();
+    if (timeoutMs != 0) {
+        render();
+        screenWritten();
+    }
     const std::int64_t start = nowMs();
     while (out.size() == before) {
         int wait = -1;
@@ -145,7 +148,10 @@ void ConsoleFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         if (fds[1].revents & POLLIN) handleSignals(timeoutMs != 0);
         if (fds[0].revents & POLLNVAL) throw VoxlineError("the console descriptor is not open");
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) render();
+            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) {
+                render();
+                screenWritten();
+            }
             readInput(out);
         }
         if (timeoutMs == 0) break;

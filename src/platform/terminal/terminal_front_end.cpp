@@ -250,7 +250,10 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         early_.clear();
     };
     takeEarly();
-    if (timeoutMs != 0) render();
+    if (timeoutMs != 0) {
+        render();
+        screenWritten();
+    }
     const std::int64_t start = nowMs();
     while (out.size() == before) {
         const std::int64_t now = nowMs();
@@ -276,7 +279,10 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             // Keys keep coming while the program works through them: the screen is drawn
             // between the reads all the same.
-            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) render();
+            if (timeoutMs == 0 && nowMs() - lastRenderMs_ >= busyFrameMs) {
+                render();
+                screenWritten();
+            }
             readInput(out);
             if (suspendAsked_) {
                 suspendAsked_ = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/signal_free_thread.hpp"
+#include "platform/voice/leading_silence.hpp"
 #include "platform/voice/spoken_text.hpp"
 
 namespace voxline::voice {
@@ -189,8 +190,7 @@ void BuiltInVoice::speak(const std::string& bytes) {
 bool BuiltInVoice::hand(const std::int16_t* samples, std::size_t n) {
     // The silence an engine puts before the first sound would only delay it.
     if (leadingSilence_) {
-        std::size_t skip = 0;
-        while (skip < n && samples[skip] == 0) ++skip;
+        const std::size_t skip = leadingSilence(samples, n);
         samples += skip;
         n -= skip;
         if (n == 0) return true;

@@ -1,5 +1,6 @@
 #include "platform/voice/flite_engine.hpp"
 
+#include <dlfcn.h>
 #include <flite/flite.h>
 
 #include <algorithm>
@@ -10,29 +11,35 @@
 #include "platform/audio/sound_format.hpp"
 #include "platform/voice/spoken_pieces.hpp"
 
-extern "C" {
-cst_voice* register_cmu_us_kal(const char* voxdir);
-cst_voice* register_cmu_us_kal16(const char* voxdir);
-cst_voice* register_cmu_us_awb(const char* voxdir);
-cst_voice* register_cmu_us_rms(const char* voxdir);
-cst_voice* register_cmu_us_slt(const char* voxdir);
-}
-
 namespace voxline::voice {
 
 namespace {
 
+// A voice is a library of its own, with its English lexicon, loaded only when it is chosen: the
+// five hold some 5 MB of tables that every start would otherwise bring into memory.
 struct FliteVoice {
     const char* name;
-    cst_voice* (*reg)(const char*);
+    const char* library;
+    const char* registration;
 };
 
 // The voices of Debian's libflite1 that speak whole sentences (cmu_time_awb only tells the time).
 constexpr FliteVoice fliteVoices[] = {
-    {"cmu_us_slt", register_cmu_us_slt}, {"cmu_us_rms", register_cmu_us_rms},
-    {"cmu_us_awb", register_cmu_us_awb}, {"cmu_us_kal16", register_cmu_us_kal16},
-    {"cmu_us_kal", register_cmu_us_kal},
+    {"cmu_us_slt", "libflite_cmu_us_slt.so.1", "register_cmu_us_slt"},
+    {"cmu_us_rms", "libflite_cmu_us_rms.so.1", "register_cmu_us_rms"},
+    {"cmu_us_awb", "libflite_cmu_us_awb.so.1", "register_cmu_us_awb"},
+    {"cmu_us_kal16", "libflite_cmu_us_kal16.so.1", "register_cmu_us_kal16"},
+    {"cmu_us_kal", "libflite_cmu_us_kal.so.1", "register_cmu_us_kal"},
 };
+
+// The voice's library, never closed: flite keeps the voice's data in its static tables.
+cst_voice* loadVoice(const FliteVoice& v) {
+    void* library = dlopen(v.library, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    using Registration = cst_voice* (*)(const char*);
+    auto reg = reinterpret_cast<Registration>(dlsym(library, v.registration));
+    return reg ? reg(nullptr) : nullptr;
+}
 
 // A voice once registered stays for the run: flite keeps its data in static tables.
 cst_voice* registered(const FliteVoice& v) {
@@ -42,7 +49,7 @@ cst_voice* registered(const FliteVoice& v) {
     static const bool initialised = (flite_init(), true);
     (void)initialised;
     const auto i = static_cast<std::size_t>(&v - fliteVoices);
-    if (voices[i] == nullptr) voices[i] = v.reg(nullptr);
+    if (voices[i] == nullptr) voices[i] = loadVoice(v);
     return voices[i];
 }
 

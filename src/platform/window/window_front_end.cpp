@@ -97,6 +97,17 @@ WindowFrontEnd::WindowFrontEnd(TextScreen& screen) : screen_(screen) {
                                    opening.w, opening.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) sdlFailure("cannot open a window");
         SDL_SetWindowMaximumSize(window_, maxDrawnPixels, maxDrawnPixels);
+        // Drawn in software unless the user's SDL_RENDER_DRIVER names a renderer: a text
+        // screen scaled once a frame needs no graphics card, and where there is none, Mesa's
+        // software OpenGL would map its LLVM library (some 57 MB) and wake a dozen threads at
+        // every frame of the cursor's blink.
+        // The window's own frame is X's shared memory: left to itself, SDL opens an OpenGL
+        // context only to see whether the card is one it would rather draw the frame with.
+        if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr)
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) sdlFailure("cannot draw in the window");
@@ -344,6 +355,7 @@ void WindowFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
         const std::uint64_t now = nowMs();
         if (timeoutMs > 0 && now - start >= static_cast<std::uint64_t>(timeoutMs)) break;
         render();
+        screenWritten();
         int wait = timeoutMs < 0 ? -1 : static_cast<int>(start + timeoutMs - now);
         for (const int next : {msToBlink(), msToFlashEnd()})
             if (next >= 0 && (wait < 0 || next < wait)) wait = next;
@@ -358,6 +370,7 @@ void WindowFrontEnd::stayResponsiveUntil(const std::function<bool()>& done, int 
         dropped.clear();
         SDL_Event e;
         render();
+        screenWritten();
         if (SDL_WaitEventTimeout(&e, pollMs)) {
             handle(e, dropped);
             while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
