@@ -15,7 +15,7 @@ namespace {
 constexpr int keyQ = 16, keyE = 18, keyA = 30, keyEnter = 28, keyLeftShift = 42, keyRightShift = 54,
               keyLeftCtrl = 29, keyLeftAlt = 56, keyCapsLock = 58, keyF1 = 59, keyF10 = 68,
               keyNumLock = 69, keyKeypad1 = 79, keyRightAlt = 100, keyHome = 102, keyPause = 119,
-              keyLong = 200;
+              keyLong = 200, keyBackspace = 14;
 
 ConsoleKeymap keymap() {
     ConsoleKeymap m;
@@ -41,6 +41,7 @@ ConsoleKeymap keymap() {
     both(keyHome, 0x0114, 0x0114);            // K_FIND
     both(keyPause, 0x011d, 0x011d);           // K_PAUSE
     both(keyLong, 0x0b7a, 0x0b5a);            // 'z' on a code that needs three bytes
+    both(keyBackspace, 0x007f, 0x007f);       // KT_LATIN 127, as the Linux keymaps give it
     return m;
 }
 
@@ -85,6 +86,19 @@ TEST(MediumRawDecoder, BytesInEventsOut) {
          down(keyLeftShift) + down(keyA) + up(keyA) + up(keyLeftShift),
          {sh(ShiftKey::LeftShift, press, shiftBit), ch("a", "A", press, shiftBit),
           ch("a", "A", release, shiftBit), sh(ShiftKey::LeftShift, release, 0)}},
+        {"a Shift held since before the start, let go: Shift works after it",
+         up(keyLeftShift) + down(keyLeftShift) + down(keyA) + up(keyLeftShift) + down(keyA),
+         {sh(ShiftKey::LeftShift, release, 0), sh(ShiftKey::LeftShift, press, shiftBit),
+          ch("a", "A", press, shiftBit), sh(ShiftKey::LeftShift, release, 0),
+          ch("a", "A", repeat)}},
+        {"Ctrl and Alt held since before the start, let go: they work after it",
+         up(keyLeftCtrl) + up(keyLeftAlt) + down(keyLeftCtrl) + down(keyLeftAlt) + down(keyA),
+         {sh(ShiftKey::LeftCtrl, release, 0), sh(ShiftKey::LeftAlt, release, 0),
+          sh(ShiftKey::LeftCtrl, press, ctrlBit), sh(ShiftKey::LeftAlt, press, ctrlBit | altBit),
+          ch("a", "A", press, ctrlBit | altBit)}},
+        {"the keymap's Backspace (127) is the BACKSPACE key",
+         down(keyBackspace) + up(keyBackspace),
+         {ch("\b", "\b"), ch("\b", "\b", release)}},
         {"the right Shift by its key code",
          down(keyRightShift) + up(keyRightShift),
          {sh(ShiftKey::RightShift, press, shiftBit), sh(ShiftKey::RightShift, release, 0)}},

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "support/required.hpp"
 #include "support/test_files.hpp"
@@ -41,11 +42,13 @@ class ConsoleProgramTest : public ::testing::Test {
         writeStandardFiles(dir_.path());
     }
 
-    // Starts "voxline /S" on the console and waits for the talk screen.
-    void start() {
+    // Starts "voxline /S" on the console and waits for the talk screen; with jobControl, as a
+    // job-control shell starts a job.
+    void start(bool jobControl = false) {
         program_ = std::make_unique<ConsoleProgram>(
             *vt_, std::vector<std::string>{"/S"}, dir_.path(),
-            std::vector<std::pair<std::string, std::string>>{{"HOME", dir_.path().string()}});
+            std::vector<std::pair<std::string, std::string>>{{"HOME", dir_.path().string()}},
+            jobControl);
         ASSERT_TRUE(vt_->waitText("VOXLINE", 10000)) << vt_->screen().dump();
         for (int presses = 0; presses < 10; ++presses) {
             if (vt_->waitText("Instant Talk Keys", 300)) break;
@@ -117,22 +120,51 @@ TEST_F(ConsoleProgramTest, EveryKeyPressedAloneWorksAndAHeldKeyCountsOnce) {
     EXPECT_FALSE(vt_->screen().contains("Instant Talk Keys"));
 }
 
+// A stop (SIGTSTP, as a job-control shell sends for Ctrl+Z) gives the console its own keyboard
+// mode and terminal settings for as long as the program is stopped; SIGCONT takes the keyboard
+// again, and the program goes on where it was.
+TEST_F(ConsoleProgramTest, AStopGivesTheKeyboardBackUntilTheProgramContinues) {
+    start(/*jobControl=*/true);
+    const std::optional<pid_t> supervisor = program_->programPid(5000);
+    ASSERT_TRUE(supervisor) << "no supervising parent under the shell's part";
+    const std::optional<pid_t> child = childOf(*supervisor, 5000);
+    ASSERT_TRUE(child) << "no program under the supervising parent";
+    vt_->inject(keyTap(keyH) + keyTap(keyI) + keyTap(keySpace));
+    ASSERT_TRUE(talkRowShows("Hi ")) << vt_->screen().dump();
+    ASSERT_EQ(::kill(*child, SIGTSTP), 0);
+    ASSERT_TRUE(processStopped(*child, 5000)) << "the program was not stopped";
+    EXPECT_EQ(vt_->keyboardMode(), before_) << "the keyboard is not the console's while stopped";
+    EXPECT_EQ(vt_->termiosModes(), termiosBefore_);
+    ASSERT_EQ(::kill(*child, SIGCONT), 0);
+    for (int i = 0; i < 250 && vt_->keyboardMode() != mediumRaw; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(vt_->keyboardMode(), mediumRaw);
+    vt_->inject(keyTap(keyO) + keyTap(keyK));
+    EXPECT_TRUE(talkRowShows("Hi ok")) << vt_->screen().dump();
+    vt_->inject(keyTap(keyF10));
+    expectGivenBack(child);
+}
+
 TEST_F(ConsoleProgramTest, EveryWayOutGivesTheKeyboardBack) {
     struct WayOut {
         const char* name;
         bool toProgram;  // the signal goes to the program, else to its supervising parent
         int signal;      // 0: F10
         bool stopped;    // the program is stopped (SIGSTOP) first, the keyboard left raw
+        // What the supervising parent reports for the program, as a shell reports a child:
+        // 0 for an orderly end, 128 and the signal's number for one killed by a signal. Nothing
+        // where the parent itself is signalled.
+        std::optional<int> exitStatus;
     };
     const WayOut ways[] = {
-        {"F10", true, 0, false},
-        {"SIGTERM to the program", true, SIGTERM, false},
-        {"SIGTERM to the parent", false, SIGTERM, false},
-        {"SIGKILL to the program", true, SIGKILL, false},
-        {"SIGKILL to the parent", false, SIGKILL, false},
-        {"a crash of the program (SIGSEGV)", true, SIGSEGV, false},
-        {"SIGKILL to the parent of a stopped program", false, SIGKILL, true},
-        {"SIGTERM to the parent of a stopped program", false, SIGTERM, true},
+        {"F10", true, 0, false, 0},
+        {"SIGTERM to the program", true, SIGTERM, false, 0},
+        {"SIGTERM to the parent", false, SIGTERM, false, std::nullopt},
+        {"SIGKILL to the program", true, SIGKILL, false, 128 + 9},
+        {"SIGKILL to the parent", false, SIGKILL, false, std::nullopt},
+        {"a crash of the program (SIGSEGV)", true, SIGSEGV, false, 128 + 11},
+        {"SIGKILL to the parent of a stopped program", false, SIGKILL, true, std::nullopt},
+        {"SIGTERM to the parent of a stopped program", false, SIGTERM, true, std::nullopt},
     };
     for (const WayOut& w : ways) {
         SCOPED_TRACE(w.name);
@@ -150,6 +182,12 @@ TEST_F(ConsoleProgramTest, EveryWayOutGivesTheKeyboardBack) {
             ::kill(w.toProgram ? *child : program_->pid(), w.signal);
         }
         expectGivenBack(child);
+        if (w.exitStatus) {
+            const auto status = program_->waitExit(0);
+            ASSERT_TRUE(status);
+            EXPECT_TRUE(WIFEXITED(*status)) << "the parent was killed";
+            EXPECT_EQ(WEXITSTATUS(*status), *w.exitStatus);
+        }
         program_.reset();
     }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 
@@ -154,6 +155,36 @@ TEST(DataFolder, TheStartRemovesTheDebrisOfKilledRescuesAndKeepsWhatWasRescued) 
     std::vector<fs::path> want{kept, kept / "Word.dic", other, writing.path};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(left, want);
+}
+
+// A rescue made in the same second as an earlier one (whose folder is named for that second
+// and holds its files) gets a new, empty folder of its own; the earlier files stay as they were.
+TEST(DataFolder, ASecondRescueInTheSameSecondGetsAFolderOfItsOwn) {
+    testing::TempDir home;
+    const fs::path base = home.path() / "voxline-rescue";
+    // The earlier rescues: one for each of the next few seconds, so that this one shares a
+    // second with one of them whenever it runs.
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> earlier;
+    for (std::time_t t = now; t <= now + 3; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        earlier.push_back(base / stamp);
+        fs::create_directories(earlier.back());
+        testing::put(earlier.back() / "Macro.Lst", "EARLIER\r\n");
+    }
+    std::vector<RescueFolder> made;
+    for (int i = 0; i < 3; ++i) made.push_back(newRescueFolder(base));
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(made[i].path);
+        EXPECT_TRUE(fs::is_directory(made[i].path));
+        EXPECT_TRUE(fs::is_empty(made[i].path));
+        EXPECT_EQ(std::find(earlier.begin(), earlier.end(), made[i].path), earlier.end());
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(made[i].path, made[j].path);
+    }
+    for (const fs::path& d : earlier) EXPECT_EQ(testing::bytesOf(d / "Macro.Lst"), "EARLIER\r\n");
 }
 
 TEST(DataFolder, TheFolderOfRescuesGoesWhenNothingIsLeftInIt) {

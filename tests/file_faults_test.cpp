@@ -113,6 +113,30 @@ TEST_F(FileFaultsTest, ASaveWritesTheTemporaryFlushesItRenamesItAndFlushesTheFol
     EXPECT_EQ(bytesOf(dir / "Word.dic"), "WINE\r\nwyne\r\n");
 }
 
+// A write interrupted by a signal before it wrote anything (EINTR) is made again: the save goes
+// on and the file is whole, through each of the ways a file is written.
+TEST_F(FileFaultsTest, AWriteInterruptedByASignalIsMadeAgain) {
+    using Call = FaultyFiles::Call;
+    const std::vector<std::string> lines = {"WINE", "wyne"};
+    const std::string bytes = "WINE\r\nwyne\r\n";
+    const std::function<void(FileOperations&)> writers[] = {
+        [&](FileOperations& f) { writeLineFile(dir / "Word.dic", lines, f); },
+        [&](FileOperations& f) { writeFileBytes(dir / "Word.dic", bytes, f); },
+        [&](FileOperations& f) {
+            writeLines(
+                dir / "Word.dic", lines.size(),
+                [&](std::size_t i) -> std::string_view { return lines[i]; }, f);
+        },
+    };
+    for (const auto& write : writers) {
+        put(dir / "Word.dic", "old\r\n");
+        FaultyFiles files({Call::Write, 1, EINTR});
+        EXPECT_NO_THROW(write(files));
+        EXPECT_EQ(bytesOf(dir / "Word.dic"), bytes);
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"Word.dic"});
+    }
+}
+
 TEST_F(FileFaultsTest, EachFailingCallLeavesTheOldFileWholeAndNoTemporary) {
     using Call = FaultyFiles::Call;
     struct Case {

@@ -446,6 +446,41 @@ TEST_F(LineFileTest, AFileBeyondTheBoundIsNotReadAndCanBeMovedAsideWhole) {
     EXPECT_THROW(moveAside(dir / "big"), FileWriteError);
 }
 
+// A file that ends exactly at the bound of 16 MiB (16,777,216 bytes) is read to its end by the
+// line reader, in short lines and in lines longer than its window; one byte more is refused.
+TEST_F(LineFileTest, TheLineReaderReadsAFileOfExactlyTheBoundAndRefusesOneByteMore) {
+    const std::size_t bound = 16u * 1024 * 1024;
+    const std::string shortLine = "abcdef\r\n";  // 8 bytes: 2^21 of them fill it
+    const std::string longLine = std::string(bound / 4 - 2, 'L') + "\r\n";  // 4 fill it
+    struct Case {
+        const char* name;
+        const std::string& line;
+        std::size_t lines;
+    };
+    for (const Case& k :
+         {Case{"short lines", shortLine, bound / 8}, Case{"long lines", longLine, 4}}) {
+        SCOPED_TRACE(k.name);
+        std::string bytes;
+        bytes.reserve(bound + 1);
+        while (bytes.size() < bound) bytes += k.line;
+        ASSERT_EQ(bytes.size(), bound);
+        const std::string body = k.line.substr(0, k.line.size() - 2);
+        for (std::size_t size : {bound - 1, bound}) {
+            SCOPED_TRACE(size);
+            put(dir / "f", bytes.substr(0, size));  // one less ends in a lone CR, still a line end
+            std::size_t count = 0, wrong = 0;
+            readLines(dir / "f", [&](std::string&& line) {
+                ++count;
+                if (line != body) ++wrong;
+            });
+            EXPECT_EQ(count, k.lines);
+            EXPECT_EQ(wrong, 0u);
+        }
+        put(dir / "f", bytes + "x");
+        EXPECT_THROW(readLines(dir / "f", [](std::string&&) {}), FileTooLarge);
+    }
+}
+
 // The file is read through a window of 64 kB: line ends on its edge, a CR LF split by it, and
 // lines longer than it come out as the lines that were written.
 TEST_F(LineFileTest, LinesReadOneByOneAreTheLinesOfTheFileAcrossEveryPieceItIsReadIn) {

@@ -140,9 +140,11 @@ TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;  // nullptr: no module
         const char* reason;
+        bool realModuleOnSearchPath = false;  // in a folder of LD_LIBRARY_PATH
     };
     const Case cases[] = {
         {"missing", nullptr, "No such file or directory"},
+        {"only on the library search path", nullptr, "No such file or directory", true},
         {"damaged", text, "it is no module for this machine"},
         {"cut short", cutShort, "it is cut short"},
         {"another build's", foreign, "it belongs to another build"},
@@ -150,18 +152,22 @@ TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir, programDir;
+        TempDir dir, programDir, searched;
         writeFiles(dir.path(), "1");
         const std::filesystem::path program = programDir.path() / "voxline";
         std::filesystem::copy_file(VOXLINE_BINARY, program);
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         if (c.make) c.make(programDir.path() / "voxline-media.so");
+        if (c.realModuleOnSearchPath)
+            std::filesystem::copy_file(realModule, searched.path() / "voxline-media.so");
         const std::filesystem::path mark = dir.path() / "module code ran";
         PtyOptions o;
         o.program = program.string();
         o.workDir = dir.path();
         o.terminal = TerminalKind::Kitty;
         o.env = {{"VOXLINE_COM1", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"VOXLINE_TEST_MARK", mark}};
+        if (c.realModuleOnSearchPath)
+            o.env.push_back({"LD_LIBRARY_PATH", searched.path().string()});
         PtyProcess p(o);
         ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
             << p.screen().dump();

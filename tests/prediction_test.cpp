@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -489,6 +491,61 @@ TEST(Prediction, TakingAWordOutCanBeUndoneWithF12RightAfter) {
             EXPECT_NE(file.find("p\tzebras\tgraze\t2"), std::string::npos);
         }
     }
+}
+
+// A word taken out is never suggested again, from the user's words or from the general model,
+// after it is said again, and after the model has been written and read back.
+TEST(Prediction, AWordTakenOutIsNeverSuggestedFromAnyModel) {
+    Prediction p;
+    p.on = true;
+    p.general = std::make_unique<GeneralModel>();
+    ASSERT_TRUE(p.general->waitUntilOpen()) << "install libpresage-data";
+    const std::string past = "how are y";
+    ASSERT_TRUE(has(p.general->suggest(past, maxSuggestions), "you"));
+    for (int i = 0; i < 3; ++i) p.model.learn("you are young");
+    ASSERT_TRUE(has(suggestWords(p, past), "you"));
+    p.model.forget("you");
+    EXPECT_FALSE(has(suggestWords(p, past, 50), "you")) << "taken out";
+    p.model.learn("you said it, you");
+    EXPECT_FALSE(has(suggestWords(p, past, 50), "you")) << "said again";
+    WordModel back;
+    ASSERT_TRUE(back.fromLines(p.model.toLines()));
+    p.model = std::move(back);
+    EXPECT_FALSE(has(suggestWords(p, past, 50), "you")) << "read back";
+    EXPECT_TRUE(has(suggestWords(p, past, 50), "young")) << "the others stay";
+}
+
+// ENTER again speaks the line again; the model learns it once, as it was said once.
+TEST(Prediction, EnterRepeatingALineDoesNotTeachItAgain) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    Predicting h;
+    h.type("zebras graze<enter><enter><enter><f10>");
+    h.run();
+    ASSERT_EQ(h.link.sent.size(), 3u) << "ENTER again repeats the line";
+    WordModel back;
+    ASSERT_TRUE(back.fromLines(splitLines(h.file("Predict.lm"))));
+    EXPECT_EQ(back.countOf("zebras"), 1u);
+    EXPECT_EQ(back.countOf("graze"), 1u);
+}
+
+// A model that cannot be read may hold all the user has taught it: it is left as it is, and the
+// run's fresh model is not written over it.
+TEST(Prediction, AModelThatCannotBeReadIsKeptAndNotWrittenOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    Predicting h({"zebras graze"});
+    const std::string before = h.file("Predict.lm");
+    const std::filesystem::path model = h.dir.path() / "Predict.lm";
+    ASSERT_EQ(::chmod(model.c_str(), 0), 0);
+    std::string notice;
+    h.probe([&] {
+        for (int r = 1; r <= 25; ++r) notice += h.text(r) + " ";
+    });
+    h.type("x").type("brb zebras<enter><f10>");
+    h.run();
+    EXPECT_NE(notice.find("Predict.lm is not read"), std::string::npos) << notice;
+    ASSERT_EQ(::chmod(model.c_str(), 0600), 0);
+    EXPECT_EQ(h.file("Predict.lm"), before);
 }
 
 TEST(Prediction, ADamagedModelGetsANoticeAndAFreshModelAndNothingElseIsLost) {

@@ -233,6 +233,27 @@ TEST(Program, StopAndContinueLeaveTheProgramWorking) {
     EXPECT_FALSE(p.screen().alternateScreen());
 }
 
+// A SIGCONT that comes while the program hands the terminal back for a SIGTSTP ends the stop
+// before it began (the kitty terminal here answers the hand-back's last question only when it
+// is read again, so the program is still handing back): the keys typed meanwhile were typed to
+// a program that goes on, and reach its talk line.
+TEST(Program, KeysTypedWhileAStopIsCalledOffReachTheTalkLine) {
+    TempDir dir;
+    standardFiles(dir.path());
+    PtyProcess p(demo(dir, TerminalKind::Kitty));
+    ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("<F10>-Quit", waitMs));
+    p.signal(SIGTSTP);
+    ::usleep(150 * 1000);  // the program waits for the terminal's answer meanwhile
+    p.signal(SIGCONT);
+    p.type("still here");
+    ASSERT_TRUE(p.waitForText("Still here", waitMs)) << p.screen().dump();
+    EXPECT_EQ(p.screen().kittyFlags(), std::vector<int>{11});
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
 TEST(Program, KittyTerminalGetsItsFlagsAndTheKeysPressedAlone) {
     TempDir dir;
     standardFiles(dir.path());

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,23 @@ TEST(SoundOutput, WithoutASoundDeviceTonesAreSilentAndTheBellBeeps) {
     speaker.tone(600, 0.2);
     speaker.beep();
     EXPECT_EQ(bell.tones, (std::vector<testing::Tone>{{0, 0}}));
+}
+
+// Tones asked for while no device could be had were clicks and beeps of that moment: when a
+// device comes later, they are not played late; only what comes after is.
+TEST(SoundOutput, TonesQueuedWhileNoDeviceCouldBeHadAreDroppedNotPlayedLate) {
+    std::optional<ScopedEnv> none(std::in_place, "SDL_AUDIODRIVER", "no-such-driver");
+    AudioOutput output;
+    ASSERT_FALSE(output.open().empty());
+    for (int i = 0; i < 5; ++i) output.playTone(600, 2205);  // five clicks of a tenth of a second
+    none.reset();
+    DiskAudio disk;
+    ASSERT_EQ(output.reopen(), "");
+    const std::vector<std::int16_t> after = squareWave(1500, 2);
+    output.playTone(1500, static_cast<std::int64_t>(after.size()));
+    ASSERT_TRUE(eventually([&] { return sounding(disk.samples()).size() >= after.size(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // anything more would be in
+    EXPECT_EQ(sounding(disk.samples()), after);
 }
 
 // A sound system that found no device does not stay up: SDL's ALSA driver would keep a thread

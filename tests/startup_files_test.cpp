@@ -300,6 +300,24 @@ TEST(StartupFiles, AFileBeyondTheBoundIsMovedAsideWholeAndTheDefaultsServe) {
     EXPECT_EQ(h.file("Word.dic"), crlfLines({"WINE", "wyne"}));
 }
 
+// A Word.dic that ends exactly at 16 MiB (16,777,216 bytes) is read whole, as one byte less is.
+TEST(StartupFiles, AFileOfExactlySixteenMebibytesIsRead) {
+    const std::size_t bound = 16u * 1024 * 1024;
+    Headless h;
+    h.writeStandardFiles("1");
+    std::string words = crlfLines({"WINE", "wyne", "PAD"});
+    words += std::string(bound - words.size() - 2, 'p') + "\r\n";
+    ASSERT_EQ(words.size(), bound);
+    h.writeFile("Word.dic", words);
+    std::string notice;
+    h.probe([&] { notice = screenText(h); });
+    h.type("wine<enter><f10>");
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(notice.find("Word.dic"), std::string::npos) << notice;
+    EXPECT_EQ(h.link.sent, std::vector<std::string>{"wyne \r"});
+    EXPECT_FALSE(fs::exists(h.dir.path() / "Word.dic.bak"));
+}
+
 // Records beyond the 10,000 a load reads: the file is kept whole aside, as one beyond 16 MiB.
 TEST(StartupFiles, AFileOfMoreRecordsThanALoadReadsIsMovedAsideWholeAndTheDefaultsServe) {
     Headless h;

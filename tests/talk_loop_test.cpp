@@ -49,6 +49,27 @@ TEST(TalkLoop, TypedLinesAreSentAsTheSynthesizerExpects) {
     }
 }
 
+// ESC forgets the digits typed before it: what follows is sent as if they had never been typed,
+// in the same word or the next.
+TEST(TalkLoop, EscForgetsTheDigitsTypedBeforeIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"5<esc>12:30<enter>", "12:30<enter>"},
+        {"5<esc>7<enter>", "7<enter>"},
+        {"34<esc>hello<space>9<enter>", "hello<space>9<enter>"},
+    };
+    const auto sent = [](const char* keys) {
+        Talk h;
+        h.type(keys);
+        h.run();
+        return h.link.sent;
+    };
+    for (const auto& [withEsc, without] : cases) {
+        const std::vector<std::string> want = sent(without);
+        ASSERT_EQ(want.size(), 1u) << without;
+        EXPECT_EQ(sent(withEsc), want) << withEsc;
+    }
+}
+
 // The talk loop sleeps until a key comes and then handles what came: keys typed one by one ask
 // the terminal for nothing in between, not even a look that finds nothing (each look is a
 // system call on the way from the key to its echo). Keys that come in one go may be a flood,
@@ -297,6 +318,30 @@ TEST(TalkLoop, APhraseThatWouldReachColumn80StartsTheNextRow) {
     // stands at the start of row 2 in the line texts as it does on the screen.
     EXPECT_EQ(nuls, 35u);
     EXPECT_EQ(sent.substr(want.size() + nuls), "call daughter \r");
+}
+
+// A phrase stays on the row of its abbreviation while its length plus the talk cursor's column
+// (one past the blank that ended the abbreviation) is below 80, and starts the next row from 80
+// on. Here the abbreviation stands at columns 46 and 47 and its blank at 48: the column is 49.
+TEST(TalkLoop, APhraseMovesToTheNextRowWhenItsLengthAndTheColumnReach80) {
+    for (const std::size_t length : {29u, 30u, 31u, 34u, 35u}) {
+        SCOPED_TRACE(length);
+        const bool moves = length + 49 >= 80;
+        std::string phrase;
+        while (phrase.size() < length) phrase += phrase.size() % 5 == 4 ? ' ' : 'p';
+        phrase.back() = 'z';
+        testing::Headless h;
+        h.writeStandardFiles("1");
+        h.writeFile("Macro.Lst", testing::crlfLines({"T", "the", "the", "CD", phrase, phrase}));
+        std::string keys;
+        for (int i = 0; i < 9; ++i) keys += "word<space>";  // columns 1 to 45
+        h.type(keys + "cd<space>");
+        h.run();
+        std::string row1 = "Word word word word word word word word word";
+        if (!moves) row1 += " " + phrase;
+        EXPECT_EQ(h.text(1), row1);
+        EXPECT_EQ(h.text(2), moves ? phrase : "");
+    }
 }
 
 TEST(TalkLoop, CapsLockShowsAPhraseInCapitalsButSendsItAsStored) {

@@ -354,6 +354,40 @@ TEST(KeyDecoder, ACutSequenceIsGivenUpWhenItsWaitIsOver) {
     }
 }
 
+// The wait counts from the last byte that came, not from the first: a sequence whose bytes come
+// one by one, each well inside the shortest wait after the one before, is decoded whole however
+// long it takes in all.
+TEST(KeyDecoder, TheWaitOfACutSequenceCountsFromItsLastByte) {
+    constexpr std::int64_t gapMs = sequenceAtLeastMs - 100;
+    int tried = 0;
+    for (const bool kitty : {true, false}) {
+        for (const Row& row : kitty ? kittyCapture : legacySequences) {
+            // One sequence of CSI or SS3 alone, four bytes or more.
+            const std::string& b = row.bytes;
+            if (b.size() < 4 || !(b.starts_with("\x1b[") || b.starts_with("\x1bO")) ||
+                b.find('\x1b', 1) != std::string::npos || row.expected.size() != 1)
+                continue;
+            ++tried;
+            SCOPED_TRACE(std::string(kitty ? "kitty " : "legacy ") + row.name);
+            KeyDecoder d;
+            d.setKittyKeyboard(kitty);
+            Events out;
+            std::int64_t now = 0;
+            d.feed(row.bytes.substr(0, 2), now, out);
+            for (std::size_t i = 2; i < row.bytes.size(); ++i) {
+                ASSERT_TRUE(d.deadline());
+                EXPECT_GE(*d.deadline(), now + sequenceAtLeastMs);
+                now += gapMs;
+                d.flushIfDue(now, out);  // the front-end wakes when the next byte comes
+                d.feed(row.bytes.substr(i, 1), now, out);
+            }
+            EXPECT_EQ(out, row.expected);
+            EXPECT_FALSE(d.pending());
+        }
+    }
+    EXPECT_GE(tried, 10);
+}
+
 TEST(KeyDecoder, QueryAnswersAreRepliesNotKeys) {
     const std::string answers = "\x1b[?11u\x1b[?62;c";
     const std::vector<TerminalReply> expected = {{TerminalReply::Kind::KittyFlags, 11},

@@ -257,6 +257,41 @@ TEST(VoiceProgram, TheLinesQueuedAtF10AreAllHeard) {
         << "samples heard, against espeak-ng's own for the four lines";
 }
 
+// Lines queued at F10 that would take far longer than the five seconds the program gives them:
+// the first is heard, and the program ends within the five seconds, whichever built-in voice
+// speaks.
+TEST(VoiceProgram, LinesQueuedAtF10PastTheirFiveSecondsEndTheProgramWithinThem) {
+    using namespace std::chrono;
+    const std::string line = "we will meet at noon by the river and walk home together slowly";
+    for (const char* voice : {"espeak:en", "flite:cmu_us_slt"}) {
+        SCOPED_TRACE(voice);
+        TempDir dir;
+        testing::put(dir.path() / "Voxline.cfg",
+                     testing::crlfLines({"9", "1", "1", "L", "3", "0", "", "", "O", "1"}));
+        testing::put(dir.path() / "Word.dic", testing::crlfLines({"WINE", "wyne"}));
+        testing::put(dir.path() / "Macro.Lst", testing::crlfLines({"T", "the", "the"}));
+        PtyOptions o = withSound(dir, "disk");
+        o.env.push_back({"VOXLINE_VOICE", voice});
+        PtyProcess p(o);
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+        // Four lines of some four seconds each.
+        std::string keys;
+        for (int i = 0; i < 4; ++i) keys += line + "<enter>";
+        p.type(keys);
+        ASSERT_TRUE(heardWithin(p, [&] { return speechSamples(soundOf(dir)) > 2000; }))
+            << "the first line was not heard";
+        const auto f10 = steady_clock::now();
+        p.type("<f10>");
+        const std::optional<int> status = p.waitExit(waitMs + 10000);
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - f10);
+        EXPECT_TRUE(exitedWith(status, 0));
+        // The lines keep sounding for the five seconds, not dropped at F10, and the end comes
+        // after them with what it takes besides on a loaded machine.
+        EXPECT_GE(took, milliseconds(5000 - 250)) << took.count() << " ms from F10 to the end";
+        EXPECT_LT(took, milliseconds(5000 + 2000)) << took.count() << " ms from F10 to the end";
+    }
+}
+
 TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());

@@ -18,6 +18,7 @@
 #include "platform/voice/built_in_voice.hpp"
 #include "platform/voice/leading_silence.hpp"
 #include "platform/voice/spoken_text.hpp"
+#include "platform/voice/synthesis_engine.hpp"
 #include "platform/voice/voice_settings.hpp"
 #include "platform/voice/voice_speech_link.hpp"
 #include "speech/number_words.hpp"
@@ -279,6 +280,75 @@ TEST(VoiceLink, TheFirstSampleHandedForALineIsAudible) {
         const std::vector<std::int16_t> sound = testing::sounding(disk.samples());
         ASSERT_FALSE(sound.empty());
         EXPECT_GE(std::abs(static_cast<int>(sound.front())), 104) << sound.front();
+    }
+}
+
+// The samples an engine makes for a text, with its voice at this rate.
+std::vector<std::int16_t> engineSamples(voice::VoiceEngine engine, int rate,
+                                        const std::string& text) {
+    std::string why;
+    const std::unique_ptr<voice::SynthesisEngine> e = voice::makeSynthesisEngine(engine, why);
+    EXPECT_TRUE(e) << why;
+    if (!e) return {};
+    VoiceSettings settings = engineVoice(engine);
+    settings.rate = rate;
+    EXPECT_EQ(e->load(settings), "");
+    std::vector<std::int16_t> out;
+    e->speak(text, [&](const std::int16_t* samples, std::size_t n) {
+        out.insert(out.end(), samples, samples + n);
+        return true;
+    });
+    e->unload();
+    return out;
+}
+
+// From its first sound to its last, the length of the sound.
+std::size_t soundingSpan(const std::vector<std::int16_t>& s) {
+    const auto loud = [](std::int16_t v) { return v > 300 || v < -300; };
+    const auto first = std::find_if(s.begin(), s.end(), loud);
+    if (first == s.end()) return 0;
+    const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+    return static_cast<std::size_t>(last - first);
+}
+
+// A faster rate in words a minute is a shorter sound for the same words, on each engine: at
+// 350 words a minute, twice 175, the words take well under three quarters of their time at
+// 175, and at 88, half of it, well over a third more.
+TEST(VoiceRate, AHigherRateSpeaksTheSameWordsInLessTime) {
+    const std::string text = "we will meet at noon by the river and walk home together";
+    for (const auto engine : builtInEngines) {
+        SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        const double slow = static_cast<double>(soundingSpan(engineSamples(engine, 88, text)));
+        const double normal = static_cast<double>(soundingSpan(engineSamples(engine, 175, text)));
+        const double fast = static_cast<double>(soundingSpan(engineSamples(engine, 350, text)));
+        ASSERT_GT(normal, audio::sampleRate * 1.0) << "the words take more than a second";
+        EXPECT_LT(fast, normal * 0.75) << fast << " samples at 350, " << normal << " at 175";
+        EXPECT_GT(slow, normal * 1.33) << slow << " samples at 88, " << normal << " at 175";
+    }
+}
+
+// The voice cuts the silence an engine puts before an utterance's first sound, and nothing
+// else: the pauses between its sentences are heard whole, so that the sound from its first
+// sample to its last is the engine's own.
+TEST(VoiceLink, OnlyTheSilenceBeforeAnUtteranceIsCutNeverItsPauses) {
+    const std::string text = "One. Two. Three. Four.";
+    for (const auto engine : builtInEngines) {
+        SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        const std::vector<std::int16_t> own = engineSamples(engine, 175, text);
+        const std::size_t ownSpan = soundingSpan(own);
+        ASSERT_GT(ownSpan, static_cast<std::size_t>(audio::sampleRate));
+        DiskAudio disk;
+        {
+            BuiltIn b(engineVoice(engine));
+            auto& [heard, output, voice, link] = b;
+            link.send(text + "\r");
+            ASSERT_TRUE(
+                eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));
+        }
+        // A device that ran dry under load adds silence; none may be missing. 128 samples is
+        // one device period.
+        const std::size_t heardSpan = soundingSpan(disk.samples());
+        EXPECT_GE(heardSpan + 128, ownSpan) << "heard " << heardSpan << ", made " << ownSpan;
     }
 }
 

@@ -311,7 +311,10 @@ TEST_F(WindowProgram, AWindowDestroyedByAnotherClientSavesTheFilesAndEndsWell) {
         ASSERT_TRUE(xdo("key F1"));  // something to draw for the program, if it still runs
         const std::optional<int> status = waitForExit();
         ASSERT_TRUE(status) << way << ": the program did not end without its window";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << way << ": " << *status;
+        const std::string stderrText = testing::bytesOf(dir_.path() / "stderr.txt");
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << way << ": " << *status << ", stderr:\n"
+            << stderrText;
         EXPECT_EQ(testing::bytesOf(dir_.path() / "Word.dic"), "WINE\r\nwyne\r\n") << way;
         program_.reset();
     }

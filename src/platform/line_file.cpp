@@ -274,11 +274,13 @@ class WindowedLines {
     // Makes the window hold the byte at offset `at`; false at the end of the file.
     bool holds(std::uintmax_t at) {
         if (at >= windowAt_ && at < windowAt_ + windowLength_) return true;
-        // A file that grows while it is read.
-        if (at >= maxFileBytes) throw FileTooLarge(path_.string(), tooLargeReason());
         answerStopRequest();
         windowAt_ = at;
         windowLength_ = readAt(window_, sizeof window_, at, false);
+        // A file that grew past the bound while it is read. The read comes first: a file that
+        // ends exactly at the bound has no byte there and ends here like any other.
+        if (windowAt_ + windowLength_ > maxFileBytes)
+            throw FileTooLarge(path_.string(), tooLargeReason());
         return windowLength_ > 0;
     }
 

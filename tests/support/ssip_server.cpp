@@ -157,6 +157,17 @@ void SsipServer::talk(int client) {
                 const auto speakingEnd = std::chrono::steady_clock::now() + speakingTime;
                 bool cancelled = false;
                 while (!cancelled && std::chrono::steady_clock::now() < speakingEnd) {
+                    // Looked for first in what came already: a CANCEL SELF sent at once may
+                    // have come in the same read as the end of the text.
+                    if (const auto at = in.find("CANCEL SELF\r\n"); at != std::string::npos) {
+                        in.erase(at, 13);
+                        note("CANCEL SELF");
+                        answer("210 OK CANCELED\r\n");
+                        note("CANCELLED " + std::to_string(id));
+                        event(703, id, "CANCEL");
+                        cancelled = true;
+                        break;
+                    }
                     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         speakingEnd - std::chrono::steady_clock::now());
                     pollfd c{client, POLLIN, 0};
@@ -165,18 +176,15 @@ void SsipServer::talk(int client) {
                     const ssize_t got = read(client, more, sizeof more);
                     if (got <= 0) break;
                     in.append(more, static_cast<std::size_t>(got));
-                    if (const auto at = in.find("CANCEL SELF\r\n"); at != std::string::npos) {
-                        in.erase(at, 13);
-                        note("CANCEL SELF");
-                        answer("210 OK CANCELED\r\n");
-                        note("CANCELLED " + std::to_string(id));
-                        event(703, id, "CANCEL");
-                        cancelled = true;
-                    }
                 }
                 if (cancelled) continue;
-                note("END " + std::to_string(id));
-                event(702, id, "END");
+                if (reportCancelled) {
+                    note("CANCELED " + std::to_string(id));
+                    event(703, id, "CANCELED");
+                } else {
+                    note("END " + std::to_string(id));
+                    event(702, id, "END");
+                }
                 continue;
             }
             note(line);

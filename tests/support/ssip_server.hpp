@@ -45,6 +45,9 @@ class SsipServer {
 
     // How long a message is spoken before its end is reported.
     std::chrono::milliseconds speakingTime{30};
+    // Each message is reported cancelled (703 CANCELED), as when another client's message of
+    // higher priority or a stop cut it off, in place of ended (702 END).
+    std::atomic<bool> reportCancelled{false};
     // How long a SlowAnswers service takes over each answer.
     std::chrono::milliseconds answerDelay{1500};
 

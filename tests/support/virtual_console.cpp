@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -217,7 +218,8 @@ std::string keyTap(int code) {
 
 ConsoleProgram::ConsoleProgram(const VirtualConsole& vt, const std::vector<std::string>& args,
                                const std::filesystem::path& workDir,
-                               const std::vector<std::pair<std::string, std::string>>& env) {
+                               const std::vector<std::pair<std::string, std::string>>& env,
+                               bool jobControl) {
     const std::string path = vt.path();
     std::vector<std::string> argv = {VOXLINE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -232,6 +234,22 @@ ConsoleProgram::ConsoleProgram(const VirtualConsole& vt, const std::vector<std::
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         if (fd > 2) ::close(fd);
+        if (jobControl) {
+            const pid_t job = ::fork();
+            if (job < 0) ::_exit(126);
+            if (job > 0) {
+                // The shell's part: the job in the foreground, and its end passed on.
+                ::setpgid(job, job);
+                int status = 0;
+                while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+                }
+                ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            }
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_IGN);
+            ::tcsetpgrp(0, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+        }
         if (::chdir(workDir.c_str()) != 0) ::_exit(126);
         ::unsetenv("VOXLINE_UI");
         for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
@@ -253,10 +271,10 @@ ConsoleProgram::~ConsoleProgram() {
     }
 }
 
-std::optional<pid_t> ConsoleProgram::programPid(int timeoutMs) const {
+std::optional<pid_t> childOf(pid_t pid, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const std::string file =
-        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+        "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
     for (;;) {
         std::ifstream in(file);
         pid_t child = 0;
@@ -264,6 +282,10 @@ std::optional<pid_t> ConsoleProgram::programPid(int timeoutMs) const {
         if (Clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::optional<pid_t> ConsoleProgram::programPid(int timeoutMs) const {
+    return childOf(pid_, timeoutMs);
 }
 
 std::optional<int> ConsoleProgram::waitExit(int timeoutMs) {

@@ -78,9 +78,14 @@ std::string keyTap(int code);
 // The program on the console: setsid, the console opened as the controlling terminal, exec.
 class ConsoleProgram {
   public:
+    // With jobControl, the program runs as a job-control shell runs a job: in a process group
+    // of its own, in the foreground of the console, under a parent in the console's session
+    // (the shell's part), so that a stop signal really stops it. The started process is then
+    // that parent, which ends with the status of the supervising parent.
     ConsoleProgram(const VirtualConsole& vt, const std::vector<std::string>& args,
                    const std::filesystem::path& workDir,
-                   const std::vector<std::pair<std::string, std::string>>& env);
+                   const std::vector<std::pair<std::string, std::string>>& env,
+                   bool jobControl = false);
     // Kills what still runs.
     ~ConsoleProgram();
     ConsoleProgram(const ConsoleProgram&) = delete;
@@ -97,6 +102,9 @@ class ConsoleProgram {
     pid_t pid_ = -1;
     std::optional<int> status_;
 };
+
+// The first child of the process, once it is there; nothing after timeoutMs.
+std::optional<pid_t> childOf(pid_t pid, int timeoutMs);
 
 // True when the process with this pid is gone (or a zombie), within timeoutMs.
 bool processGone(pid_t pid, int timeoutMs);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace voxline::testing {
@@ -45,9 +46,19 @@ WindowProcess::WindowProcess(const Xvfb& x, const std::filesystem::path& workDir
     if (pid_ < 0) return;
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (!waitForWindow) return;
-    const auto id = runOnDisplay(
-        x, "timeout 20 xdotool search --sync --onlyvisible --name '^VOXLINE$' | head -n 1");
-    if (id) window_ = id->substr(0, id->find('\n'));
+    // xdotool walks the whole tree of windows and ends at the first that is gone before it
+    // asks about it (a window another client, or SDL making its window anew, destroyed
+    // meanwhile): such a search is made again, for up to 20 seconds in all.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window_.empty() && std::chrono::steady_clock::now() < end) {
+        const auto id = runOnDisplay(
+            x,
+            "timeout 2 xdotool search --sync --onlyvisible --name '^VOXLINE$' 2>/dev/null |"
+            " head -n 1");
+        if (id) window_ = id->substr(0, id->find('\n'));
+        pollfd ended{pidfd_, POLLIN, 0};
+        if (window_.empty() && pidfd_ >= 0 && ::poll(&ended, 1, 0) > 0) break;  // no window comes
+    }
 }
 
 WindowProcess::~WindowProcess() {

@@ -169,7 +169,14 @@ void AudioOutput::steward() {
             restartWanted_ = false;
             wanted_ = false;
             const bool first = phase_ == Phase::Starting;
+            const bool afterFailure = phase_ == Phase::Failed;
             hold.unlock();
+            if (afterFailure) {
+                // Tones asked for while no device could be had belong to keys long past: the
+                // device that comes now plays only what comes after them.
+                std::lock_guard<std::mutex> queue(lock_);
+                tones_.clear();
+            }
             if (restart && device_ != nullptr) device_->restart();
             std::string why = setUp();
             // A sound server restarted while the device was let go is found again only by a

@@ -225,7 +225,10 @@ void TerminalFrontEnd::stopForJobControl() {
     suspend();
     // Handing the terminal back takes a moment (kitty's keys are drained): a SIGCONT in that
     // moment has ended the stop before it began.
-    if (!signals_.takeContinue()) signals_.stopProcess();
+    if (signals_.takeContinue())
+        early_.insert(early_.end(), handedBack_.begin(), handedBack_.end());
+    else
+        signals_.stopProcess();
     resume();  // raw mode, kitty flags, alternate screen, and the whole screen drawn again
 }
 
@@ -241,8 +244,12 @@ void TerminalFrontEnd::continued(bool mayRender) {
 
 void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
     const std::size_t before = out.size();
-    out.insert(out.end(), early_.begin(), early_.end());
-    early_.clear();
+    // Keys read before this wait, or during a stop called off by a signal handled in it.
+    const auto takeEarly = [&] {
+        out.insert(out.end(), early_.begin(), early_.end());
+        early_.clear();
+    };
+    takeEarly();
     if (timeoutMs != 0) {
         render();
         screenWritten();
@@ -264,7 +271,10 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
             throw VoxlineError(std::string("cannot wait for the terminal: ") +
                                std::strerror(errno));
         }
-        if (fds[1].revents & POLLIN) handleSignals(timeoutMs != 0);
+        if (fds[1].revents & POLLIN) {
+            handleSignals(timeoutMs != 0);
+            takeEarly();
+        }
         if (fds[0].revents & POLLNVAL) throw VoxlineError("the terminal descriptor is not open");
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             // Keys keep coming while the program works through them: the screen is drawn
@@ -280,6 +290,7 @@ void TerminalFrontEnd::waitEvents(std::vector<KeyEvent>& out, int timeoutMs) {
                 // The keys let go while the program was stopped were never seen.
                 out.push_back(KeyEvent::focusChange(false));
                 if (signals_.holding()) handleSignals(timeoutMs != 0);
+                takeEarly();
             }
         }
         decoder_.flushIfDue(nowMs(), out);
@@ -357,6 +368,7 @@ void TerminalFrontEnd::suspend() {
 void TerminalFrontEnd::resume() {
     if (!active_ || !suspended_) return;
     suspended_ = false;
+    handedBack_.clear();
     if (locks_) locks_->keyboardTaken();
     keysDown_.clear();
     enterProgramModes();
@@ -367,8 +379,8 @@ void TerminalFrontEnd::resume() {
 void TerminalFrontEnd::drainBeforeLeaving() {
     // The key that ended the program is still down: its release, sent in the program's key
     // protocol, would reach the shell as text. It is waited for, briefly.
-    std::vector<KeyEvent> dropped;
-    // Reads and drops what the terminal sends until done() holds, for at most waitMs.
+    handedBack_.clear();
+    // Reads what the terminal sends until done() holds, for at most waitMs.
     const auto dropUntil = [&](int waitMs, const auto& done) {
         const std::int64_t end = nowMs() + waitMs;
         while (!done() && nowMs() < end) {
@@ -376,8 +388,8 @@ void TerminalFrontEnd::drainBeforeLeaving() {
             const int n = ::poll(&p, 1, static_cast<int>(end - nowMs()));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
-            dropped.clear();
-            readInput(dropped);
+            readInput(handedBack_);
+            if (handedBack_.size() > maxEarlyEvents) handedBack_.resize(maxEarlyEvents);
         }
     };
     try {

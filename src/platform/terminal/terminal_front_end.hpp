@@ -95,7 +95,8 @@ class TerminalFrontEnd : public KeySource, public ShellTerminal {
     void readInput(std::vector<KeyEvent>& out);
     // Notes the keys down and the focus changes among the events from index from.
     void noteEvents(std::vector<KeyEvent>& out, std::size_t from);
-    // The kitty way out: the releases of keys still down, and whatever else is in flight.
+    // The kitty way out: the releases of keys still down, and whatever else is in flight. What
+    // was read is kept in handedBack_, up to maxEarlyEvents.
     void drainBeforeLeaving();
     void handleSignals(bool mayRender);
     // SIGTSTP: hands the terminal back, stops, and takes the terminal again when continued.
@@ -113,6 +114,9 @@ class TerminalFrontEnd : public KeySource, public ShellTerminal {
     KeyDecoder decoder_;
     TerminalRenderer renderer_;
     std::vector<KeyEvent> early_;  // keys typed while the start-up queries ran
+    // Keys read while the terminal was handed back: typed to the program, they are its own
+    // when a SIGCONT ends the stop before it began.
+    std::vector<KeyEvent> handedBack_;
     std::uint64_t renderedVersion_ = 0;
     std::int64_t lastRenderMs_ = 0;
     bool needsRender_ = true;
