@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end figures of the console front-end with the real program on a free virtual
 // console: how long an injected key code takes to show in the console's screen memory, and how
 // much CPU the program uses while it waits.

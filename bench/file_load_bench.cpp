@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading time of the three files at 10 MB each: a settings file of blank lines with a group at
 // the end (the worst case for the group reader), and word and macro lists of short records.
 #include <benchmark/benchmark.h>

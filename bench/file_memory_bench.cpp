@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the peak resident memory of the program that starts with the three files at the
 // largest it accepts and ends with F10, for each shape of file that costs the most; the figure
 // is the largest of them.

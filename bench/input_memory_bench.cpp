@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the peak resident memory of the program that starts with every file it reads at
 // the largest it accepts (the three files in each costly shape, and word prediction's two: its
 // setting on, padded to the bound, and the model either at its largest that is whole or at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro menu with 1000 macros loaded, on the headless platform: the time from a key to the
 // screen it leads to, for the key that opens the menu (Alt after a letter) and for the "y" that
 // stores a changed macro (the list sorted again, the talk screen back). Each round changes a

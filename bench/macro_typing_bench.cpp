@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one key for the heavy cases of typing with macros, numbers and the memo, on the
 // headless platform: a phrase of 1,000 characters, 1,000 macros that begin with the same letter
 // in the recall list, numbers of 200 digits, and a memo that fills five rows. Each counter is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The q-th quantile (0 to 1) of measured values, nearest rank; 0 for no values.
 #include <algorithm>

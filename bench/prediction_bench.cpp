@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word prediction: the keystroke savings rate, counted as presage's simulator counts it (the
 // keys typed plus the keys that take a suggestion, against the letters typed with no
 // prediction, the blank after each word included), and the time from a key to the suggestions

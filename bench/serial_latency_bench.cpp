@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driver latency over a socat pseudo-terminal pair at 9600 baud: from send() of a 60-character
 // line and its CR to the last byte read at the synthesizer's end. A pseudo-terminal carries
 // bytes at memory speed; a real line at 9600 baud 8N1 needs 61 x 10 bits / 9600 = 63.5 ms

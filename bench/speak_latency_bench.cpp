@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the time from ENTER written into the program's terminal to the last byte of the
 // utterance read at the synthesizer's end of a socat pseudo-terminal pair, for a line of 60
 // characters. On a real line at 9600 baud the 61 bytes alone take 64 ms; a pseudo-terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the time from starting the program to its talk screen on a pseudo-terminal, with
 // full lists (1000 macros, 500 corrected words) and a synthesizer port that is a plain file, and
 // the program's resident memory once it is there.

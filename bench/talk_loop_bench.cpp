@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys per second through the talk loop on the headless platform: a scripted session of
 // 100,000 keys of words, macros, corrected words, numbers, BACKSPACE and ENTER.
 #include <benchmark/benchmark.h>

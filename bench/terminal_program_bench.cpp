@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end figures of the terminal front-end with the real program on a pseudo-terminal:
 // how long a typed key takes to show, how much CPU the program uses while it waits, and what a
 // flood of keys costs in memory and in the time to answer after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in voice: from send() of an utterance (what ENTER does) to the first non-silent
 // sample our callback hands to the sound device, side by side with `espeak-ng --stdout` from
 // process start to its first byte of audio and its first non-silent sample; and the resident

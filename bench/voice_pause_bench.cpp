@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in voice on SDL's disk driver, which writes what the device is handed at a real
 // device's pace: the silence between two lines said one after the other, beside the silence the
 // espeak-ng command leaves after the same text at the same rate; and how much speech still

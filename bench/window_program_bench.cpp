@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end figures of the window front-end with the real program on a private X server:
 // from a key event (XTest) to the frame the window presents (a Damage report on the window),
 // the CPU the program uses while it waits, and its resident memory with the window open.

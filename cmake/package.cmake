@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts in place, and so what the Debian package (debian/, built by
 # scripts/package) holds: the program and its media module, its manual page, the desktop entry
 # with its icon, the AppStream metainfo, the copyright file and the changelog.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts VOXLINE in the user's home folder on the first virtual console, and logs out when it
 # ends, so that the console comes back to the login (and, with autologin, to VOXLINE). Install
 # in /etc/profile.d/; a login anywhere else is left alone.

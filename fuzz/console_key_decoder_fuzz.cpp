@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's medium-raw key decoder on any bytes and any keymap: fed in a random chunking it
 // gives the same events as fed whole, never more events than bytes, and only key texts the
 // screens know (one character, or code 0 and a scan code).

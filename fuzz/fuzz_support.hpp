@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fuzz targets share: a fresh folder for each input, and the way a broken check ends
 // the run so that libFuzzer keeps the input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal key decoder, kitty and legacy, on any bytes: fed in a random chunking it gives
 // the same keys and query answers as fed whole, never more keys than bytes, and only key texts
 // the screens know (one character, or code 0 and a scan code).

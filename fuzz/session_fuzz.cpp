@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole program run on the headless platform, driven by fuzzed key scripts with the key
 // traps, the screens, pauses, F10 and synthesizer failures mixed in; the checks of
 // random_session.hpp after every key, and the files against memory after every run.

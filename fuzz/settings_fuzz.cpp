@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on any bytes: it reads them without failing and in time linear in their
 // size, and what it read is saved and read back as the same ten values, saved again as the same
 // bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word-file and macro-file loaders on any bytes: every complete record loads, the lists
 // are saved, and the saved files load as the same lists and save as the same bytes.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picks the front-end, builds the session and runs it; the terminal is handed back on every way
 // out before any message is printed.
 #include <unistd.h>

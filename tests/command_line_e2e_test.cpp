@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real voxline program and its command line: the options that answer and end, and the
 // switch that decides whether the program speaks.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The medium-raw key decoder: bytes as the console's keyboard driver queues them, events out,
 // with a small keymap whose keysyms are written as <linux/keyboard.h> defines them.
 #include <gtest/gtest.h>

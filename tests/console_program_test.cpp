@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a real Linux virtual console: key codes injected where the keyboard
 // driver's bytes arrive in medium-raw mode, the screen read back from the console's memory, and
 // the keyboard mode checked while it runs and after every way out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The talk line under the lists and screens that cover it for a while: what comes back on the
 // screen is what is spoken, and what goes from the screen is not spoken.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data folder belongs to one copy of the program at a time, and the start cleans the rescue
 // folders of what a killed rescue left there.
 #include <gtest/gtest.h>

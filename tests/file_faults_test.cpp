@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults at the file boundary, made by a layer between the save and the system calls: the
 // order in which a save writes, flushes and renames, and each of those calls failing. Also
 // saves killed at random moments, again and again. After each, the file on disk is the old one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // flite holds a whole utterance in memory before its first sample: a long line is given to it
 // in pieces. Where the pieces are cut, and that a line of the largest size is heard whole in
 // flat memory, in a child under an address-space limit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which front-end the real program takes: the terminal when it reports every key, its own
 // window where a display is available, the terminal with its notice where none is, and the
 // user's choice in VOXLINE_UI over all of them.

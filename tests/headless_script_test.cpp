@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless run itself: a script whose keys or probes the program never reached fails the
 // test, so that a probe placed after the end of the run cannot pass by not running.
 #include <gtest/gtest-spi.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the listener hears is what the user sees: the real program on a pseudo-terminal with
 // the default settings (key clicks on), its serial synthesizer a pseudo-terminal pair, and for
 // each everyday correction, cleared screen and written form the rows shown and the bytes sent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F2 to F8 speak their macros at once; rows 16 to 23 list them.
 #include <gtest/gtest.h>
 

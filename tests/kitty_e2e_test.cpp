@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a real kitty on a private X server: a short tap of F10 (as an on-screen
 // keyboard or a switch device sends it) ends the program, and its release never reaches the
 // shell that comes after: the shell reads exactly the line typed next. On a desktop with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folders of src/ include one another only downwards, in the order src/README.md writes down.
 #include <gtest/gtest.h>
 

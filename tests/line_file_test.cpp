@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line files on a real file system: line ends, odd bytes, atomic replacement and failed writes.
 #include "platform/line_file.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro menu on the headless platform: keys in, rows of the screen, bytes sent and the
 // macro file written at F10.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Macros while typing: the recall list under the typed letter, and abbreviations expanded into
 // their phrases on the screen and their spoken forms in the line.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program and its media module: which libraries a run maps, as /proc/<pid>/maps shows
 // them, and a module that cannot be loaded.
 #include <gtest/gtest.h>

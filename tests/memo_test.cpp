@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rows 24 and 25, and the memo: saved with HOME, brought back with HOME, deleted with DEL, kept in
 // the settings file from one run to the next.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prediction's two files at the largest the program accepts, and a setting file that is
 // refused. The reads that could grow memory run in a child under an address-space limit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
 #include <gtest/gtest.h>

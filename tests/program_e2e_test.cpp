@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real voxline program on a pseudo-terminal, with the test as its terminal.
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scenarios kept as data: each folder under tests/data/scenarios holds what the user typed and
 // what must come of it.
 //   keys      the keys, in the test notation (line ends are ignored)

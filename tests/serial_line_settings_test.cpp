@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line attributes of every PortSetting, checked on the attributes themselves because a
 // pseudo-terminal cannot show 7 data bits or parity.
 #include <gtest/gtest.h>

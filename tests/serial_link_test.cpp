@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial speech link on a real pseudo-terminal pair (socat): bytes on the wire, line
 // settings, failures of opening, stalled and vanishing devices, and a file standing in.
 #include <fcntl.h>

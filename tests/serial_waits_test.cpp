@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bounded waits of the serial driver: the handshake-line wait (lines read through a
 // stand-in for the TIOCMGET call) and the deadline write on real pipes.
 #include <fcntl.h>

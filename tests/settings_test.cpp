@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voxline.cfg on a real file system: the new file, round trips, the reading rules and repairs.
 #include "core/settings.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // F3 on the configuration screen of the real program: the user's shell on the terminal, and
 // the way back to a whole screen, also when the shell cannot start or is killed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: random keys on the headless platform, with the key traps, every screen, pauses,
 // F10 and a synthesizer that stops answering mixed in, and every check of random_session.hpp
 // after every key. VOXLINE_SOAK_KEYS sets the number of keys (scripts/bench plays a million).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tones through the sound output, read back sample by sample from SDL's disk driver.
 #include <gtest/gtest.h>
 

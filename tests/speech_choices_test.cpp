@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice, its rate and volume and prediction as the user chooses them on the configuration
 // screen: the four lines beside the box, the arrows that step them, the sample the link is sent
 // at each step, Choices.cfg at F10 and at the next start, the environment over the file, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // speech-dispatcher itself as the voice: the real daemon, started by the test in a folder of
 // its own with the espeak-ng module, its sound caught in a file by ALSA's file plugin.
 #include "support/speechd_daemon.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // speech-dispatcher services that misbehave, each a server of the test's own in one mode: an
 // endless reply, events while idle, slow answers, names with escape codes. Whatever they do,
 // memory stays bounded, typed lines are spoken, every wait ends in time, ending signals are

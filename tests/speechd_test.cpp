@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // speech-dispatcher as the voice: what the service is sent, that each utterance ends before the
 // next begins, how a missing, hanging or lost service is reported, and the list of voices.
 #include <gtest/gtest.h>

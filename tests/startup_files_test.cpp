@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up and the end of a run with files in trouble: notices that must be seen, files that
 // are refused, a stop during a load, and saves that the folder refuses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor of the talk screen: words dropped, digits in words, keys arriving together,
 // and words that move to the next row.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a pseudo-terminal: it must hand the terminal back however it is stopped,
 // and follow the terminal's size.
 #include <gtest/gtest.h>

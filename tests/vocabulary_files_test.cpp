@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word.dic and Macro.Lst on a real file system: defaults, round trips, counts and broken files.
 #include "core/vocabulary_files.hpp"
 

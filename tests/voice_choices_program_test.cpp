@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program with the built-in voice on SDL's disk driver, in a kitty-like terminal: the
 // configuration screen's voice and rate steps heard as samples, Choices.cfg kept on SIGTERM,
 // and PAUSE silencing a long line at once.

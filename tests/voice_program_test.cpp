@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program with the built-in voice and the sound card, on a pseudo-terminal, with
 // SDL's disk driver writing what the sound device is handed to a file.
 #include <fcntl.h>

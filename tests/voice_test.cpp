@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in synthesizer: what it reads aloud for the number forms the program sends, the
 // bytes it receives, the order and completeness of its utterances, and its failures.
 #include <gtest/gtest.h>

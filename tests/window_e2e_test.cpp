@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real voxline program in its own window on a private X server: started without a
 // terminal it opens the window, real X key events reach it (the keys pressed alone too), and
 // the screenshot shows the cells in the console font and the border colour. A stop request and

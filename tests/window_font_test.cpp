@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console font: the PSF reader on real and damaged files, and every code page 437 code
 // shown by a glyph of its own.
 #include <gtest/gtest.h>

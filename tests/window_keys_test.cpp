@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's keys: SDL key and text events turned into the program's key events, table by
 // table, and the same events pushed through SDL's queue into a real window (SDL's dummy video
 // driver) and on into the keyboard model.

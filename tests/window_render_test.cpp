@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's picture: cells painted from the screen model in the console font, only what
 // changed, the text-mode cursor, and the layout with integer scaling on any window size.
 #include <gtest/gtest.h>

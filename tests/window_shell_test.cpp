@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's shell: the command interpreter in a terminal emulator of its own, and a clear
 // word when there is none.
 #include "platform/window/window_shell.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The corrected-words menu on TAB and the corrected-words list on Ctrl, on the headless
 // platform: keys in, rows of the screen, bytes sent and the word file written at F10.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program run: the dispatcher that calls one entry point after another, inside the one
 // error routing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration screen: the settings box on rows 15 to 25 over the typed text, its keys, the
 // colour change and the shell.

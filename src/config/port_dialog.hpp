@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // F2 on the configuration screen: five one-key questions that choose the serial setting.
 #include "core/entry.hpp"

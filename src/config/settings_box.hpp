@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The box of the configuration screen: rows 15 to 24, with the selection keys and the values.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // F3 on the configuration screen: the user's command interpreter, and back.
 #include "core/entry.hpp"

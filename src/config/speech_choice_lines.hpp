@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The voice, its rate and volume and prediction on the configuration screen: four lines on the
 // free rows 19 to 22 beside the box, from column 56. UP and DOWN choose a line, LEFT and RIGHT

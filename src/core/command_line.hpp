@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the command line asks of the program: to run (where its files live, with or without the
 // demonstration mode), to print its usage or its version, or to refuse an option it does not

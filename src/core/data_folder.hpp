@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder that holds Voxline.cfg, Word.dic and Macro.Lst, as the command line chose it.
 #include <filesystem>

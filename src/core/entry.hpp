@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The named entry points by which screens hand control to each other.
 namespace voxline {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeping the macro and corrected-word lists in ascending order of their keys.
 #include <cstddef>

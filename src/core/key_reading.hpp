@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The key routines every screen shares: reading with the feedback click, and the
 // typomatic-off wait.

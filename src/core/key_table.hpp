@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The menus' key tables: one row per key, with the state in which the key is refused and the
 // handler that acts on it. The first row that matches the key decides.

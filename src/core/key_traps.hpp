@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The shift-state keys pressed alone: the handlers every screen shares, and the menus' traps.
 #include <optional>

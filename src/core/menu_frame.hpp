@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the macro menu and the corrected-words menu share in the lower rows: the frame, the key
 // reading of their loops, the typed fields and the texts they speak or show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services of the machine that the screens use, gathered in one place.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The answers of the serial-port dialog, kept in the Session.
 #include <string>

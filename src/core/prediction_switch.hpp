@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning word prediction on and off during a run: at the start, as the user's choice or the
 // environment says, and on the configuration screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // All state of one program run, in plain records. Passed by reference; there are no globals.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Voxline.cfg: reading item by item with repairs, writing, and the colour schemes.
 #include "core/settings.hpp"
 

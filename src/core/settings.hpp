@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ten values kept in Voxline.cfg, the file's format, and the colour schemes.
 #include <filesystem>

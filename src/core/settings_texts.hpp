@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts the configuration screen shows for the settings, derived from the settings and the
 // port answers. Only a value that is known replaces a text; any other value leaves it as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's own choices for the built-in voice and for prediction, made on the configuration
 // screen and kept in Choices.cfg beside Voxline.cfg, which keeps its ten values. A variable in

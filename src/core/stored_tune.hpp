@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four notes that tell a macro or a corrected word was stored or deleted.
 #include "core/session.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Forgetting the talk line, shared by every way that clears the talk text.
 #include "core/session.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Case changes of the letters a to z only; every other byte of a code page 437 text stays.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Word.dic and Macro.Lst: records of two and three whole lines.
 #include "core/vocabulary_files.hpp"
 

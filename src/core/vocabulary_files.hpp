@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The corrected words (Word.dic) and the macros (Macro.Lst): the lists and their files.
 #include <cstddef>

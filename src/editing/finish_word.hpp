@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The end of a typed word: what it stands for, what is spoken for it and what is written.
 #include "core/session.hpp"

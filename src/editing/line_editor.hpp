@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Character-level editing of the talk line: the common tail of the key handlers, word wrap,
 // BACKSPACE and ESC.

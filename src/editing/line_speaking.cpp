@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editing/line_speaking.hpp"
 
 #include "core/key_reading.hpp"

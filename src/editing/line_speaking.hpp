@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Speaking the finished talk line, or showing it in the demonstration mode.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replacing a typed macro key on the screen by the macro's phrase.
 #include "core/session.hpp"

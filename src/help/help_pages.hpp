@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of the help: the index and thirteen topic pages, then the pages of the stop key and
 // the voice's choices, which the index does not list, and the page on word prediction: PAGE DOWN and PAGE UP turn every page in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help frame on rows 15 to 25 and its page loop.
 #include "core/entry.hpp"

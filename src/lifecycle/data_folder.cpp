@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lifecycle/data_folder.hpp"
 
 #include "lifecycle/rescue_folders.hpp"

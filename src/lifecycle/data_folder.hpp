@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data folder at the start of a run: taken for this copy alone, and cleaned of what a killed
 // run left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lifecycle/error_routing.hpp"
 
 #include "core/key_reading.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one routing of run-time errors: which failure goes to which recovery.
 #include <exception>

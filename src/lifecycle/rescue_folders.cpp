@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rescue folders under ~/voxline-rescue: made one per rescue, locked while written, and the
 // debris of a killed rescue removed at the next start.
 #include "lifecycle/rescue_folders.hpp"

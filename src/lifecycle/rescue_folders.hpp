@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rescue folders: a new one for each run that must end while its own folder refuses the
 // files, named for the moment, and the clean-up of what a killed rescue left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lifecycle/save_and_quit.hpp"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The way from the command line to the talk screen, step by step, with its restart points.
 #include <string>

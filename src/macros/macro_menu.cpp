@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro menu's entries, its key prompt, its choice prompt and its ways out.
 #include "macros/macro_menu.hpp"
 

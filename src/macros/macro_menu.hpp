@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The macro menu: adding, changing and deleting macros in the middle of a sentence, with a sound
 // check, in the lower rows of the talk screen.

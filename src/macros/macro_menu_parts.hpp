@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The macro menu's prompts, shared by the files that make up the menu.
 #include "core/key_table.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro menu's phrase prompt, the spoken form made word by word, the check of the new
 // phrase and the store.
 #include "core/insert_sorted.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/best_effort_write.hpp"
 
 #include <unistd.h>

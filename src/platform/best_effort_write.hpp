@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing on a way out, to a terminal or console that may already be gone.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every child the program starts for the user (a shell, a terminal emulator) needs: the
 // user's shell, signals as a fresh program has them, and the reason of a failed exec sent back.

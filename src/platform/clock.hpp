@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Monotonic time for timed waits, and the time of day for the clock display.
 #include <cstdint>

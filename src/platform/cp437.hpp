@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The glyphs of code page 437 in Unicode, both ways: screen cells out to a UTF-8 terminal, and
 // typed UTF-8 characters back to the codes the program keeps.

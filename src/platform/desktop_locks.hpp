@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's lock keys belong to the desktop: the program's own Caps Lock is its own state,
 // and the keyboard's lock is handed on as the user had it when the program got the keyboard.

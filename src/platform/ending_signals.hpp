@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signals whose default would end the program, sent by another process, which every
 // front-end takes as a request to save and end. A crash is no request: SIGTRAP and SIGSYS are

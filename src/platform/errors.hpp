@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed failures of the platform layer. The error router catches them; program code does not
 // pass error codes around.

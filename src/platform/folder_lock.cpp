@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder lock: flock(2) on the folder's own descriptor, and the holder found in /proc/locks.
 #include "platform/folder_lock.hpp"
 

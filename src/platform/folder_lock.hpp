@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lock on a folder, held for as long as the object lives: one copy of the program per data
 // folder, and a rescue folder that the start-up's clean-up leaves alone while it is written.

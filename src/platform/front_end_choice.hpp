@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Chooses where the program runs: a Linux virtual console in medium-raw mode, the terminal when
 // it reports every key (the kitty keyboard protocol), else a window of its own where a display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/helper_fault.hpp"
 
 #include <sys/syscall.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A crash in a helper thread (a SIGSEGV or SIGBUS in the sound steward, a voice's worker, a
 // library's thread): the main thread is whole, so it saves the files and hands the terminal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One keyboard event as a front-end reports it, and the key texts the screens compare with.
 #include <cstdint>

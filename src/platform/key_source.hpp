@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where key events come from: the terminal decoder, or a script in tests.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The keyboard as the screens see it: a queue of typed keys, the five traps for the shift-state
 // keys pressed alone, which keys are held, and the waits built on them.

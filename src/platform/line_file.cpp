@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and atomic writing of the program's text files.
 #include "platform/line_file.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files of lines. Reading accepts CR LF, LF or CR line ends and a last line without one;
 // writing ends every line with CR LF and replaces the old file atomically.

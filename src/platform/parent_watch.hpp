@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parent a program's run depends on (the console's supervising parent, which gives the
 // keyboard back): its death is a hang-up for the program, in whatever state the program is.

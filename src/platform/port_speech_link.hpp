@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speech link of the session: at each opening it picks the built-in voice or the serial
 // driver by the device the setting's port stands for.

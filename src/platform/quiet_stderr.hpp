@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the messages that libraries print on stderr (the sound system, the speech engine) off
 // the full-screen terminal. While it lives, fd 2 goes to /dev/null if it was a terminal; the

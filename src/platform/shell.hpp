@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the user's command interpreter with the terminal handed back, and returns when it ends.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting a helper thread that takes no signals: they are answered by the program's main
 // thread. The mask is set before the thread exists, so no signal can land on it in between.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tones and the standard beep. Tones never block: they queue to the sound output in order.
 namespace voxline {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A request to stop the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the other signals whose
 // default would end it; not the job-control ones), noted by the signal handler and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The model of the 80x25 colour text screen. Screens draw only through it; front-ends render it.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text broken into rows at blanks, for the screen's notices and for the messages the program
 // leaves in the terminal when it ends.

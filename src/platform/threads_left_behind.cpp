@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/threads_left_behind.hpp"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helper threads that the program no longer waits for, because what they wait on (a library's
 // slow opening) may take without bound. The end of the process then leaves them as they are:

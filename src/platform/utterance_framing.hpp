@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Cutting the bytes a synthesizer receives into utterances, as a synthesizer does: each ends at
 // a carriage return; bytes that never end are taken as they are once they fill maxUnended.

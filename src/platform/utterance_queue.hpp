@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bounds every speech link keeps on the utterances it has queued for its synthesizer.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every voice this machine offers the program, in the form VOXLINE_VOICE takes.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The general model of spoken English: the everyday words with how often each is said, and
 // libpresage's n-gram predictor over the database that Debian ships for the words that follow

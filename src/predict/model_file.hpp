@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file of the user's own words, kept in the data folder beside the three files, and the
 // setting that turns prediction on.

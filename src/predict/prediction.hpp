@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Word prediction for the talk line: the user's own words over the general model, the
 // suggestions on the screen, and whether prediction is on at all.

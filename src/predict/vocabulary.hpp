@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The everyday words of spoken English with how often each is said: the general model's
 // vocabulary, read from the file the package ships. Contractions stand whole in it ("don't"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's own words: how often each word was said, which word followed which, and which
 // followed two words. Words the user took out are remembered so that no model suggests them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a typed word is spoken when it is no macro and no corrected word: its numbers in number
 // words, its times as people say them, its signs that carry meaning in words.

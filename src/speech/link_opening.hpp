@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening the speech link by portSettingNumber, and the two screens of its failures.
 #include "core/entry.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Digits typed in a word, rewritten into number words that leave the units as digits.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sixteen serial settings the synthesizer can be opened with, and the answers they give.
 #include <optional>

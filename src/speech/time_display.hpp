@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time of day on the separator row, shown for seven seconds by F9.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // F2 to F8: each speaks the phrase of the macro of the same name at once.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The memo: one saved line that HOME saves and brings back and DEL deletes. It lives in the
 // settings and so survives from one run to the next.

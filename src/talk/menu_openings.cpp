@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "talk/menu_openings.hpp"
 
 #include <algorithm>

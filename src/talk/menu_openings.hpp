@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ways from the talk screen into the two menus: the talk screen makes room for the menu and
 // hands over by its entry point.

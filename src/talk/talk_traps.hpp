@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The talk screen's traps: arming them by hand and by the lists on display, and running them.
 #include "core/key_traps.hpp"

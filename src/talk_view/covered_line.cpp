@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "talk_view/covered_line.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The talk line under a list or a screen that covers it for a while: kept when the cover comes,
 // drawn again where it was when the cover goes, so that the user sees what will be said.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "talk_view/instant_talk_list.hpp"
 
 #include <algorithm>

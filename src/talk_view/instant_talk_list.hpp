@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rows 16 to 23: the separator with the title, and the phrases of the keys F2 to F8.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recall list: the macros that begin with the letter just typed, shown under the cursor.
 #include "core/session.hpp"

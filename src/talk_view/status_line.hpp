@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Row 25, the fixed line of key names, and row 24, the memo bar in its three forms.
 #include "core/session.hpp"

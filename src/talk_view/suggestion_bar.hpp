@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The suggestions of word prediction on the talk screen: the left part of row 24, which the
 // memo bars leave as double line (their captions begin at column 39 at the earliest).

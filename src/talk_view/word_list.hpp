@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The corrected-words list: Ctrl alone after one typed letter shows in the talk area every
 // corrected word that begins with it, with its phonetic spelling.

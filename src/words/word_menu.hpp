@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The corrected-words menu: adding, changing and deleting a word with the phonetic spelling the
 // synthesizer says right, with a sound check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows 15 to 25 the configuration screen must show, built from its layout: texts placed at
 // their columns on a blank row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rest of a desktop around the program's window on a private X server: a real window
 // manager (openbox) and another application's window to switch to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound output on SDL's disk driver: everything the device is handed is written to a file,
 // at the pace of a real device, so that a test reads back the exact samples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The headless platform: a scripted keyboard, a clock the test advances, a recording speaker
 // and speech link, and files in a fresh temporary directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/helper_fault_probe.hpp"
 
 #include <fcntl.h>

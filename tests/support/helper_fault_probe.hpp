@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real fault on a helper thread, started as the program starts its own.
 #include <filesystem>

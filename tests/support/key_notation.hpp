@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as a test writes them: "t<space>ts.<enter><f10>". A plain character is that key pressed
 // and let go; <name> is a named key; <name:down>, <name:up> and <name:repeat> are single events

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three files at the largest the program accepts, in the shapes that cost the most memory,
 // and a run of the real program over them from the start to F10, for its peak memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A part of a test that could grow memory without bound, run in a child process of its own
 // under a limit, so that a fault fails the test instead of taking the machine.

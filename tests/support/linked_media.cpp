@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test programs link the media module's code: its table is there from the start.
 #include "platform/media/media_table.hpp"
 

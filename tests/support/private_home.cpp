@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every program a test starts -- kitty, openbox, PulseAudio's client and server, the speech
 // service, the program itself with its rescue folder -- keeps its caches, settings and files in
 // a home of the test process's own, never in the home of the one who runs the tests. Made before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs socat as a child process and reads the synthesizer's end with poll(2) and deadlines,
 // so that no test can hang on a pseudo-terminal that stays quiet.
 #include "support/pty_pair.hpp"

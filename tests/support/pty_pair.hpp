@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A pair of connected pseudo-terminals made by socat: the program opens one end as its serial
 // port, and the test reads the other end in the synthesizer's place.

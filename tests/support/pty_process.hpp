@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program under test on a pseudo-terminal of its own, with the test as the terminal: it
 // writes keys, reads the output into a VtScreen, answers the program's start-up queries like

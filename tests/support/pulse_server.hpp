@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real PulseAudio server of the test's own, as a user's session would run it: Debian's
 // pulseaudio with one null sink at the output's own format, on a private socket that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Random sessions on the headless platform, for the fuzzer and the soak: key scripts made from
 // bytes, and the checks that must hold after every key. Program runs follow each other in one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Facilities that a test needs from the machine: a display server, socat, a keyboard layout
 // switch. A developer's machine may lack one and the test skips; in CI (CI=true), where

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sets an environment variable (or unsets it for nullopt) for the life of the object.
 #include <cstdlib>

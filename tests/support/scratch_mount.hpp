@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small file system of its own mounted on a test's folder, to make the faults of a real disk:
 // full, or read-only even for root. Needs the right to mount (root in a machine or container

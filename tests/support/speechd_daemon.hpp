@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real speech-dispatcher daemon, started in a folder of its own: its configuration, its log,
 // a private socket (reach it with SPEECHD_ADDRESS=unix_socket:<path>), the espeak-ng module, and

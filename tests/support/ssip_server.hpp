@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small speech-dispatcher of the test's own: it listens on a unix socket (reach it with
 // SPEECHD_ADDRESS=unix_socket:<path>), answers the protocol's commands, takes each text, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real files for tests: a fresh temporary directory, and whole files read and written as bytes.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The context switches of this process's threads, read from /proc: a thread that sleeps in the
 // kernel adds none.

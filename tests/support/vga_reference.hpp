@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's text mode as its standard gives it, known to the tests without the program's painter
 // or font reader: the sixteen VGA colours, the glyphs of the VGA 8x16 font, and where a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A free Linux virtual console for a test, and the real program started on it as its
 // controlling terminal: key codes injected as the keyboard driver would queue them in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small terminal emulator for tests: it understands exactly what the terminal front-end
 // emits (cursor position, 16-colour SGR, UTF-8 text, cursor show/hide, erase, the alternate

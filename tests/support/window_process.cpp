@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/window_process.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real voxline program started as a desktop starts it: no terminal at all, on the display
 // of a private X server, so that it opens its own window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private X server (Xvfb) for end-to-end tests of the window, X key events sent with
 // xdotool, and screenshots of a window read from xwd's dump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one sound output of the program, shared by the voice and the tones. Our own fill mixes
 // the two sources; the callers only ever hold a lock for a copy and never wait for the device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/audio_speaker.hpp"
 
 #include "platform/audio/sound_format.hpp"

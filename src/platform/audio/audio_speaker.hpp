@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speaker on the sound output: tones through the sound card, and the standard beep as a
 // tone too. Without a sound device the tones are silent and the given bell stands in for the

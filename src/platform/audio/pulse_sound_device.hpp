@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound device as a stream of the user's PulseAudio server (or PipeWire's PulseAudio
 // service). The connection stays; the stream is let go while there is nothing to play, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound device through SDL (ALSA, or SDL's dummy and disk drivers). SDL's audio thread
 // wakes once a period for as long as the device is open, paused or not, so suspending closes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A way to the sound hardware, as the sound output drives it from its steward thread. The
 // device pulls its samples from the given fill function on a thread of its own; it is quiet

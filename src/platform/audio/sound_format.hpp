@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one format of the sound output: 16-bit signed mono at the voice's own rate, and the
 // clock ticks that tone lengths are given in.

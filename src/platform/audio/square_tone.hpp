@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tone generator: a square wave from a phase accumulator, tone after tone in order.
 #include <cstddef>

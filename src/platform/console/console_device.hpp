@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ioctls of a Linux virtual console that the console front-end needs: its keyboard mode,
 // its keymap, the characters its font can show, and the PC speaker.

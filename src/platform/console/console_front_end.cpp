@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/console/console_front_end.hpp"
 
 #include <fcntl.h>

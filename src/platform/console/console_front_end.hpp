@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program on a Linux virtual console: the keyboard in medium-raw mode, so that every key's
 // press and release can be seen, decoded through the console's own keymap; the screen model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console's keymap: the keysym of every key code in the four tables the key decoder uses,
 // as the KDGKBENT ioctl reads them. A keysym is a type in its high byte and a value in its low

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console's PC speaker, which stands in for the sound output where there is no sound
 // device: the clicks, the beep and the tones, one after the other, on a thread of its own so

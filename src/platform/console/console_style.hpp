@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the screen is drawn with on a Linux console: its colours and its glyphs.
 //

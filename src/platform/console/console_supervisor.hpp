@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small parent process that keeps watch over the program on a virtual console. A console
 // whose keyboard is left in medium-raw mode cannot be used without a second machine, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a keysym of the console's keymap means to this program: a character in code page 437,
 // an extended key (code 0 and the PC scan code), one of the shift-state keys, or nothing.

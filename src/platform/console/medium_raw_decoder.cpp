@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/console/medium_raw_decoder.hpp"
 
 #include "platform/console/keysym_keys.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the bytes of a Linux console keyboard in medium-raw mode into key events. A key code
 // below 128 is one byte, with bit 7 set on release; a larger one is three bytes: 0 (or 0x80

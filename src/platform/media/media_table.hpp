@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The heavy half of the platform -- the sound devices, the built-in voice engines, the window
 // front-end, the desktop's Caps Lock, libspeechd's address of the speech service and

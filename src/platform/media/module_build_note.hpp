@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The build stamp as an ELF note of the media module, so that the program can read it from the
 // file before the file is mapped: a module of another build is refused before any of its code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media module's table: every factory the program reaches the heavy libraries through.
 // Built into voxline-media.so, and linked straight into the test programs.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks the media module's file passes before it is mapped: a regular file (a FIFO or a
 // device would hang or harm the start), whole (a file cut short would fault when a page past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads voxline-media.so on first use. It is looked for only beside the program's own file
 // (the build tree) and in the package's private library folder, both found from the real
 // location of /proc/self/exe: neither the environment nor the current folder can choose the

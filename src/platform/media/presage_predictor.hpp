@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libpresage's n-gram predictor over one database, quiet and learning nothing.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A blocking write(2) or tcdrain(3) on a stalled serial line can wait for up to 30 seconds or
 // for ever; this write sleeps in poll(2) and gives up at its deadline instead.
 #include "platform/serial/deadline_write.hpp"

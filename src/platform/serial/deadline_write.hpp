@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a whole utterance to a non-blocking descriptor without ever waiting past a deadline.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // COM1 and COM2 are names of the program's settings; the machine's device nodes are chosen
 // through the environment, so the settings file keeps its values unchanged. Most users have no
 // hardware synthesizer, so COM1 is the built-in voice unless a device is named.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw, output-only line settings, written out flag by flag so that nothing is left to a
 // library's idea of "raw".
 #include "platform/serial/line_settings.hpp"

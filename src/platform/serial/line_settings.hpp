@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The terminal attributes and timing that follow from one PortSetting.
 #include <termios.h>

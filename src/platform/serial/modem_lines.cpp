@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel cannot wake a poll(2) on a modem line change with a time-out (TIOCMIWAIT waits
 // for ever), so the lines are read at a short interval, sleeping in the kernel in between.
 #include "platform/serial/modem_lines.hpp"

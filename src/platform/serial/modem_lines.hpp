@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and waiting for the handshake lines (data-set-ready, clear-to-send) of a serial port.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech link on a serial port: raw 8N1/8N2/7E1/7E2 output with hardware handshake, written
 // from a thread of its own with every wait bounded, so that a synthesizer that is switched off,
 // stalls or is unplugged ends in a DeviceTimeout instead of a hung program.

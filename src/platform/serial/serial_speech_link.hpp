@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speech link over a serial port (termios), or over a file standing in for the device.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8250 driver registers its ports whether or not the hardware answered when probed; an
 // absent one shows as type PORT_UNKNOWN and fails every operation later with EIO.
 #include "platform/serial/uart_presence.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Telling a /dev/ttyS* node with no UART behind it from a port that is really there.
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The utterances of a serial speech link, written from a thread of their own through a bounded
 // queue, so that no wait of the line (the handshake, a full device, a line that stalls) holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speech link to speech-dispatcher, the system's speech service: each utterance ended by a
 // carriage return goes to the service with its number forms spelled out, as the built-in voice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One connection to speech-dispatcher in its own protocol (SSIP), with a deadline on every
 // wait. The address is the one every client of the service uses (libspeechd reads

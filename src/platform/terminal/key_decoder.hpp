@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the bytes a terminal sends into key events: plain characters, the escape sequences of
 // the extended keys, the kitty keyboard protocol and UTF-8 text. Pure logic; the front-end does

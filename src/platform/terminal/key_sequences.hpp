@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The meaning of one complete escape sequence from the keyboard: which key, which event.
 #include <optional>

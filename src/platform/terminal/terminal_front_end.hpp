@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program on a text terminal: raw keyboard input decoded into key events, the screen model
 // rendered before each wait, and the terminal handed back intact on every way out. Its speaker

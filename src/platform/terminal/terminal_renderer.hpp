@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Brings a terminal from the frame it shows to the current TextScreen: only the cells that
 // changed, in 16 colours, centred on a larger terminal with the border colour around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the terminal answers to the program's start-up queries; never a key.
 #include <cstdint>

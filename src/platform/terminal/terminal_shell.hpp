@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's command interpreter, run on the program's terminal with the terminal handed back.
 #include "platform/shell.hpp"

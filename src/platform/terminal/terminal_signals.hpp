@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The signals a terminal program must answer: stop requests, job control and resizes arrive
 // through a pipe that poll(2) watches, and a crash puts the terminal back before the process

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speaker of a text terminal: the bell, and no tones.
 #include "platform/speaker.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading and writing the terminal or console the program runs on, while it has it: a device
 // that is gone ends the program as a hang-up does, and any other failure is an error that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/built_in_voice.hpp"
 
 #include <atomic>

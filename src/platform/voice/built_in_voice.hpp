@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built-in synthesizer: a speech engine inside the program (espeak-ng or flite) on one
 // worker thread of its own (the engines keep global state), handing its samples to our sound

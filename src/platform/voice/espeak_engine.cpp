@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/espeak_engine.hpp"
 
 #include <espeak-ng/speak_lib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // espeak-ng as a synthesis engine, in its synchronous mode.
 #include <string>

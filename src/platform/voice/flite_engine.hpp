@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // flite as a synthesis engine: its voices are linked into the program, and their samples
 // (8 or 16 kHz) are resampled to the sound output's rate as they stream out.

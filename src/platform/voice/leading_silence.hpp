@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The near-silence an engine puts before the first sound of an utterance: it would only be
 // heard as delay after ENTER. Only the lead is measured; the pauses inside an utterance stay.

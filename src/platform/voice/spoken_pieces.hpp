@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pieces in which an engine that holds a whole text in memory at once (flite) is given a
 // long line. A text of up to maxSpokenPiece bytes is one piece, and sounds as it always did;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the built-in voice reads aloud for the bytes it received. The program sends numbers in
 // a form a hardware synthesizer expands itself ("4t5", "7 teen ", units left as digits) and

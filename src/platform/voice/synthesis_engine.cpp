@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/synthesis_engine.hpp"
 
 #include "platform/media/media_table.hpp"

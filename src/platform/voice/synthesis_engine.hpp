@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A speech engine inside the program, as the built-in voice's worker thread drives it: load a
 // voice once, then turn texts into samples at the sound output's rate. Every call comes from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built-in voice's own settings, from the environment: they belong to this machine's voice,
 // not to the settings file, which keeps its ten values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/voice/voice_speech_link.hpp"
 
 #include "platform/errors.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speech link to the built-in synthesizer. It takes the same bytes a hardware synthesizer
 // is sent, an utterance ended by a carriage return, and speaks each utterance through the

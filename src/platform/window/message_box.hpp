@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A message of the program shown in a box of the desktop's, for a start from the desktop's menu
 // that fails before any window of the program's own is open: such a start has no terminal, and

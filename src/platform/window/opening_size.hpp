@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's size when it opens: as large as the desktop's work area allows, so that the text
 // is big from the start and not only after F11 or maximising.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bitmap console font in the PSF format (versions 1 and 2) with its Unicode table, and the
 // 256 code page 437 glyphs looked up through that table.

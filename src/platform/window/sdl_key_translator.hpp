@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns SDL's keyboard events into the program's key events. Key events give the extended
 // keys, the shift-state keys and every press, repeat and release; text events give the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stop signals for the window, the same endingSignals the terminal takes: a thread of their
 // own takes them and wakes the event wait with a quit event, so that a stop request is answered

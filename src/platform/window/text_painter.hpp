@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paints the TextScreen model into a pixel frame with a console font: only the cells that
 // changed, and the underline cursor of the PC's text mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program in a window of its own (SDL2): every key event with its release, the text screen
 // painted with a console font, the border colour around it and integer scaling. It sleeps in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the text area goes in a window of any size: as large as fits with its shape kept,
 // centred, with the border colour in what is left over. A whole multiple of the font's pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command interpreter for the window: it runs in a terminal emulator of its own ($TERMINAL,
 // else x-terminal-emulator), and the window stays drawn until it ends.

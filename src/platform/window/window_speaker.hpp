@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's own speaker, which stands in when there is no sound device: tones are silent,
 // and the beep of a refused key is seen, as a flash of the border.

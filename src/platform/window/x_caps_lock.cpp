@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window/x_caps_lock.hpp"
 
 #include <X11/XKBlib.h>

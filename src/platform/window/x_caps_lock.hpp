@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The X server's Caps Lock, read and set through XKB, so that a Caps Lock pressed in the
 // program does not leave capitals for the next window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A media module of another build, for the loader's tests: the stamp it carries is not the
 // program's, and its start-up code leaves a mark where VOXLINE_TEST_MARK names, so that a test
 // sees whether any of its code ran.
