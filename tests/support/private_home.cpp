@@ -4,11 +4,15 @@
 // a home of the test process's own, never in the home of the one who runs the tests. Made before
 // any test starts and removed when the process ends. A source of each test program, so that it
 // is always linked.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/threads_left_behind.hpp"
 
 namespace {
 
@@ -35,5 +39,23 @@ const bool privateHome = [] {
     std::atexit(removeHome);
     return true;
 }();
+
+// A test that ends while a helper thread is still inside a library's opening (the general
+// model's) leaves that thread as the program does: the process ends without its exit handlers,
+// which would free what the thread still uses. Registered after the last test, so that it runs
+// before every other exit handler.
+void endWithoutTearingDownWhatIsLeftRunning() {
+    if (::getpid() != owner || !voxline::threadLeftBehind()) return;
+    removeHome();
+    std::fflush(nullptr);
+    std::_Exit(testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+}
+
+struct LeftRunning : testing::Environment {
+    void TearDown() override { std::atexit(endWithoutTearingDownWhatIsLeftRunning); }
+};
+
+[[maybe_unused]] testing::Environment* const leftRunning =
+    testing::AddGlobalTestEnvironment(new LeftRunning);
 
 }  // namespace
