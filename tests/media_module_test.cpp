@@ -208,6 +208,9 @@ TEST(MediaModule, AModuleCutShortUnderTheRunningProgramFaultsOnAHelperThreadAfte
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("q");
     ASSERT_TRUE(p.waitForText("Q", waitMs)) << p.screen().dump();
+    // The sound device for the clicks is set up in the background: the key may be on the
+    // screen before that set-up has loaded the module.
+    for (int i = 0; i < waitMs / 10 && !maps(mapsOf(p), "voxline-media.so"); ++i) p.readFor(10);
     ASSERT_TRUE(maps(mapsOf(p), "voxline-media.so"));
     // The click played and the program back in its wait for a key: no key follows, so the
     // module's code runs next on the sound's threads only (the device let go after 3 s of

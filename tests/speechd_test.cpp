@@ -261,7 +261,11 @@ TEST(SpeechdLink, AStopCancelsTheMessageAndDropsTheQueueAndANewRateIsSetBeforeTh
     link.stopSpeaking();
     ASSERT_TRUE(link.waitUntilSpoken(std::chrono::seconds(2)));
     EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(2));
-    EXPECT_LT(indexOf(server.record(), "CANCELLED 1"), server.record().size());
+    EXPECT_LT(indexOf(server.record(), "CANCELLED 1"), server.record().size()) << [&] {
+        std::string seen = "the service saw:";
+        for (const std::string& r : server.record()) seen += "\n  " + r;
+        return seen;
+    }();
     voice::VoiceSettings fast = service("espeak-ng", "");
     fast.rate = 450;
     EXPECT_EQ(link.chooseVoice(fast), "");

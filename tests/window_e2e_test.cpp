@@ -66,10 +66,31 @@ class WindowProgram : public ::testing::Test {
         program_ = std::make_unique<testing::WindowProcess>(*xvfb_, dir_.path(),
                                                             std::vector<std::string>{"/S"});
         window_ = program_->window();
-        ASSERT_FALSE(window_.empty()) << "no window appeared";
+        ASSERT_FALSE(window_.empty()) << "no window appeared: " << whatWasSeen();
         // A window manager gives the focus to the window it maps; it is asked as a user would.
         ASSERT_TRUE(
             xdo((withDesktop_ ? "windowactivate --sync " : "windowfocus --sync ") + window_));
+    }
+
+    // What the search saw when it found no window: whether the program still runs, its
+    // stderr, its threads and X's tree of windows.
+    std::string whatWasSeen() {
+        const pid_t pid = program_->pid();
+        const bool running = pid > 0 && ::kill(pid, 0) == 0;
+        std::string seen = running ? "the program still runs" : "the program ended";
+        seen += "\nstderr: " + testing::bytesOf(dir_.path() / "stderr.txt");
+        if (running)
+            seen += "\nthreads:\n" +
+                    testing::runOnDisplay(*xvfb_, "cd /proc/" + std::to_string(pid) +
+                                                      "/task && for t in *; do echo \"$t $(cat "
+                                                      "$t/comm) $(cat $t/wchan)\"; cat $t/stack; "
+                                                      "done 2>&1")
+                        .value_or("(not read)");
+        seen += "\nthe window manager's clients: " +
+                testing::runOnDisplay(*xvfb_, "xprop -root _NET_CLIENT_LIST 2>&1").value_or("");
+        const auto tree = testing::runOnDisplay(*xvfb_, "xwininfo -root -tree 2>&1");
+        seen += "\nX's windows:\n" + tree.value_or("(xwininfo failed)");
+        return seen;
     }
 
     bool xdo(const std::string& args) {

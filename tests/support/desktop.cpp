@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/desktop.hpp"
 
+#include <X11/Xatom.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -28,18 +30,65 @@ WindowManager::WindowManager(const Xvfb& x) {
         ::_exit(127);
     }
     if (pid_ < 0) return;
-    // An EWMH window manager names itself on the root window once it manages windows.
+    // openbox names itself on the root window (_NET_SUPPORTING_WM_CHECK) as soon as it has
+    // taken the root's redirection, before it has read its configuration and theme and before
+    // its event loop runs; a window mapped then may stay unmapped and unmanaged for good, and
+    // a program that waits for its window to be mapped waits for ever. It manages windows
+    // once a probe window that is mapped shows in its list of clients; the probe is mapped
+    // again each second until then.
+    Display* d = nullptr;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(startMs);
-    while (std::chrono::steady_clock::now() < end) {
-        const auto out = runOnDisplay(x, "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
-        if (out && out->find("window id") != std::string::npos) {
-            running_ = true;
-            return;
+    while (!d && std::chrono::steady_clock::now() < end) {
+        d = XOpenDisplay(x.display().c_str());
+        if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!d) return;
+    const ::Window root = DefaultRootWindow(d);
+    const ::Window probe = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
+    const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
+    const auto listed = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(d, root, clients, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32) {
+                const auto* ids = reinterpret_cast<const unsigned long*>(data);
+                found = std::find(ids, ids + count, probe) != ids + count;
+            }
+            XFree(data);
         }
+        return found;
+    };
+    auto mapped = std::chrono::steady_clock::time_point{};
+    while (!running_ && std::chrono::steady_clock::now() < end) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
-            return;
+            break;
         }
+        if (std::chrono::steady_clock::now() - mapped >= std::chrono::seconds(1)) {
+            XUnmapWindow(d, probe);
+            XMapWindow(d, probe);
+            mapped = std::chrono::steady_clock::now();
+        }
+        XSync(d, False);
+        running_ = listed();
+        if (!running_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    XCloseDisplay(d);
+    if (!running_) return;
+    // The probe is gone from the list before the next window comes.
+    while (std::chrono::steady_clock::now() < end) {
+        d = XOpenDisplay(x.display().c_str());
+        if (!d) break;
+        const bool still = listed();
+        XCloseDisplay(d);
+        if (!still) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

@@ -163,8 +163,10 @@ void SsipServer::talk(int client) {
                     if (const auto at = in.find("CANCEL SELF\r\n"); at != std::string::npos) {
                         in.erase(at, 13);
                         note("CANCEL SELF");
-                        answer("210 OK CANCELED\r\n");
+                        // Noted before the answer: the client may look at the record as soon
+                        // as it is answered.
                         note("CANCELLED " + std::to_string(id));
+                        answer("210 OK CANCELED\r\n");
                         event(703, id, "CANCEL");
                         cancelled = true;
                         break;
