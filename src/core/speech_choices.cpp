@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/speech_choices.hpp"
 
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -12,15 +11,6 @@
 namespace voxline {
 
 namespace {
-
-bool number(std::string_view text, int low, int high, int& value) {
-    int v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (error != std::errc() || end != text.data() + text.size() || v < low || v > high)
-        return false;
-    value = v;
-    return true;
-}
 
 // One "name=value" line into the record; false when it is not one of the four or its value is
 // not valid.
@@ -37,9 +27,9 @@ bool takeLine(const std::string& line, SpeechChoices& c) {
         c.voice = value;
         return true;
     }
-    if (name == "rate") return number(value, C::minRate, C::maxRate, c.rate);
-    if (name == "volume") return number(value, C::minVolume, C::maxVolume, c.volume);
-    if (name == "predict") return number(value, 0, 1, c.predict);
+    if (name == "rate") return voice::wholeNumber(value, C::minRate, C::maxRate, c.rate);
+    if (name == "volume") return voice::wholeNumber(value, C::minVolume, C::maxVolume, c.volume);
+    if (name == "predict") return voice::wholeNumber(value, 0, 1, c.predict);
     return false;
 }
 

@@ -8,16 +8,6 @@ namespace voxline::voice {
 
 namespace {
 
-// The whole text as a decimal number within [low, high], or false.
-bool wholeNumber(std::string_view text, int low, int high, int& value) {
-    int v = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (error != std::errc() || end != text.data() + text.size() || v < low || v > high)
-        return false;
-    value = v;
-    return true;
-}
-
 bool isAlnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -114,6 +104,15 @@ VoiceSettingsRead voiceSettingsFromEnvironment() {
             note(r.problem, "VOXLINE_VOLUME must be 0 to 200, using 100");
     }
     return r;
+}
+
+bool wholeNumber(std::string_view text, int low, int high, int& value) {
+    int v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        return false;
+    value = v;
+    return true;
 }
 
 }  // namespace voxline::voice

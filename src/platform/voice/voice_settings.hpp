@@ -36,6 +36,9 @@ struct VoiceName {
 };
 std::optional<VoiceName> parseVoiceName(std::string_view text);
 
+// The whole text as a decimal number within [low, high], or false.
+bool wholeNumber(std::string_view text, int low, int high, int& value);
+
 // The voice in the form VOXLINE_VOICE takes: "espeak:en", "flite:cmu_us_slt", "speechd",
 // "speechd:espeak-ng:English (America)".
 std::string voiceNameText(const VoiceSettings& settings);
