@@ -140,13 +140,13 @@ int main(int argc, char** argv) {
             // With key clicks on, the first key sounds: the device is set up now, in the
             // background. The screen does not wait for it: a missing one is told with the other
             // notes of the start if it has answered by then, else on row 25 when it has.
-            session.lateNotice = [&sound, &session]() -> std::optional<std::string> {
+            session.lateNotices.push_back([&sound, &session]() -> std::optional<std::string> {
                 if (session.beepFlag != 1) return "";
                 sound.start();
                 if (!sound.tried()) return std::nullopt;
                 const std::string why = sound.failure();
                 return why.empty() ? "" : "No sound device, tones are silent: " + why;
-            };
+            });
         }
         if (!voiceSettings.problem.empty()) session.startupNotices.push_back(voiceSettings.problem);
         status = runVoxline(session, args);

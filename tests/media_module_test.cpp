@@ -170,6 +170,21 @@ TEST(MediaModule, AModuleThatCannotBeLoadedIsTheVoiceFailingWithTheReason) {
         if (c.realModuleOnSearchPath)
             o.env.push_back({"LD_LIBRARY_PATH", searched.path().string()});
         PtyProcess p(o);
+        // The talk screen comes first; the voice's failure follows on row 25, looked for after
+        // each key, and the port dialog gives the reason whole on a row of its own.
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+        bool told = false;
+        for (int i = 0; i < 50 && !told; ++i) {
+            told = p.readUntil(
+                [&] {
+                    return p.screen().screenRowText(25).rfind(
+                               "No voice: no sound device: cannot load voxline-media.so: ", 0) == 0;
+                },
+                200);
+            if (!told) p.type("x");
+        }
+        EXPECT_TRUE(told) << p.screen().dump();
+        p.type("<f1><f2><f2>1<enter><enter><enter>");
         ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
             << p.screen().dump();
         EXPECT_TRUE(p.waitForText("no sound device: cannot load voxline-media.so: ", waitMs))

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -380,42 +381,154 @@ TEST(VoiceProgram, ASoundServerThatNeverAnswersDoesNotHoldTheTalkScreen) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
-TEST(VoiceProgram, NoSoundDeviceMakesTheVoicePortUnavailableWithTheReason) {
+// The voice opens in the background. A sound server that is slow to answer (stopped for the
+// while) holds neither the talk screen nor a line ENTERed meanwhile: the line waits and is heard
+// once the server answers, once. PAUSE before then drops it, as it drops any queued line, and
+// the next line is heard as usual.
+TEST(VoiceProgram, ALineEnteredBeforeTheVoiceIsReadyIsHeardOnceItIs) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    VOXLINE_REQUIRE(std::system("espeak-ng --version >/dev/null 2>&1") == 0,
+                    "the espeak-ng command is not installed");
     TempDir dir;
-    testing::writeStandardFiles(dir.path());
-    PtyProcess p(withSound(dir, "no-such-driver"));
-    // The note of the start that fits row 25 (the keys this terminal cannot show) may come
-    // first, on a page with the sound device's if that has answered by then.
+    const std::size_t own = speechSamples(espeakOwn(dir, "hello"));
+    ASSERT_GT(own, 2205u);
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "PAUSE after ENTER" : "ENTER alone");
+        testing::PulseServer server;
+        ASSERT_EQ(server.failure(), "");
+        server.startRecording();
+        testing::writeStandardFiles(dir.path());
+        PtyOptions o;
+        o.program = VOXLINE_BINARY;
+        o.workDir = dir.path();
+        o.env = {{"VOXLINE_COM1", ""}};
+        o.terminal = testing::TerminalKind::Kitty;  // for PAUSE
+        ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+        PtyProcess p(o);
+        const bool up = p.waitForText("Instant Talk Keys", 1500);
+        if (up) p.type(paused ? "hello<enter><pause>" : "hello<enter>");
+        const bool echoed = up && p.waitForText("Hello", waitMs);
+        p.readFor(200);  // the keys are surely read while the server is still stopped
+        ::kill(server.pid(), SIGCONT);
+        ASSERT_TRUE(up) << "the talk screen waited for the sound server\n" << p.screen().dump();
+        ASSERT_TRUE(echoed) << p.screen().dump();
+        // After PAUSE, ENTER says the line on the screen again: it is heard once all the same.
+        if (paused) p.type("<enter>");
+        EXPECT_TRUE(heardWithin(p, [&] { return speechSamples(server.recorded()) > own / 2; }));
+        p.readFor(1500);  // a second saying would have begun by now
+        EXPECT_LT(speechSamples(server.recorded()), own * 3 / 2) << "heard twice";
+        p.type("<f10>");
+        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+    }
+}
+
+// A voice that cannot be had no longer holds the talk screen: it is told on row 25 once it is
+// known, and lines sent meanwhile are not lost unsaid. The talk screen is up first.
+void expectTalkScreenFirst(PtyProcess& p) {
     ASSERT_TRUE(p.readUntil(
         [&] {
-            return p.shows("Press any key to continue") ||
-                   p.shows("wrong com port set - press <ENTER> to revise");
+            return p.shows("Instant Talk Keys") || p.shows("Press any key to continue") ||
+                   p.shows("wrong com port set");
         },
         waitMs))
         << p.screen().dump();
-    const bool page = p.shows("Press any key to continue");
-    if (page) p.type("x");
+    ASSERT_FALSE(p.shows("wrong com port set")) << p.screen().dump();
+    // The sound device's note may have joined the notes of the start on a page of their own.
+    if (p.shows("Press any key to continue")) p.type("<space>");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+}
+
+bool row25Starts(PtyProcess& p, const std::string& start) {
+    return p.screen().screenRowText(25).rfind(start, 0) == 0;
+}
+
+// A late note is looked for after each key: keys are typed until it stands on row 25.
+bool lateNoteShown(PtyProcess& p, const std::string& start) {
+    for (int i = 0; i < 50; ++i) {
+        if (p.readUntil([&] { return row25Starts(p, start); }, 200)) return true;
+        p.type("x");
+    }
+    return false;
+}
+
+// After the note: ENTER says that no port is open, the port dialog gives the reason again on a
+// row of its own, and the program goes on and ends as usual.
+void expectNoPortThenTheReasonAtThePortDialog(PtyProcess& p, const std::string& reason) {
+    p.type("<enter>");
+    EXPECT_TRUE(p.readUntil(
+        [&] { return row25Starts(p, "No synthesizer port open - F1 then F2 to set one"); }, waitMs))
+        << p.screen().dump();
+    p.type("<f1><f2><f2>1<enter><enter><enter>");
     ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
         << p.screen().dump();
-    EXPECT_TRUE(p.waitForText("no sound device: ", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(p.waitForText(reason, waitMs)) << p.screen().dump();
     p.type("<enter>");
     EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
     p.type("<esc>");
     EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
-    // The sound device's note is told at the talk screen when it was not on the page: either
-    // way, once, and behind the note that stands on row 25 first.
-    if (!page) {
-        EXPECT_TRUE(p.waitForText("need kitty", waitMs)) << p.screen().dump();
-        EXPECT_FALSE(p.shows("No sound device")) << p.screen().dump();
-        p.type("x");
-        EXPECT_TRUE(p.waitForText("No sound device, tones are silent:", waitMs))
-            << p.screen().dump();
-    }
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
 
-// Without a sound device the notice names each way that was tried and why it failed: the
+// No sound device, or a voice the engine does not have: the talk screen comes up, and the
+// reason follows on row 25 (the sound device's own note before it, where it has one).
+TEST(VoiceProgram, AVoiceThatCannotBeHadIsToldOnRow25AfterTheTalkScreen) {
+    struct Case {
+        const char* name;
+        const char* driver;
+        const char* voice;  // VOXLINE_VOICE, or nullptr
+        const char* note;   // the start of row 25
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no sound device", "no-such-driver", nullptr,
+         "No voice: no sound device: ", "no sound device: "},
+        {"a voice the engine does not have", "dummy", "tlh-nosuch",
+         "No voice: espeak-ng has no voice or language \"tlh-nosuch\"",
+         "espeak-ng has no voice or language \"tlh-nosuch\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        testing::writeStandardFiles(dir.path());
+        PtyOptions o = withSound(dir, c.driver);
+        if (c.voice) o.env.push_back({"VOXLINE_VOICE", c.voice});
+        PtyProcess p(o);
+        expectTalkScreenFirst(p);
+        EXPECT_TRUE(lateNoteShown(p, c.note)) << p.screen().dump();
+        expectNoPortThenTheReasonAtThePortDialog(p, c.reason);
+    }
+}
+
+// A sound server that takes the connection and answers only when it goes away: a line ENTERed
+// meanwhile waits for the voice; when the voice cannot be had, the note says the line was not
+// spoken, and the line stays on the screen for ENTER to say again once a port is set.
+TEST(VoiceProgram, ALineWaitingForAVoiceThatCannotBeHadIsToldNotSpoken) {
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    const std::filesystem::path socketPath = dir.path() / "native";
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 8), 0);  // connections wait in the backlog, never answered
+    PtyOptions o = withSound(dir, "pulseaudio");
+    o.env.push_back({"PULSE_SERVER", "unix:" + socketPath.string()});
+    PtyProcess p(o);
+    expectTalkScreenFirst(p);
+    p.type("hello<enter>");
+    ASSERT_TRUE(p.waitForText("Hello", waitMs)) << p.screen().dump();
+    ::close(server);
+    std::filesystem::remove(socketPath);
+    EXPECT_TRUE(lateNoteShown(p, "Line not spoken, no voice: no sound device: "))
+        << p.screen().dump();
+    EXPECT_TRUE(p.shows("Hello")) << p.screen().dump();
+    expectNoPortThenTheReasonAtThePortDialog(p, "no sound device: ");
+}
+
+// Without a sound device the reason names each way that was tried and why it failed: the
 // sound server first, then SDL.
 TEST(VoiceProgram, NoSoundDeviceNamesEachWayTried) {
     TempDir dir, home;
@@ -425,27 +538,28 @@ TEST(VoiceProgram, NoSoundDeviceNamesEachWayTried) {
     o.env.push_back({"HOME", home.path().string()});
     o.env.push_back({"XDG_RUNTIME_DIR", home.path().string()});
     PtyProcess p(o);
-    // The start does not wait for the sound device: its note is on the page of the start's
-    // notes when it answered before the files were read; else the voice's opening finds the
-    // device missing, and the port question gives the same reasons.
+    // The clicks' sound device is set up from the start: its note is on the page of the start's
+    // notes, wrapped whole, when it answered before the files were read.
     ASSERT_TRUE(p.readUntil(
-        [&] {
-            return p.shows("Press any key to continue") ||
-                   p.shows("wrong com port set - press <ENTER> to revise");
-        },
+        [&] { return p.shows("Instant Talk Keys") || p.shows("Press any key to continue"); },
         waitMs))
         << p.screen().dump();
-    const bool notesPage = p.shows("Press any key to continue");
-    const std::string lead =
-        notesPage ? "No sound device, tones are silent: " : "no sound device: ";
-    std::string page;
-    for (int r = 1; r <= 25; ++r) {
-        std::string row = p.screen().screenRowText(r);
-        row.erase(row.find_last_not_of(' ') + 1);
-        if (!row.empty()) page += (page.empty() ? "" : " ") + row;
+    if (p.shows("Press any key to continue")) {
+        std::string page;
+        for (int r = 1; r <= 25; ++r) {
+            std::string row = p.screen().screenRowText(r);
+            row.erase(row.find_last_not_of(' ') + 1);
+            if (!row.empty()) page += (page.empty() ? "" : " ") + row;
+        }
+        EXPECT_NE(page.find("No sound device, tones are silent: the sound server (PulseAudio): "),
+                  std::string::npos)
+            << page;
+        EXPECT_NE(page.find("; SDL: "), std::string::npos) << page;
+        p.type("<space>");
     }
-    EXPECT_NE(page.find(lead + "the sound server (PulseAudio): "), std::string::npos) << page;
-    EXPECT_NE(page.find("; SDL: "), std::string::npos) << page;
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    EXPECT_TRUE(lateNoteShown(p, "No voice: no sound device: the sound server (PulseAudio): "))
+        << p.screen().dump();
     p.signal(SIGTERM);
     EXPECT_TRUE(p.waitExit(waitMs));
 }
@@ -486,34 +600,17 @@ TEST(VoiceProgram, EnterHeldDownWithTypomaticOnNeverStopsTheKeys) {
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs + 10000), 0));
 }
 
-TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamedAndAVoiceThatIsMissingIsUnavailable) {
-    {
-        TempDir dir;
-        testing::writeStandardFiles(dir.path());
-        PtyOptions o = withSound(dir, "dummy");
-        o.env.push_back({"VOXLINE_RATE", "fast"});
-        PtyProcess p(o);
-        EXPECT_TRUE(p.waitForText("VOXLINE_RATE must be 80 to 450, using 175", waitMs))
-            << p.screen().dump();
-        ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
-        p.type("x");
-        ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
-        p.type("<f10>");
-        EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
-    }
+TEST(VoiceProgram, VoiceSettingsThatAreNotValidAreNamed) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
     PtyOptions o = withSound(dir, "dummy");
-    o.env.push_back({"VOXLINE_VOICE", "tlh-nosuch"});
+    o.env.push_back({"VOXLINE_RATE", "fast"});
     PtyProcess p(o);
-    ASSERT_TRUE(p.waitForText("wrong com port set - press <ENTER> to revise", waitMs))
+    EXPECT_TRUE(p.waitForText("VOXLINE_RATE must be 80 to 450, using 175", waitMs))
         << p.screen().dump();
-    EXPECT_TRUE(p.waitForText("espeak-ng has no voice or language \"tlh-nosuch\"", waitMs))
-        << p.screen().dump();
-    p.type("<enter>");
-    EXPECT_TRUE(p.waitForText("CONFIGURATION", waitMs)) << p.screen().dump();
-    p.type("<esc>");
-    EXPECT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("Press any key to continue", waitMs)) << p.screen().dump();
+    p.type("x");
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }

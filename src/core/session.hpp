@@ -149,11 +149,11 @@ struct Session {
     // Notes from the start (front-end, sound, voice): one that fits becomes the row 25 note,
     // more are shown on the notice pages after the files are read.
     std::vector<std::string> startupNotices;
-    // A note found while the start went on (the sound device is set up in the background).
-    // Never waits: nothing while the answer is still to come, then the note, empty if none.
-    // Asked when the files are read, when the talk screen comes up and after each key until
-    // it has answered.
-    std::function<std::optional<std::string>()> lateNotice;
+    // Notes found while the start went on (the sound device and the built-in voice are set up
+    // in the background), one source each. A source never waits: nothing while the answer is
+    // still to come, then the note, empty if none. Asked when the files are read, when the talk
+    // screen comes up and after each key until it has answered.
+    std::vector<std::function<std::optional<std::string>()>> lateNotices;
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.

@@ -149,11 +149,11 @@ void loadOrRefuse(Session& s, T& into, Load load, T fallback, const std::string&
 // still being set up is not waited for, and tells its note on row 25 when it answers. The first
 // look, once the feedback setting is known, starts the set-up.
 void collectLateNotice(Session& s) {
-    if (!s.lateNotice) return;
-    if (std::optional<std::string> note = s.lateNotice()) {
-        if (!note->empty()) s.startupNotices.push_back(std::move(*note));
-        s.lateNotice = nullptr;
-    }
+    std::erase_if(s.lateNotices, [&s](const auto& source) {
+        std::optional<std::string> note = source();
+        if (note && !note->empty()) s.startupNotices.push_back(std::move(*note));
+        return note.has_value();
+    });
 }
 }  // namespace
 

@@ -6,10 +6,21 @@
 
 namespace voxline {
 
+SpeechLink& PortSpeechLink::linkFor(const PortSetting& setting) {
+    return devicePathForPort(setting.port) == builtInVoice ? voice_ : serial_;
+}
+
 void PortSpeechLink::open(const PortSetting& setting) {
     close();
-    SpeechLink& chosen = devicePathForPort(setting.port) == builtInVoice ? voice_ : serial_;
+    SpeechLink& chosen = linkFor(setting);
     chosen.open(setting);
+    active_ = &chosen;
+}
+
+void PortSpeechLink::openInBackground(const PortSetting& setting) {
+    close();
+    SpeechLink& chosen = linkFor(setting);
+    chosen.openInBackground(setting);
     active_ = &chosen;
 }
 

@@ -10,6 +10,10 @@ class PortSpeechLink : public SpeechLink {
   public:
     PortSpeechLink(SpeechLink& serial, SpeechLink& voice) : serial_(serial), voice_(voice) {}
     void open(const PortSetting& setting) override;
+    void openInBackground(const PortSetting& setting) override;
+    std::optional<OpeningOutcome> openingOutcome() override {
+        return active_ != nullptr ? active_->openingOutcome() : OpeningOutcome{};
+    }
     void send(std::string_view bytes) override;
     void close() override;
     bool isOpen() const override { return active_ != nullptr && active_->isOpen(); }
@@ -34,6 +38,7 @@ class PortSpeechLink : public SpeechLink {
     bool voiceOpen() const { return active_ == &voice_ && voice_.isOpen(); }
 
   private:
+    SpeechLink& linkFor(const PortSetting& setting);
     SpeechLink& serial_;
     SpeechLink& voice_;
     SpeechLink* active_ = nullptr;

@@ -2,6 +2,8 @@
 #pragma once
 // The one output connection to the speech synthesizer.
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +22,26 @@ struct PortSetting {
     std::string text;   // "com1:9600,n,8,1"
 };
 
+// How an opening finished in the background: an empty reason once the link is open; otherwise
+// why it could not open, and how many of the lines sent meanwhile were dropped unspoken.
+struct OpeningOutcome {
+    std::string reason;
+    std::size_t linesNotSpoken = 0;
+};
+
 class SpeechLink {
   public:
     virtual ~SpeechLink() = default;
     // Throws DeviceUnavailable when the port does not exist, DeviceTimeout when the
     // synthesizer does not answer.
     virtual void open(const PortSetting& setting) = 0;
+    // Opens as open() does, but a link whose opening waits on slow parts (the built-in voice: the
+    // sound device and the engine) may go on with it in the background and return at once. It
+    // counts as open meanwhile: what it is sent waits, and is spoken once the opening is done.
+    virtual void openInBackground(const PortSetting& setting) { open(setting); }
+    // After openInBackground: nothing while the opening is under way, then how it ended. A
+    // link that failed is closed; one closed meanwhile has nothing to tell.
+    virtual std::optional<OpeningOutcome> openingOutcome() { return OpeningOutcome{}; }
     // Sends every byte unchanged, NUL included, as one utterance. Throws DeviceTimeout.
     virtual void send(std::string_view bytes) = 0;
     virtual void close() = 0;

@@ -6,11 +6,32 @@
 
 namespace voxline {
 
+std::string lateOpeningNote(const OpeningOutcome& outcome) {
+    if (outcome.reason.empty()) return {};
+    const std::size_t n = outcome.linesNotSpoken;
+    const std::string lost = n == 0   ? ""
+                             : n == 1 ? "Line not spoken, "
+                                      : std::to_string(n) + " lines not spoken, ";
+    return (lost.empty() ? "No voice: " : lost + "no voice: ") + outcome.reason;
+}
+
 Entry openSpeechLink(Session& s) {
     SpeechLink& link = s.io.link;
     if (link.isOpen()) link.close();
     if (auto setting = portSettingFor(s.settings.portSettingNumber)) {
-        link.open(*setting);
+        if (s.returnToConfiguration == 1) {
+            // Chosen on the configuration screen: the user waits for the verdict.
+            link.open(*setting);
+        } else {
+            // On the way to the talk screen, which does not wait for a slow opening: a voice
+            // that cannot be had is told on row 25 when it is known.
+            link.openInBackground(*setting);
+            s.lateNotices.push_back([&link]() -> std::optional<std::string> {
+                const std::optional<OpeningOutcome> outcome = link.openingOutcome();
+                if (!outcome) return std::nullopt;
+                return lateOpeningNote(*outcome);
+            });
+        }
         s.portAnswers = portAnswersFor(*setting);
     }
     if (s.returnToConfiguration == 1) {

@@ -7,8 +7,13 @@
 namespace voxline {
 
 // Opens the setting named by portSettingNumber (nothing for an unknown number) and says where
-// the program goes on: the rest of the start-up, or the configuration screen.
+// the program goes on: the rest of the start-up, or the configuration screen. On the way to the
+// talk screen a link may finish its opening in the background; its failure is then a late note.
 Entry openSpeechLink(Session& s);
+
+// The row 25 note of an opening that failed in the background, with what became of the lines
+// sent meanwhile; empty when it did not fail.
+std::string lateOpeningNote(const OpeningOutcome& outcome);
 
 // "Synthesizer not detected": shown when the synthesizer does not answer; leads to the port
 // question.

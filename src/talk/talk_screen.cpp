@@ -18,12 +18,16 @@ Entry finishEntry(Session& s) {
 }  // namespace
 
 void showLateNotice(Session& s) {
-    // A note already on row 25 is read first: this one waits for the key that takes it away.
-    if (!s.lateNotice || s.row25Notice) return;
-    std::optional<std::string> note = s.lateNotice();
-    if (!note) return;
-    s.lateNotice = nullptr;
-    if (!note->empty()) showRow25Notice(s, *note);
+    // A note already on row 25 is read first: the next waits for the key that takes it away.
+    for (auto source = s.lateNotices.begin(); source != s.lateNotices.end() && !s.row25Notice;) {
+        std::optional<std::string> note = (*source)();
+        if (!note) {
+            ++source;
+            continue;
+        }
+        source = s.lateNotices.erase(source);
+        if (!note->empty()) showRow25Notice(s, *note);
+    }
 }
 
 Entry resumeTalkScreenBelowLists(Session& s) {
