@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
-#include <gtest/gtest.h>
+#include "predict/prediction.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 
 #include "platform/line_file.hpp"
 #include "predict/model_file.hpp"
-#include "predict/prediction.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
@@ -76,7 +76,7 @@ TEST(WordModel, StaysWithinItsBounds) {
     std::string line;
     for (std::size_t n = 0; n < maxModelWords + 100; ++n) {
         std::string w;
-        for (std::size_t k = n; ; k /= 26) {
+        for (std::size_t k = n;; k /= 26) {
             w.push_back(static_cast<char>('a' + k % 26));
             if (k < 26) break;
         }
@@ -141,7 +141,7 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         std::string past, word;
         Place place;
         std::vector<std::string> after, never;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"a word said once beats the general model", {"helen is here"}, "hel", "helen", First, {}, {}},
         {"nothing learned: everyday words", {}, "hel", "hello", Anywhere, {}, {"hellenic", "hells"}},
@@ -538,11 +538,10 @@ TEST(Prediction, AModelThatCannotBeReadIsKeptAndNotWrittenOver) {
     const std::string before = h.file("Predict.lm");
     const std::filesystem::path model = h.dir.path() / "Predict.lm";
     ASSERT_EQ(::chmod(model.c_str(), 0), 0);
+    // The model is read while the talk screen comes up: the notice follows there, on row 25.
     std::string notice;
-    h.probe([&] {
-        for (int r = 1; r <= 25; ++r) notice += h.text(r) + " ";
-    });
-    h.type("x").type("brb zebras<enter><f10>");
+    h.type("<pause:5>").probe([&] { notice = h.text(25); });
+    h.type("brb zebras<enter><f10>");
     h.run();
     EXPECT_NE(notice.find("Predict.lm is not read"), std::string::npos) << notice;
     ASSERT_EQ(::chmod(model.c_str(), 0600), 0);
@@ -559,13 +558,12 @@ TEST(Prediction, ADamagedModelGetsANoticeAndAFreshModelAndNothingElseIsLost) {
     Predicting h;
     const std::string damaged = "VOXLINE words 1\r\nw\tzebras\tmany\r\n";
     h.writeFile("Predict.lm", damaged);
-    h.probe([&] {
-        std::string shown;
-        for (int r = 1; r <= 25; ++r) shown += h.text(r) + " ";
-        EXPECT_NE(shown.find("Predict.lm is damaged"), std::string::npos) << shown;
-        EXPECT_NE(shown.find("fresh model"), std::string::npos) << shown;
+    // The model is read while the talk screen comes up: the notice follows there, on row 25.
+    h.type("<pause:5>").probe([&] {
+        EXPECT_NE(h.text(25).find("Predict.lm is damaged and is not used."), std::string::npos)
+            << h.text(25);
     });
-    h.type("x").type("brb zebras<enter><f10>");
+    h.type("brb zebras<enter><f10>");
     h.run();
     EXPECT_EQ(h.link.sent, sound.link.sent);
     EXPECT_EQ(h.file("Predict.lm.bak"), damaged);

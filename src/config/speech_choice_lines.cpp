@@ -110,10 +110,9 @@ bool switchPrediction(Session& s, int step) {
     const bool on = step > 0;
     if (s.prediction.on == on) return false;
     if (on) {
-        // The user's words are read now; a damaged file was named when it was first read and
-        // starts from a fresh model, as at the start.
-        std::vector<std::string> problems;
-        turnPredictionOn(s, problems);
+        // The user's words are read now, unless they were at the start; a damaged file is
+        // named on row 25 and starts from a fresh model, as at the start.
+        turnPredictionOn(s);
     } else {
         turnPredictionOff(s);
     }

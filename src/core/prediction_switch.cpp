@@ -2,14 +2,29 @@
 #include "core/prediction_switch.hpp"
 
 #include <memory>
+#include <optional>
+
+#include "predict/model_reading.hpp"
 
 namespace voxline {
 
-void turnPredictionOn(Session& s, std::vector<std::string>& problems) {
+void turnPredictionOn(Session& s) {
     Prediction& p = s.prediction;
     if (p.on) return;
     p.on = true;
-    if (!p.modelLoaded) p.modelLoaded = loadWordModel(s.modelPath(), p.model, problems);
+    if (!p.modelLoaded && !p.modelReading.valid()) {
+        // Read in the background; what is wrong with the file is told once it is read: with the
+        // notes of the start if it is in by then, else on row 25.
+        startReadingModel(p, s.modelPath());
+        s.lateNotices.push_back([&s]() -> std::optional<std::string> {
+            Prediction& p = s.prediction;
+            if (!modelIn(p)) return std::nullopt;
+            std::string note;
+            for (const std::string& n : p.readNotes) note += (note.empty() ? "" : " ") + n;
+            p.readNotes.clear();
+            return note;
+        });
+    }
     if (!p.general) p.general = std::make_unique<GeneralModel>();
 }
 

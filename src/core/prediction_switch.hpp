@@ -9,9 +9,9 @@
 
 namespace voxline {
 
-// Reads the user's words (once) and opens the general model in the background; what was wrong
-// with the words' file goes into problems.
-void turnPredictionOn(Session& s, std::vector<std::string>& problems);
+// Reads the user's words (once) and opens the general model, both in the background; what was
+// wrong with the words' file is a late note of the session.
+void turnPredictionOn(Session& s);
 // The suggestions go; what was learnt stays in memory and is still saved.
 void turnPredictionOff(Session& s);
 

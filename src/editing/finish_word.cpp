@@ -8,6 +8,7 @@
 #include "core/text_case.hpp"
 #include "editing/line_speaking.hpp"
 #include "editing/macro_expansion.hpp"
+#include "predict/model_reading.hpp"
 #include "speech/digit_word.hpp"
 #include "talk_view/recall_list.hpp"
 
@@ -210,7 +211,7 @@ void finishWord(Session& s) {
         return;
     }
     // A line typed anew teaches the user's words; ENTER again repeats it and teaches nothing.
-    if (s.prediction.on && t.lineHasText == 1) s.prediction.model.learn(t.displayLine);
+    if (s.prediction.on && t.lineHasText == 1) learnLine(s.prediction, t.displayLine);
     speakTalkLine(s);
     t.newLinePending = 1;
     t.lineHasText = 0;

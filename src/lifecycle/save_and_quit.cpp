@@ -11,6 +11,7 @@
 #include "core/key_reading.hpp"
 #include "lifecycle/rescue_folders.hpp"
 #include "platform/errors.hpp"
+#include "predict/model_reading.hpp"
 
 namespace voxline {
 
@@ -37,7 +38,9 @@ std::vector<SavedFile> filesToSave(Session& s) {
     if (s.settingsLoaded && s.choices.kept)
         files.push_back(
             {choicesFileName, [&s](const fs::path& p) { writeChoices(p, s.choices.file); }});
-    // Prediction turned off during the run still keeps what it learnt before.
+    // Prediction turned off during the run still keeps what it learnt before. A model still
+    // being read is waited for: written before it is in, it would lose the file's words.
+    modelIn(s.prediction, true);
     if (s.prediction.modelLoaded)
         files.push_back(
             {modelFileName, [&s](const fs::path& p) { saveWordModel(p, s.prediction.model); }});

@@ -261,7 +261,7 @@ void startPrediction(Session& s, std::vector<std::string>& problems) {
     if (s.prediction.on ||
         !predictionInForce(s.choices, s.io.dataDir / predictSettingName, problems))
         return;
-    turnPredictionOn(s, problems);
+    turnPredictionOn(s);
 }
 }  // namespace
 
@@ -278,8 +278,10 @@ Entry loadMacroList(Session& s) {
         s, s.macros, [&] { return loadMacroFile(s.macroPath(), report); }, defaultMacroList(),
         "The macros start from the one of a new file", report.problems);
     s.listsLoaded = true;
-    startPrediction(s, report.problems);
     collectLateNotice(s);
+    // After the look at the late notes: the user's model is read while the talk screen comes up,
+    // and what is wrong with its file is told there, on row 25.
+    startPrediction(s, report.problems);
     // The notes of the start: one short note stands on row 25, more or longer ones are
     // shown whole, wrapped at blanks, with the file notices.
     if (s.startupNotices.size() == 1 && s.startupNotices[0].size() <= TextScreen::columns)

@@ -16,6 +16,8 @@ class KeySource {
     // waits without limit for at least one). A front-end brings the screen up to date before it
     // sleeps. Throws TerminationRequested when the process is asked to stop.
     virtual void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) = 0;
+    // Brings the screen up to date now, as a wait does before it sleeps, without waiting.
+    virtual void showScreen() { screenWritten(); }
     // True when the source reports key releases, so that a held key can be waited out.
     virtual bool reportsReleases() const = 0;
     // True while the screen cannot be shown (a terminal too small for it): the keys typed then

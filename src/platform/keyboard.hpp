@@ -63,6 +63,10 @@ class Keyboard {
     void waitForKey();
     // Sleeps until a key or a trap is queued.
     void waitForInput();
+    // True when a key or a trap is queued; the source is not asked.
+    bool inputQueued() const { return !keys_.empty() || !trapQueue_.empty(); }
+    // Has the source bring the screen up to date now, without waiting.
+    void showScreen() { source_.showScreen(); }
     // With Typomatic on, the keyboard's auto-repeat types the held key again and again. With it
     // off (the start), every auto-repeat event is dropped as it comes, so that a held key
     // counts once however long it is held.

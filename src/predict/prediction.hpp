@@ -21,6 +21,16 @@ struct Prediction {
     bool on = false;
     bool modelLoaded = false;  // the model is in memory and may be written back
     WordModel model;
+    // The model file being read in the background (model_reading.hpp), what was said meanwhile,
+    // and what the read found wrong with the file, for the user.
+    struct ModelRead {
+        WordModel model;
+        bool loaded = false;
+        std::vector<std::string> problems;
+    };
+    std::future<ModelRead> modelReading;
+    std::vector<std::string> learnedMeanwhile;
+    std::vector<std::string> readNotes;
     std::unique_ptr<GeneralModel> general;  // opened when prediction is on
     // The general model's words for generalFor, looked up on a thread of their own so that a
     // key is never kept waiting for them. After general: it ends before the model goes.

@@ -11,6 +11,7 @@
 #include "core/text_case.hpp"
 #include "editing/line_editor.hpp"
 #include "platform/signal_free_thread.hpp"
+#include "predict/model_reading.hpp"
 #include "speech/time_display.hpp"
 #include "speech/utterance.hpp"
 #include "talk/instant_talk_keys.hpp"
@@ -258,7 +259,9 @@ bool lookupEnded(Session& s) {
 
 void refreshSuggestions(Session& s) {
     Prediction& p = s.prediction;
-    if (!p.on) return;
+    // Nothing is suggested until the user's model is in.
+    const bool in = modelIn(p);
+    if (!p.on || !in) return;
     const std::string past = pastText(s);
     // Only what a key can take is shown: with the corrected-words list up, the keys beep.
     if (s.talk.wordListShown == 1) {
@@ -301,6 +304,21 @@ void refreshSuggestions(Session& s) {
     p.shown = suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general), barCaption(p));
     p.shownFor = past;
     drawSuggestions(s, p.shown);
+}
+
+// With nothing to do the loop sleeps until a key or a trap comes. While the user's model is
+// read, the screen is brought up to date and the read is looked at every millisecond, so that its
+// suggestions come as soon as it is in; a key is answered at once all the same.
+void waitForInputOrModel(Session& s) {
+    Keyboard& kb = s.io.keyboard;
+    std::future<Prediction::ModelRead>& reading = s.prediction.modelReading;
+    if (!reading.valid()) {
+        kb.waitForInput();
+        return;
+    }
+    kb.showScreen();
+    while (reading.wait_for(std::chrono::milliseconds(1)) == std::future_status::timeout)
+        if (kb.waitKeyOrTimeout(0) || kb.inputQueued()) return;
 }
 
 // How a key is refused in the current state.
@@ -534,7 +552,6 @@ Entry dispatchKey(Session& s, const std::string& key) {
 Entry runTalkLoop(Session& s) {
     TalkState& t = s.talk;
     TextScreen& scr = s.io.screen;
-    Keyboard& kb = s.io.keyboard;
     for (;;) {
         TrapResult trap = serviceTalkTraps(s);
         if (trap.outcome == TrapOutcome::GoToEntry) return trap.entry;
@@ -564,7 +581,7 @@ Entry runTalkLoop(Session& s) {
             refreshSuggestions(s);
             showLateNotice(s);
             t.markTyped = 0;
-            kb.waitForInput();  // nothing to do until a key or a trap arrives
+            waitForInputOrModel(s);  // nothing to do until a key or a trap arrives
             continue;
         }
         // A terminal that shifts keys itself delivers the upper symbols; they count as the

@@ -36,6 +36,10 @@ class ConsoleFrontEnd : public KeySource, public terminal::ShellTerminal {
     ConsoleFrontEnd& operator=(const ConsoleFrontEnd&) = delete;
 
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
+    void showScreen() override {
+        render();
+        screenWritten();
+    }
     bool reportsReleases() const override { return active_ && !suspended_; }
 
     // Draws what changed on the screen since the last frame.

@@ -55,6 +55,10 @@ class TerminalFrontEnd : public KeySource, public ShellTerminal {
 
     // Appends the events of at most one read of the terminal.
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
+    void showScreen() override {
+        render();
+        screenWritten();
+    }
     bool reportsReleases() const override { return kitty_ && active_ && !suspended_; }
     bool screenHidden() const override { return renderer_.tooSmall(); }
     // True when the terminal speaks the kitty keyboard protocol, so that the keys pressed

@@ -41,6 +41,10 @@ class WindowFrontEnd : public KeySource {
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
     void waitEvents(std::vector<KeyEvent>& out, int timeoutMs) override;
+    void showScreen() override {
+        render();
+        screenWritten();
+    }
     bool reportsReleases() const override { return true; }
 
     // Paints what changed and presents the frame when anything did.
