@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,26 @@ void writeFullLists(const std::filesystem::path& dir, const char* feedback) {
     put(dir / "speech.txt", "");
 }
 
+// A user's model at its bounds, 20,000 words and 60,000 pairs, of words of everyday length.
+void writeFullModel(const std::filesystem::path& dir) {
+    const auto word = [](std::size_t i) {
+        std::string w = "wo";
+        for (; i > 0 || w.size() < 6; i /= 26) w += static_cast<char>('a' + i % 26);
+        return w;
+    };
+    std::string m = "VOXLINE words 1\r\n";
+    for (std::size_t i = 0; i < 20000; ++i)
+        m += "w\t" + word(i) + "\t" + std::to_string(1 + i % 50) + "\r\n";
+    for (std::size_t i = 0; i < 60000; ++i)
+        m += "p\t" + word(i % 20000) + "\t" + word((i * 7919) % 20000) + "\t2\r\n";
+    put(dir / "Predict.lm", m);
+}
+
 // The subjects start in turn, one of each after another, so that a load on the machine falls
 // on all of them alike. The program runs as a user meets it, with key clicks on (the default)
 // and a sound device (a PulseAudio server of the bench's own), and also with Silent feedback;
-// with a serial synthesizer and with its built-in voice; nano opens the same 1000-macro file.
+// with a serial synthesizer and with its built-in voice; with a full user model (prediction on);
+// nano opens the same 1000-macro file.
 void BM_StartupToTalkScreen(benchmark::State& state) {
     for (auto _ : state) {
         if (!PulseServer::installed()) {
@@ -51,9 +68,13 @@ void BM_StartupToTalkScreen(benchmark::State& state) {
             state.SkipWithError(server.failure().c_str());
             return;
         }
-        TempDir beep, silent;
+        TempDir beep, silent, beepModel, silentModel;
         writeFullLists(beep.path(), "2");
         writeFullLists(silent.path(), "1");
+        writeFullLists(beepModel.path(), "2");
+        writeFullLists(silentModel.path(), "1");
+        writeFullModel(beepModel.path());
+        writeFullModel(silentModel.path());
         struct Subject {
             const char* name;
             const char* counter;
@@ -69,10 +90,18 @@ void BM_StartupToTalkScreen(benchmark::State& state) {
             o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
             return o;
         };
-        PtyOptions voice, nano;
-        voice.program = VOXLINE_BINARY;
-        voice.workDir = beep.path();
-        voice.env = {{"VOXLINE_COM1", ""}};
+        const auto voiceIn = [](const TempDir& dir) {
+            PtyOptions o;
+            o.program = VOXLINE_BINARY;
+            o.workDir = dir.path();
+            o.env = {{"VOXLINE_COM1", ""}};
+            return o;
+        };
+        const auto predicting = [](PtyOptions o) {
+            o.env.push_back({"VOXLINE_PREDICT", "1"});
+            return o;
+        };
+        PtyOptions nano;
         nano.program = "/usr/bin/nano";
         nano.args = {"--ignorercfiles", "Macro.Lst"};
         nano.workDir = beep.path();
@@ -83,9 +112,24 @@ void BM_StartupToTalkScreen(benchmark::State& state) {
              "Instant Talk Keys",
              {}},
             {"serial synthesizer, Silent", "silent_", serialIn(silent), "Instant Talk Keys", {}},
-            {"built-in voice, clicks (Beep), PulseAudio", "voice_", voice, "Instant Talk Keys", {}},
+            {"built-in voice, clicks (Beep), PulseAudio",
+             "voice_",
+             voiceIn(beep),
+             "Instant Talk Keys",
+             {}},
+            {"built-in voice, Silent", "voice_silent_", voiceIn(silent), "Instant Talk Keys", {}},
+            {"full user model, serial synthesizer, clicks (Beep)",
+             "model_",
+             predicting(serialIn(beepModel)),
+             "Instant Talk Keys",
+             {}},
+            {"full user model, serial synthesizer, Silent",
+             "model_silent_",
+             predicting(serialIn(silentModel)),
+             "Instant Talk Keys",
+             {}},
             {"nano, the 1000-macro file", "nano_", nano, "Converted from DOS format", {}}};
-        const Subject& nanoSubject = subjects[3];
+        const Subject& nanoSubject = subjects[std::size(subjects) - 1];
         for (int i = 0; i < starts; ++i) {
             for (Subject& subject : subjects) {
                 const auto start = Clock::now();

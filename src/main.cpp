@@ -29,6 +29,7 @@
 #include "platform/port_speech_link.hpp"
 #include "platform/quiet_stderr.hpp"
 #include "platform/serial/serial_speech_link.hpp"
+#include "platform/spare_threads.hpp"
 #include "platform/speechd/speechd_speech_link.hpp"
 #include "platform/text_screen.hpp"
 #include "platform/text_wrap.hpp"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
     std::string message;
     bool couldNotRun = false;
     try {
+        // Before anything loads a library: the voice's opening, the user's model and the
+        // general model go to these, so that the start never waits for a library's load.
+        makeSpareThreads(3);
         TextScreen screen;
         // The terminal, or a window where the terminal cannot report every key.
         FrontEnd frontEnd = openFrontEnd(screen);

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/media/media_table.hpp"
-#include "platform/signal_free_thread.hpp"
+#include "platform/spare_threads.hpp"
 #include "platform/threads_left_behind.hpp"
 #include "predict/word_model.hpp"
 
@@ -45,25 +45,25 @@ GeneralModel::GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>(
                            std::filesystem::path vocabulary)
     : opening_(std::make_shared<Opening>()) {
     // The thread holds the opening as long as it runs, so that the model may end before it.
-    startSignalFreeThread([state = opening_, opener = std::move(opener),
-                           vocabulary = std::move(vocabulary)] {
-        auto engine = std::make_unique<Engine>();
-        // The library first, as soon as it can be: a run that ends while it opens leaves it
-        // behind. The everyday words are the program's own, read after it.
-        try {
-            engine->predictor = opener();
-        } catch (...) {
-        }
-        try {
-            engine->vocabulary.load(vocabulary);
-        } catch (...) {
-        }
-        if (!engine->predictor && engine->vocabulary.empty()) engine.reset();
-        std::lock_guard<std::mutex> hold(state->lock);
-        state->engine = std::move(engine);
-        state->done = true;
-        state->ended.notify_all();
-    }).detach();
+    runOnSpareThread(
+        [state = opening_, opener = std::move(opener), vocabulary = std::move(vocabulary)] {
+            auto engine = std::make_unique<Engine>();
+            // The library first, as soon as it can be: a run that ends while it opens leaves it
+            // behind. The everyday words are the program's own, read after it.
+            try {
+                engine->predictor = opener();
+            } catch (...) {
+            }
+            try {
+                engine->vocabulary.load(vocabulary);
+            } catch (...) {
+            }
+            if (!engine->predictor && engine->vocabulary.empty()) engine.reset();
+            std::lock_guard<std::mutex> hold(state->lock);
+            state->engine = std::move(engine);
+            state->done = true;
+            state->ended.notify_all();
+        });
 }
 
 GeneralModel::~GeneralModel() {
@@ -116,8 +116,8 @@ std::vector<std::string> GeneralModel::suggest(const std::string& past, std::siz
     return out;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> GeneralModel::frequent(
-    const std::string& prefix, std::size_t count) {
+std::vector<std::pair<std::string, std::uint64_t>> GeneralModel::frequent(const std::string& prefix,
+                                                                          std::size_t count) {
     if (!ready()) return {};
     return engine_->vocabulary.completions(prefix, count);
 }

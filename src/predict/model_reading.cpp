@@ -2,10 +2,11 @@
 #include "predict/model_reading.hpp"
 
 #include <chrono>
+#include <memory>
 #include <system_error>
 #include <utility>
 
-#include "platform/signal_free_thread.hpp"
+#include "platform/spare_threads.hpp"
 #include "predict/model_file.hpp"
 
 namespace voxline {
@@ -18,9 +19,9 @@ void startReadingModel(Prediction& p, const std::filesystem::path& file) {
         return r;
     };
     try {
-        // The thread takes no signals: they are the main thread's.
-        p.modelReading =
-            withEverySignalBlocked([&] { return std::async(std::launch::async, read); });
+        auto task = std::make_shared<std::packaged_task<Prediction::ModelRead()>>(read);
+        p.modelReading = task->get_future();
+        runOnSpareThread([task] { (*task)(); });
     } catch (const std::system_error&) {
         p.modelReading = std::async(std::launch::deferred, read);
     }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/errors.hpp"
-#include "platform/signal_free_thread.hpp"
+#include "platform/spare_threads.hpp"
 #include "platform/utterance_framing.hpp"
 #include "platform/utterance_queue.hpp"
 #include "platform/voice_list.hpp"
@@ -43,16 +43,18 @@ void VoiceSpeechLink::openInBackground(const PortSetting& setting) {
     {
         std::lock_guard<std::mutex> hold(lock_);
         opening_ = true;
+        openerRunning_ = true;
         opening = ++openings_;
         outcome_.reset();
     }
     try {
-        opener_ = startSignalFreeThread(&VoiceSpeechLink::finishOpening, this, setting, opening);
+        runOnSpareThread([this, setting, opening] { finishOpening(setting, opening); });
     } catch (const std::system_error&) {
         // No thread to be had: the opening is made here, as open() makes it.
         {
             std::lock_guard<std::mutex> hold(lock_);
             opening_ = false;
+            openerRunning_ = false;
         }
         open(setting);
     }
@@ -83,10 +85,13 @@ void VoiceSpeechLink::finishOpening(const PortSetting& setting, std::uint64_t op
     if (current) opening_ = false;
     waiting_.clear();
     waitingBytes_ = 0;
+    openerRunning_ = false;
+    openerEnded_.notify_all();
 }
 
 void VoiceSpeechLink::waitForOpening() {
-    if (opener_.joinable()) opener_.join();
+    std::unique_lock<std::mutex> hold(lock_);
+    openerEnded_.wait(hold, [this] { return !openerRunning_; });
 }
 
 std::optional<OpeningOutcome> VoiceSpeechLink::openingOutcome() {

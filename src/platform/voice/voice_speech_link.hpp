@@ -3,12 +3,12 @@
 // The speech link to the built-in synthesizer. It takes the same bytes a hardware synthesizer
 // is sent, an utterance ended by a carriage return, and speaks each utterance through the
 // sound output.
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/audio/audio_output.hpp"
 #include "platform/speech_link.hpp"
@@ -72,7 +72,8 @@ class VoiceSpeechLink : public SpeechLink {
     std::optional<OpeningOutcome> outcome_ = OpeningOutcome{};
     std::deque<std::string> waiting_;  // sent while the opening was under way
     std::size_t waitingBytes_ = 0;
-    std::thread opener_;
+    bool openerRunning_ = false;  // the opening's job has not ended
+    std::condition_variable openerEnded_;
     std::string unended_;
     std::vector<std::string> voices_;  // asked once, at the first look
     bool voicesListed_ = false;
