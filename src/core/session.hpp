@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // All state of one program run, in plain records. Passed by reference; there are no globals.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -154,6 +155,7 @@ struct Session {
     // still to come, then the note, empty if none. Asked when the files are read, when the talk
     // screen comes up and after each key until it has answered.
     std::vector<std::function<std::optional<std::string>()>> lateNotices;
+    std::uint64_t backgroundOpenings = 0;  // of the speech link, on the way to the talk screen
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.

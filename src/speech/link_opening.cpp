@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "speech/link_opening.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "core/key_reading.hpp"
 #include "speech/port_settings.hpp"
 
@@ -26,7 +30,10 @@ Entry openSpeechLink(Session& s) {
             // On the way to the talk screen, which does not wait for a slow opening: a voice
             // that cannot be had is told on row 25 when it is known.
             link.openInBackground(*setting);
-            s.lateNotices.push_back([&link]() -> std::optional<std::string> {
+            // One note for the latest opening only: one before it has nothing more to tell.
+            const std::uint64_t opening = ++s.backgroundOpenings;
+            s.lateNotices.push_back([&s, &link, opening]() -> std::optional<std::string> {
+                if (opening != s.backgroundOpenings) return std::string();
                 const std::optional<OpeningOutcome> outcome = link.openingOutcome();
                 if (!outcome) return std::nullopt;
                 return lateOpeningNote(*outcome);
