@@ -366,13 +366,16 @@ std::map<std::string, ThreadUse> threadUse(pid_t pid) {
 // does after start-up to end (the sound device's close included), then idleSeconds measured.
 // Arg 0 and 1 are the demonstration in a kitty and a legacy terminal; arg 2 is the built-in
 // voice on SDL's dummy driver, in a legacy terminal, and arg 3 the same on a real PulseAudio
-// server of the benchmark's own. Every thread is counted, the ones that come or go in the
-// measured time included.
+// server of the benchmark's own, bare, and arg 4 on one with Debian's default configuration
+// (module-suspend-on-idle among its modules). On the sound server the program speaks a line
+// first and the silence is long enough for our stream to be let go (3 s after the last sound)
+// and for the server to suspend its sink (5 s after that). Every thread is counted, the ones
+// that come or go in the measured time included.
 void BM_IdleCpu(benchmark::State& state) {
     const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
-    const bool pulse = state.range(0) == 3;
+    const bool pulse = state.range(0) >= 3;
     const bool voice = state.range(0) >= 2;
-    constexpr int silenceSeconds = 5;
+    const int silenceSeconds = pulse ? 12 : 5;
     for (auto _ : state) {
         std::optional<PulseServer> server;
         if (pulse) {
@@ -380,7 +383,8 @@ void BM_IdleCpu(benchmark::State& state) {
                 state.SkipWithError("pulseaudio is not installed");
                 return;
             }
-            server.emplace();
+            server.emplace(state.range(0) == 4 ? PulseConfiguration::DebianDefault
+                                               : PulseConfiguration::Bare);
             if (!server->failure().empty()) {
                 state.SkipWithError(("pulseaudio: " + server->failure()).c_str());
                 return;
@@ -393,15 +397,16 @@ void BM_IdleCpu(benchmark::State& state) {
             state.SkipWithError("voxline did not reach the talk screen");
             return;
         }
-        // A key first, as a user's run has had: with clicks on it sounds.
-        p->type("a");
+        // A key first, as a user's run has had: with clicks on it sounds. On the sound server
+        // a line is spoken too.
+        p->type(pulse ? "yes please<enter>" : "a");
         p->readFor(silenceSeconds * 1000);
         const auto before = threadUse(p->pid());
         const std::uint64_t serverBefore = server ? switchesOfProcess(server->pid()) : 0;
         p->readFor(idleSeconds * 1000);
         const auto after = threadUse(p->pid());
-        // The sound server's wake-ups beside ours: it runs without module-suspend-on-idle,
-        // which would hide a stream of ours kept open at rest.
+        // The sound server's wake-ups beside ours: bare, without module-suspend-on-idle, it
+        // shows a stream of ours kept open at rest, which the module would hide.
         if (server)
             state.counters["server_wakeups_per_s"] =
                 static_cast<double>(switchesOfProcess(server->pid()) - serverBefore) / idleSeconds;
@@ -443,7 +448,10 @@ void BM_IdleCpu(benchmark::State& state) {
             "idle at the talk screen (%s%s), after %d s of silence: %ld ticks and %.1f wake-ups a "
             "second over %d s in %zu threads (%s); the busiest: %s, %.1f a second\n",
             kind == TerminalKind::Kitty ? "kitty" : "legacy",
-            pulse ? ", built-in voice on PulseAudio" : voice ? ", built-in voice" : "",
+            state.range(0) == 4 ? ", built-in voice on PulseAudio, Debian's configuration"
+            : pulse             ? ", built-in voice on PulseAudio, bare"
+            : voice             ? ", built-in voice"
+                                : "",
             silenceSeconds, ticks, static_cast<double>(switches) / idleSeconds, idleSeconds,
             after.size(), names.c_str(), busiestName.c_str(), static_cast<double>(busiest) / idleSeconds);
         if (server)
@@ -456,6 +464,7 @@ BENCHMARK(BM_IdleCpu)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
