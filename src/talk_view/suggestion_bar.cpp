@@ -21,8 +21,11 @@ struct BarCell {
 std::vector<BarCell> barCells(const std::vector<std::string>& words, const char* caption) {
     std::vector<BarCell> cells;
     for (const char* c = caption; *c; ++c) cells.push_back({*c, true});
+    bool first = true;
     for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
-        if (i > 0) cells.push_back({'\xCD', false});
+        if (words[i].empty()) continue;  // a slot without a word takes no room
+        if (!first) cells.push_back({'\xCD', false});
+        first = false;
         cells.push_back({suggestionKeys[i].label, true});
         for (char c : words[i]) cells.push_back({c, false});
     }
