@@ -45,7 +45,9 @@ double msSince(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-bool audible(std::int16_t s) { return std::abs(int{s}) >= voice::audibleLevel; }
+bool audible(std::int16_t s) {
+    return std::abs(int{s}) >= voice::audibleLevel;
+}
 
 // The program's key clicks are square waves of exactly +-amplitude added to whatever plays:
 // its speech is what stands audibly apart from each of -amplitude, 0 and +amplitude.
@@ -90,8 +92,8 @@ class Monitor {
     bool waitQuiet(Clock::duration quiet, Clock::duration bound) {
         const Clock::time_point deadline = Clock::now() + bound;
         std::size_t silent = 0;
-        const auto needed = static_cast<std::size_t>(
-            std::chrono::duration<double>(quiet).count() * audio::sampleRate);
+        const auto needed = static_cast<std::size_t>(std::chrono::duration<double>(quiet).count() *
+                                                     audio::sampleRate);
         while (silent < needed) {
             if (Clock::now() > deadline) return false;
             const std::vector<std::int16_t> got = read();
@@ -203,7 +205,8 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
             subjects.push_back({"voxline_espeak_" + n, espeak.get(), {}, {}});
             subjects.push_back({"voxline_flite_" + n, flite.get(), {}, {}});
             subjects.push_back({"espeak_cmd_" + n, nullptr, {"espeak-ng", l}, {}});
-            subjects.push_back({"flite_cmd_" + n, nullptr, {"flite", "-voice", "slt", "-t", l}, {}});
+            subjects.push_back(
+                {"flite_cmd_" + n, nullptr, {"flite", "-voice", "slt", "-t", l}, {}});
         }
         std::vector<Subject*> order;
         for (Subject& s : subjects) order.push_back(&s);
@@ -248,19 +251,20 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
         const auto median = [&](const std::string& c) {
             return state.counters[c + "_median_ms"].value;
         };
-        std::printf("ENTER (or the command's start) to the first audible sample at the sink's "
-                    "monitor, %d rounds in random order, median / p90 ms:\n",
-                    rounds);
+        std::printf(
+            "ENTER (or the command's start) to the first audible sample at the sink's "
+            "monitor, %d rounds in random order, median / p90 ms:\n",
+            rounds);
         for (const Subject& s : subjects)
             std::printf("  %-22s %7.1f / %7.1f\n", s.counter.c_str(), percentile(s.ms, 0.5),
                         percentile(s.ms, 0.9));
         for (const char* n : {"short", "long"})
-            std::printf("  %s line: voxline espeak-ng / the espeak-ng command %.2f (goal <= 0.5); "
-                        "voxline flite %.1f ms (goal <= 30), the flite command %.1f ms\n",
-                        n, median(std::string("voxline_espeak_") + n) /
-                               median(std::string("espeak_cmd_") + n),
-                        median(std::string("voxline_flite_") + n),
-                        median(std::string("flite_cmd_") + n));
+            std::printf(
+                "  %s line: voxline espeak-ng / the espeak-ng command %.2f (goal <= 0.5); "
+                "voxline flite %.1f ms (goal <= 30), the flite command %.1f ms\n",
+                n,
+                median(std::string("voxline_espeak_") + n) / median(std::string("espeak_cmd_") + n),
+                median(std::string("voxline_flite_") + n), median(std::string("flite_cmd_") + n));
     }
 }
 BENCHMARK(BM_EnterToFirstSoundAtSink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -237,6 +237,8 @@ BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 //   echo, then the suggestions drawn a millisecond later), with the bytes written per letter;
 // - letters typed 1 to 2 ms after the echo of the one before, as a fast typist's, timed to
 //   their own echo: the suggestions must never hold a key's echo back.
+// And every key of whole lines (letters and SPACE), each after a pause: the bytes of its whole
+// update, and the share of keys after which row 24 stayed as it was.
 void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
     constexpr int words = 60;
     for (auto _ : state) {
@@ -255,6 +257,7 @@ void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
             std::unique_ptr<PtyProcess> p;
             std::vector<double> whole, echo;
             std::size_t bytes = 0, letters = 0;
+            std::size_t lineBytes = 0, lineKeys = 0, barKept = 0, keptBytes = 0;
         };
         Run runs[2] = {{"prediction on", {}, nullptr, {}, {}}, {"prediction off", {}, nullptr, {}, {}}};
         for (Run& run : runs) {
@@ -303,8 +306,53 @@ void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
                 p.readUntilQuiet(5, 2000);
             }
         }
+        const char* const lines[] = {"would you like some tea", "thank you please come later",
+                                     "i think we should go home now", "can you help me please"};
+        for (Run& run : runs) {
+            PtyProcess& p = *run.p;
+            const auto settle = [&p](const std::string& keys) {
+                const std::size_t before = p.output().size();
+                p.type(keys);
+                p.readUntil([&] { return p.output().size() != before; }, 2000);
+                p.readUntilQuiet(5, 2000);
+                return p.output().size() - before;
+            };
+            for (const std::string line : lines) {
+                for (const char key : line) {
+                    const std::string bar = p.screen().rowText(24);
+                    const std::size_t bytes = settle(key == ' ' ? "<space>" : std::string(1, key));
+                    run.lineBytes += bytes;
+                    ++run.lineKeys;
+                    if (p.screen().rowText(24) == bar) {
+                        ++run.barKept;
+                        run.keptBytes += bytes;
+                    }
+                }
+                settle("<esc>");
+            }
+        }
         for (Run& run : runs) {
             const std::string c = &run == &runs[0] ? "on_" : "off_";
+            state.counters[c + "line_bytes_per_key"] =
+                static_cast<double>(run.lineBytes) / static_cast<double>(run.lineKeys);
+            state.counters[c + "line_bar_kept_percent"] =
+                100.0 * static_cast<double>(run.barKept) / static_cast<double>(run.lineKeys);
+            const std::size_t changed = run.lineKeys - run.barKept;
+            state.counters[c + "line_bytes_per_key_bar_changed"] =
+                changed == 0 ? 0.0
+                             : static_cast<double>(run.lineBytes - run.keptBytes) /
+                                   static_cast<double>(changed);
+            state.counters[c + "line_bytes_per_key_bar_kept"] =
+                run.barKept == 0 ? 0.0
+                                 : static_cast<double>(run.keptBytes) /
+                                       static_cast<double>(run.barKept);
+            std::printf("%s: every key of whole lines after a pause, %.1f bytes a key over %zu "
+                        "keys; row 24 as it was after %.0f %% of them (%.1f bytes a key then, "
+                        "%.1f when it changed)\n",
+                        run.name, state.counters[c + "line_bytes_per_key"].value, run.lineKeys,
+                        state.counters[c + "line_bar_kept_percent"].value,
+                        state.counters[c + "line_bytes_per_key_bar_kept"].value,
+                        state.counters[c + "line_bytes_per_key_bar_changed"].value);
             state.counters[c + "whole_median_us"] = percentile(run.whole, 0.5);
             state.counters[c + "whole_p99_us"] = percentile(run.whole, 0.99);
             state.counters[c + "bytes_per_letter"] =
