@@ -146,8 +146,12 @@ void endCommand(pid_t pid) {
 // The program with the built-in voice as a user runs it: the default settings (key clicks on),
 // no synthesizer on COM1, the voice chosen by VOXLINE_VOICE. Nothing when its talk screen
 // never came.
-std::unique_ptr<PtyProcess> startProgram(const TempDir& dir, const char* voice) {
+std::unique_ptr<PtyProcess> startProgram(const TempDir& dir, const char* voice, bool silent) {
     writeStandardFiles(dir.path());
+    // The settings' second item is the feedback: "2" Beep (the default), "1" Silent.
+    if (silent)
+        put(dir.path() / "Voxline.cfg",
+            crlfLines({"9", "1", "1", "L", "3", "0", "", "", "O", "1"}));
     PtyOptions o;
     o.program = VOXLINE_BINARY;
     o.workDir = dir.path();
@@ -161,14 +165,15 @@ std::unique_ptr<PtyProcess> startProgram(const TempDir& dir, const char* voice) 
     return p;
 }
 
-// Eight subjects in a new random order every round, each after the sink has been quiet for
-// 300 ms and a random pause: the program with espeak-ng and with flite (the line typed, its
-// clicks heard out, then ENTER; the time runs from ENTER to the first audible sample of speech,
-// the ENTER key's own click left out by its shape), and the commands `espeak-ng "<line>"`
+// Twelve subjects in a new random order every round, each after the sink has been quiet for
+// 300 ms and a random pause: the program with espeak-ng and with flite, with key clicks on (the
+// default) and Silent (the line typed, its clicks heard out, then ENTER; the time runs from
+// ENTER to the first audible sample of speech, the ENTER key's own click left out by its
+// shape), and the commands `espeak-ng "<line>"`
 // (its own PulseAudio output) and `flite -voice slt -t "<line>"` (ALSA's default device, which
 // Debian's ALSA set-up hands to the running PulseAudio server), from their start to their
 // first audible sample; each with a short and a long line. A sound is stopped once timed (the
-// stop key, or the command ended), and the program's clicks are on, as by default.
+// stop key, or the command ended).
 void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
     constexpr int rounds = 12;
     for (auto _ : state) {
@@ -186,10 +191,12 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
         // is left to play out.
         std::this_thread::sleep_for(std::chrono::seconds(3));
         Monitor monitor(server.recordingPath());
-        TempDir espeakDir, fliteDir;
-        auto espeak = startProgram(espeakDir, "espeak:en");
-        auto flite = startProgram(fliteDir, "flite:cmu_us_slt");
-        if (!monitor.ok() || !espeak || !flite) {
+        TempDir dirs[4];
+        std::unique_ptr<PtyProcess> programs[4];
+        for (int i = 0; i < 4; ++i)
+            programs[i] =
+                startProgram(dirs[i], i % 2 == 0 ? "espeak:en" : "flite:cmu_us_slt", i >= 2);
+        if (!monitor.ok() || !programs[0] || !programs[1] || !programs[2] || !programs[3]) {
             state.SkipWithError("the recording or the program did not start");
             return;
         }
@@ -202,8 +209,10 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
         std::vector<Subject> subjects;
         for (const auto& [name, line] : {std::pair{"short", shortLine}, {"long", longLine}}) {
             const std::string l = line, n = name;
-            subjects.push_back({"voxline_espeak_" + n, espeak.get(), {}, {}});
-            subjects.push_back({"voxline_flite_" + n, flite.get(), {}, {}});
+            subjects.push_back({"voxline_espeak_" + n, programs[0].get(), {}, {}});
+            subjects.push_back({"voxline_flite_" + n, programs[1].get(), {}, {}});
+            subjects.push_back({"voxline_espeak_silent_" + n, programs[2].get(), {}, {}});
+            subjects.push_back({"voxline_flite_silent_" + n, programs[3].get(), {}, {}});
             subjects.push_back({"espeak_cmd_" + n, nullptr, {"espeak-ng", l}, {}});
             subjects.push_back(
                 {"flite_cmd_" + n, nullptr, {"flite", "-voice", "slt", "-t", l}, {}});
@@ -256,7 +265,7 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
             "monitor, %d rounds in random order, median / p90 ms:\n",
             rounds);
         for (const Subject& s : subjects)
-            std::printf("  %-22s %7.1f / %7.1f\n", s.counter.c_str(), percentile(s.ms, 0.5),
+            std::printf("  %-28s %7.1f / %7.1f\n", s.counter.c_str(), percentile(s.ms, 0.5),
                         percentile(s.ms, 0.9));
         for (const char* n : {"short", "long"})
             std::printf(
