@@ -253,6 +253,12 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
                 s->ms.push_back(msSince(start, *heard));
             }
         }
+        // The program's own resident memory after its lines, with each voice.
+        const char* const programNames[] = {"voxline_espeak", "voxline_flite",
+                                            "voxline_espeak_silent", "voxline_flite_silent"};
+        for (int i = 0; i < 4; ++i)
+            state.counters[std::string(programNames[i]) + "_rss_kB"] =
+                static_cast<double>(processMemoryKb(programs[i]->pid(), "VmRSS").value_or(0));
         for (const Subject& s : subjects) {
             state.counters[s.counter + "_median_ms"] = percentile(s.ms, 0.5);
             state.counters[s.counter + "_p90_ms"] = percentile(s.ms, 0.9);
@@ -267,6 +273,13 @@ void BM_EnterToFirstSoundAtSink(benchmark::State& state) {
         for (const Subject& s : subjects)
             std::printf("  %-28s %7.1f / %7.1f\n", s.counter.c_str(), percentile(s.ms, 0.5),
                         percentile(s.ms, 0.9));
+        std::printf(
+            "  the program's resident memory: espeak-ng %.0f kB, flite %.0f kB (Silent %.0f, "
+            "%.0f)\n",
+            state.counters["voxline_espeak_rss_kB"].value,
+            state.counters["voxline_flite_rss_kB"].value,
+            state.counters["voxline_espeak_silent_rss_kB"].value,
+            state.counters["voxline_flite_silent_rss_kB"].value);
         for (const char* n : {"short", "long"})
             std::printf(
                 "  %s line: voxline espeak-ng / the espeak-ng command %.2f (goal <= 0.5); "
