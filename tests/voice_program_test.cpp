@@ -502,7 +502,8 @@ TEST(VoiceProgram, AVoiceThatCannotBeHadIsToldOnRow25AfterTheTalkScreen) {
 
 // A sound server that takes the connection and answers only when it goes away: a line ENTERed
 // meanwhile waits for the voice; when the voice cannot be had, the note says the line was not
-// spoken, and the line stays on the screen for ENTER to say again once a port is set.
+// spoken, as soon as it is known and without a key (on kitty, where row 25 holds no other note
+// first), and the line stays on the screen for ENTER to say again once a port is set.
 TEST(VoiceProgram, ALineWaitingForAVoiceThatCannotBeHadIsToldNotSpoken) {
     TempDir dir;
     testing::writeStandardFiles(dir.path());
@@ -516,13 +517,15 @@ TEST(VoiceProgram, ALineWaitingForAVoiceThatCannotBeHadIsToldNotSpoken) {
     ASSERT_EQ(::listen(server, 8), 0);  // connections wait in the backlog, never answered
     PtyOptions o = withSound(dir, "pulseaudio");
     o.env.push_back({"PULSE_SERVER", "unix:" + socketPath.string()});
+    o.terminal = testing::TerminalKind::Kitty;
     PtyProcess p(o);
     expectTalkScreenFirst(p);
     p.type("hello<enter>");
     ASSERT_TRUE(p.waitForText("Hello", waitMs)) << p.screen().dump();
     ::close(server);
     std::filesystem::remove(socketPath);
-    EXPECT_TRUE(lateNoteShown(p, "Line not spoken, no voice: no sound device: "))
+    EXPECT_TRUE(p.readUntil(
+        [&] { return row25Starts(p, "Line not spoken, no voice: no sound device: "); }, waitMs))
         << p.screen().dump();
     EXPECT_TRUE(p.shows("Hello")) << p.screen().dump();
     expectNoPortThenTheReasonAtThePortDialog(p, "no sound device: ");

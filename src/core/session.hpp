@@ -156,6 +156,7 @@ struct Session {
     // screen comes up and after each key until it has answered.
     std::vector<std::function<std::optional<std::string>()>> lateNotices;
     std::uint64_t backgroundOpenings = 0;  // of the speech link, on the way to the talk screen
+    std::int64_t lateNoteLooksEndMs = -1;  // the idle talk loop looks for late notes until then
     // This copy's claim on dataDir, held for the whole run.
     FolderLock folderLock;
     // Where the files go when the program must end and its own folder cannot take them.

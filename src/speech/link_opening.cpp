@@ -30,14 +30,16 @@ Entry openSpeechLink(Session& s) {
             // On the way to the talk screen, which does not wait for a slow opening: a voice
             // that cannot be had is told on row 25 when it is known.
             link.openInBackground(*setting);
-            // One note for the latest opening only: one before it has nothing more to tell.
+            // One note for the latest opening only: one before it has nothing more to tell. It
+            // goes before the other late notes: lines may wait on it.
             const std::uint64_t opening = ++s.backgroundOpenings;
-            s.lateNotices.push_back([&s, &link, opening]() -> std::optional<std::string> {
-                if (opening != s.backgroundOpenings) return std::string();
-                const std::optional<OpeningOutcome> outcome = link.openingOutcome();
-                if (!outcome) return std::nullopt;
-                return lateOpeningNote(*outcome);
-            });
+            s.lateNotices.insert(
+                s.lateNotices.begin(), [&s, &link, opening]() -> std::optional<std::string> {
+                    if (opening != s.backgroundOpenings) return std::string();
+                    const std::optional<OpeningOutcome> outcome = link.openingOutcome();
+                    if (!outcome) return std::nullopt;
+                    return lateOpeningNote(*outcome);
+                });
         }
         s.portAnswers = portAnswersFor(*setting);
     }

@@ -309,19 +309,37 @@ void refreshSuggestions(Session& s) {
     drawSuggestions(s, p.shown);
 }
 
-// With nothing to do the loop sleeps until a key or a trap comes. While the user's model is
-// read, the screen is brought up to date and the read is looked at every millisecond, so that its
-// suggestions come as soon as it is in; a key is answered at once all the same.
-void waitForInputOrModel(Session& s) {
+// How often the idle loop looks for a late note still to come, and for how long at most: a set-up
+// that never ends (a sound device stalled in its driver) must not keep the loop awake; its note
+// then comes after a key.
+constexpr int lateNoteLookMs = 10;
+constexpr std::int64_t lateNoteLooksMs = 10000;
+
+// With nothing to do the loop sleeps until a key or a trap comes. While something set going in
+// the background is still to answer, the screen is brought up to date and the answer looked for
+// again, so that what it brings is shown without a key; a key is answered at once all the same.
+// Each such answer is bounded in time (the model's read, the sound device's and the voice's own
+// bounds); then the loop sleeps in the kernel again. The user's model is looked for every
+// millisecond, so that its suggestions come as soon as it is in; a late note, which can show
+// only while row 25 is free, every few.
+void waitForInputOrBackground(Session& s) {
     Keyboard& kb = s.io.keyboard;
     std::future<Prediction::ModelRead>& reading = s.prediction.modelReading;
-    if (!reading.valid()) {
-        kb.waitForInput();
+    if (reading.valid()) {
+        kb.showScreen();
+        while (reading.wait_for(std::chrono::milliseconds(1)) == std::future_status::timeout)
+            if (kb.waitKeyOrTimeout(0) || kb.inputQueued()) return;
         return;
     }
-    kb.showScreen();
-    while (reading.wait_for(std::chrono::milliseconds(1)) == std::future_status::timeout)
-        if (kb.waitKeyOrTimeout(0) || kb.inputQueued()) return;
+    if (!s.lateNotices.empty() && !s.row25Notice) {
+        const std::int64_t now = s.io.clock.nowMs();
+        if (s.lateNoteLooksEndMs < 0) s.lateNoteLooksEndMs = now + lateNoteLooksMs;
+        if (now < s.lateNoteLooksEndMs) {
+            kb.waitKeyOrTimeout(lateNoteLookMs);
+            return;
+        }
+    }
+    kb.waitForInput();
 }
 
 // How a key is refused in the current state.
@@ -584,7 +602,7 @@ Entry runTalkLoop(Session& s) {
             refreshSuggestions(s);
             showLateNotice(s);
             t.markTyped = 0;
-            waitForInputOrModel(s);  // nothing to do until a key or a trap arrives
+            waitForInputOrBackground(s);  // nothing to do until a key or a trap arrives
             continue;
         }
         // A terminal that shifts keys itself delivers the upper symbols; they count as the
