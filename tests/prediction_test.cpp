@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
-#include <gtest/gtest.h>
+#include "predict/prediction.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 
 #include "platform/line_file.hpp"
 #include "predict/model_file.hpp"
-#include "predict/prediction.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
@@ -76,7 +76,7 @@ TEST(WordModel, StaysWithinItsBounds) {
     std::string line;
     for (std::size_t n = 0; n < maxModelWords + 100; ++n) {
         std::string w;
-        for (std::size_t k = n; ; k /= 26) {
+        for (std::size_t k = n;; k /= 26) {
             w.push_back(static_cast<char>('a' + k % 26));
             if (k < 26) break;
         }
@@ -141,7 +141,7 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         std::string past, word;
         Place place;
         std::vector<std::string> after, never;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"a word said once beats the general model", {"helen is here"}, "hel", "helen", First, {}, {}},
         {"nothing learned: everyday words", {}, "hel", "hello", Anywhere, {}, {"hellenic", "hells"}},
@@ -192,8 +192,9 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
 
 // A run with prediction on and a model of the user's words built from the lines.
 struct Predicting : Headless {
-    explicit Predicting(const std::vector<std::string>& learned = {}) {
-        writeStandardFiles("1");
+    explicit Predicting(const std::vector<std::string>& learned = {},
+                        const std::string& hand = "L") {
+        writeStandardFiles("1", hand);
         writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
         writeFile("Macro.Lst",
                   crlfLines({"T", "the", "the", "BRB", "be right back", "be right back"}));
@@ -273,6 +274,162 @@ TEST(Prediction, TakingTheLastWordThenEnterSendsWhatTypingItThenEnterSends) {
         ASSERT_FALSE(typed.link.sent.empty()) << c.name;
         EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
         for (int r = 1; r <= 15; ++r) EXPECT_EQ(taken.row(r), typed.row(r)) << c.name << r;
+    }
+}
+
+// In left-hand mode the grave accent takes the first suggestion, and pressed again right after,
+// puts the next word of the same bar in place of the one it took; after the last word it brings
+// back what was typed ("" below), and then the first again. Each row presses it until `from`
+// stands, then until `to` stands, then types rest; the line, the screen and what is sent are then
+// those of typing `to` by hand, its blank (none when ENTER comes right after it) and rest.
+TEST(Prediction, TheLeftHandsKeyGoesThroughTheBarAsIfEachWordWereTyped) {
+    ScopedEnv env("VOXLINE_PREDICT", std::nullopt);
+    const std::string longStart(64, 'x');
+    struct Case {
+        const char* name;
+        std::vector<std::string> learned;
+        std::string before, prefix, from, to, rest;
+    } cases[] = {
+        {"the first word", {"help hello"}, "", "he", "help", "help", "ok<enter>"},
+        {"another word in its place", {"help hello"}, "", "he", "help", "hello", "ok<enter>"},
+        {"the last word then ENTER",
+         {"please help me", "please help mum"},
+         "please help ",
+         "",
+         "me",
+         "mum",
+         "<enter>"},
+        {"a macro's phrase replaced", {"brb bring"}, "i will ", "b", "brb", "bring", "ok<enter>"},
+        {"by a macro's phrase", {"brb bring"}, "i will ", "b", "bring", "brb", "ok<enter>"},
+        {"a corrected word replaced", {"wine wind"}, "the ", "wi", "wine", "wind", "ok<enter>"},
+        {"a number before it", {"cups cake"}, "2 ", "c", "cups", "cake", "ok<enter>"},
+        {"the capital at the line's start", {"would want"}, "", "w", "would", "want", "ok<enter>"},
+        {"a word wrapped at column 70 replaced",
+         {"wonderful wow"},
+         longStart + " ",
+         "wo",
+         "wonderful",
+         "wow",
+         "ok<enter>"},
+        {"by a word that wraps",
+         {"wonderful wow"},
+         longStart + " ",
+         "wo",
+         "wow",
+         "wonderful",
+         "ok<enter>"},
+        {"what was typed after the last word", {"help hello"}, "", "he", "help", "", "lm<enter>"},
+        {"and the first again", {"help hello"}, "", "he", "", "help", "ok<enter>"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> learned = c.learned;
+        learned.insert(learned.end(), c.learned.begin(), c.learned.end());
+        Predicting taken(learned);
+        taken.type(c.before + c.prefix + "<pause:5>");
+        taken.probe([&] {
+            const std::vector<std::string> bar = taken.session.prediction.shown;
+            // The places of the bar, then what was typed, and round again.
+            const auto place = [&](const std::string& w) {
+                const auto at = w.empty() ? bar.end() : std::find(bar.begin(), bar.end(), w);
+                EXPECT_TRUE(w.empty() || at != bar.end()) << c.name << ": no " << w;
+                return static_cast<std::size_t>(at - bar.begin());
+            };
+            const std::size_t presses =
+                place(c.from) + 1 +
+                (place(c.to) + bar.size() + 1 - place(c.from)) % (bar.size() + 1);
+            taken.source.type(std::string(presses, '`') + c.rest + "<f10>");
+        });
+        taken.run();
+        // A word taken has its blank, unless ENTER comes right after it.
+        const std::string blank = c.to.empty() || c.rest.rfind("<enter>", 0) == 0 ? "" : " ";
+        Predicting typed(learned);
+        typed.type(c.before + (c.to.empty() ? c.prefix : c.to + blank) + c.rest + "<f10>");
+        typed.run();
+        ASSERT_FALSE(typed.link.sent.empty()) << c.name;
+        EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
+        for (int r = 1; r <= 15; ++r) EXPECT_EQ(taken.row(r), typed.row(r)) << c.name << r;
+    }
+}
+
+// In left-hand mode the bar shows the left hand's key before the first word and the number of
+// presses before the others, and marks the word the key put into the line while the same bar
+// stands to choose from; the next letter brings the next word's bar. In right-hand mode the
+// glyphs are the arrows' as before.
+TEST(Prediction, TheBarShowsTheLeftHandsKeyAndTheWordItPutInTheLine) {
+    ScopedEnv env("VOXLINE_PREDICT", std::nullopt);
+    const auto glyphs = [](const std::string& bar) {
+        std::string out;
+        for (std::size_t i = 0; i < suggestionColumns; ++i)
+            if (i == 0 || (bar[i - 1] == '\xCD' && bar[i] != '\xCD')) out.push_back(bar[i]);
+        return out;
+    };
+    for (const std::string hand : {"L", "R"}) {
+        Predicting h({"help hello helm", "help hello helm"}, hand);
+        std::vector<std::string> bar;
+        h.type("he<pause:5>").probe([&] {
+            bar = h.session.prediction.shown;
+            ASSERT_GE(bar.size(), 3u) << hand;
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 3), hand == "L" ? "`23" : "\x1B\x18\x1E")
+                << h.row(24);
+        });
+        if (hand == "R") {
+            h.type("<f10>");
+            h.run();
+            continue;
+        }
+        h.type("`<pause:5>").probe([&] {
+            EXPECT_EQ(h.session.prediction.shown, bar);
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 3),
+                      "\x10"
+                      "23")
+                << h.row(24);
+            EXPECT_EQ(h.row(24).find(bar[0]), 1u) << h.row(24);
+        });
+        h.type("`<pause:5>").probe([&] {
+            EXPECT_EQ(h.session.prediction.shown, bar);
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 3),
+                      "`\x10"
+                      "3")
+                << h.row(24);
+        });
+        h.type("h<pause:5>").probe([&] {
+            EXPECT_EQ(glyphs(h.row(24)).find('\x10'), std::string::npos) << h.row(24);
+            EXPECT_EQ(h.row(24)[0], '`') << h.row(24);
+        });
+        h.type("<f10>");
+        h.run();
+    }
+}
+
+// The grave accent is the left hand's suggestion key only on the talk screen, in left-hand mode,
+// with prediction on and unshifted: in right-hand mode, with the one-shot shift (the tilde) and
+// in the menus that type it, it does what it does with prediction off.
+TEST(Prediction, TheGraveAccentKeepsItsJobWhereverItIsNotTheLeftHandsKey) {
+    const struct {
+        const char* name;
+        const char* hand;
+        const char* keys;
+    } cases[] = {
+        {"right-hand mode", "R", "he`lp ok<enter><f10>"},
+        {"the tilde", "L", "he<rshift>`lp ok<enter><f10>"},
+        {"the macro menu's phrase", "L", "q<lalt>z<enter>a`b<enter>y<esc>qz<enter><f10>"},
+        {"the word menu's spelling", "L", "hello<space><tab>Wine<enter>wy`ne<enter>y<f10>"},
+    };
+    for (const auto& c : cases) {
+        std::string rows[2], sent[2], files[2];
+        for (const int on : {0, 1}) {
+            ScopedEnv env("VOXLINE_PREDICT", on ? "1" : "0");
+            Predicting h({"help hello helm", "help hello helm"}, c.hand);
+            h.type(c.keys);
+            h.run();
+            for (int r = 1; r <= 23; ++r) rows[on] += h.row(r) + "\n";
+            for (const std::string& l : h.link.sent) sent[on] += l + "\n";
+            files[on] = h.file("Macro.Lst") + h.file("Word.dic");
+        }
+        EXPECT_NE(sent[0], "") << c.name;
+        EXPECT_EQ(sent[1], sent[0]) << c.name;
+        EXPECT_EQ(rows[1], rows[0]) << c.name;
+        EXPECT_EQ(files[1], files[0]) << c.name;
     }
 }
 

@@ -34,6 +34,8 @@ TrapResult serviceTalkTraps(Session& s) {
     TrapResult result;
     // The talk loop sleeps in waitForInput(), which brings every trap: only the queue is read.
     while (auto ev = s.io.keyboard.takeQueuedTrap()) {
+        // Shift, Ctrl, Alt and Caps Lock leave the word the left hand's key took as it stands.
+        s.takenSuggestion.reset();
         switch (ev->handler) {
             case TrapHandler::OneShotShift:
                 oneShotShift(s, ev->trap);

@@ -9,6 +9,17 @@ const char* barCaption(const Prediction& p) {
     return "";
 }
 
+bool isLeftHandSuggestionKey(const Session& s, const std::string& key) {
+    return key.size() == 1 && key[0] == leftHandKey && s.settings.hand == "L" && s.prediction.on &&
+           s.shift.shiftNext == 0;
+}
+
+char suggestionLabel(const Session& s, std::size_t slot) {
+    if (s.takenSuggestion && s.takenSuggestion->slot == slot) return '\x10';  // the pointer
+    if (s.settings.hand != "L") return suggestionKeys[slot].label;
+    return slot == 0 ? leftHandKey : static_cast<char>('1' + slot);
+}
+
 namespace {
 
 // The cells of the bar: what each column shows, and whether it is a key glyph or a caption,
@@ -18,12 +29,13 @@ struct BarCell {
     bool marked;
 };
 
-std::vector<BarCell> barCells(const std::vector<std::string>& words, const char* caption) {
+std::vector<BarCell> barCells(const Session& s, const std::vector<std::string>& words) {
     std::vector<BarCell> cells;
+    const char* caption = barCaption(s.prediction);
     for (const char* c = caption; *c; ++c) cells.push_back({*c, true});
     for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
         if (i > 0) cells.push_back({'\xCD', false});
-        cells.push_back({suggestionKeys[i].label, true});
+        cells.push_back({suggestionLabel(s, i), true});
         for (char c : words[i]) cells.push_back({c, false});
     }
     cells.resize(suggestionColumns, BarCell{'\xCD', false});
@@ -52,7 +64,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
     const int fg = scr.foreground(), bg = scr.background();
     scr.setWindow(24, 24);
     int col = 1;
-    for (const BarCell& cell : barCells(words, barCaption(s.prediction))) {
+    for (const BarCell& cell : barCells(s, words)) {
         scr.locate(24, col++);
         if (cell.marked)
             scr.setColours(c.statusForeColour, c.statusBackColour);
@@ -67,7 +79,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
 
 bool suggestionsShown(const Session& s, const std::vector<std::string>& words) {
     const TextScreen& scr = s.io.screen;
-    const std::vector<BarCell> cells = barCells(words, barCaption(s.prediction));
+    const std::vector<BarCell> cells = barCells(s, words);
     for (int col = 1; col <= suggestionColumns; ++col)
         if (scr.cell(24, col).ch != static_cast<std::uint8_t>(cells[col - 1].ch)) return false;
     return true;
