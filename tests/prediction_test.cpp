@@ -535,10 +535,9 @@ TEST(Prediction, TheSuggestionsStandOnRow24AndLeaveTheMemoBarAlone) {
     std::string before;
     h.type("w<pause:5>").probe([&] {
         const std::string bar = h.row(24);
-        // The word the user said twice is among the first, after its key's glyph (the arrow left,
-        // code 27, or the arrow up, code 24).
-        EXPECT_TRUE(bar.find("\x1Bwould") == 0 || bar.find("\x18would") != std::string::npos)
-            << bar;
+        // The word the user said twice is among the first, after its key's glyph: in left-hand
+        // mode the grave accent, or the number of its presses.
+        EXPECT_TRUE(bar.find("`would") == 0 || bar.find("2would") != std::string::npos) << bar;
         EXPECT_EQ(bar.substr(37), std::string(23, '\xCD') + " <HOME>-Save memo " + "\xCD\xCD");
         EXPECT_EQ(h.screen.cell(24, 1).fg, h.session.colours.statusForeColour);
     });
@@ -648,6 +647,42 @@ TEST(Prediction, TakingAWordOutCanBeUndoneWithF12RightAfter) {
             EXPECT_NE(file.find("w\tgraze\t2"), std::string::npos);
             EXPECT_NE(file.find("p\tzebras\tgraze\t2"), std::string::npos);
         }
+    }
+}
+
+// In left-hand mode the recall Shift, pressed while a word the grave accent took stands, takes
+// that word out of the model and leaves it in the line; pressed again right after, it puts the
+// word back. In right-hand mode the recall Shift there beeps, as with no letter typed, and the
+// word stays in the model.
+TEST(Prediction, InLeftHandModeTheRecallShiftTakesOutTheWordTheGraveAccentTook) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    for (const std::string hand : {"L", "R"}) {
+        Predicting h({"zebras graze", "zebras graze"}, hand);
+        const std::string recall = hand == "L" ? "<lshift>" : "<rshift>";
+        h.type("zebras g<pause:5>").probe([&] {
+            const std::vector<std::string>& shown = h.session.prediction.shown;
+            const auto at = std::find(shown.begin(), shown.end(), "graze");
+            ASSERT_NE(at, shown.end()) << hand;
+            const std::string take =
+                hand == "L" ? std::string(at - shown.begin() + 1, '`') : keyOf(h.session, "graze");
+            h.source.type(take + recall + "<pause:5>");
+            h.source.probe([&] {
+                const Prediction& p = h.session.prediction;
+                EXPECT_EQ(h.session.talk.displayLine, "zebras graze ") << hand;
+                EXPECT_EQ(p.model.forgotten("graze"), hand == "L") << hand;
+                EXPECT_EQ(h.speaker.beeps(), hand == "L" ? 0 : 1) << hand;
+                if (hand == "R") return h.source.type("<f10>");
+                EXPECT_EQ(h.row(24).rfind("Shift-Undo ", 0), 0u) << h.row(24);
+                h.source.type(recall + "<pause:5>g<pause:5>");
+                h.source.probe([&] {
+                    EXPECT_NE(keyOf(h.session, "graze"), "") << "put back";
+                    EXPECT_EQ(h.session.prediction.model.countOf("graze"), 2u);
+                    EXPECT_EQ(h.speaker.beeps(), 0);
+                });
+                h.source.type("<f10>");
+            });
+        });
+        h.run();
     }
 }
 

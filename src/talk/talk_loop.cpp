@@ -305,7 +305,7 @@ void refreshSuggestions(Session& s) {
         }
         general = p.generalLookup.get();
     }
-    p.shown = suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general), barCaption(p));
+    p.shown = suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general), barCaption(s));
     p.shownFor = past;
     drawSuggestions(s, p.shown);
 }

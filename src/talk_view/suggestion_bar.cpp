@@ -3,9 +3,12 @@
 
 namespace voxline {
 
-const char* barCaption(const Prediction& p) {
+const char* barCaption(const Session& s) {
+    const Prediction& p = s.prediction;
     if (p.forgetNext) return "Forget ";
-    if (p.undoable) return "F12-Undo ";
+    // In left-hand mode, with no letter typed, the recall Shift puts the word back too.
+    if (p.undoable)
+        return s.settings.hand == "L" && s.talk.currentWord.empty() ? "Shift-Undo " : "F12-Undo ";
     return "";
 }
 
@@ -31,7 +34,7 @@ struct BarCell {
 
 std::vector<BarCell> barCells(const Session& s, const std::vector<std::string>& words) {
     std::vector<BarCell> cells;
-    const char* caption = barCaption(s.prediction);
+    const char* caption = barCaption(s);
     for (const char* c = caption; *c; ++c) cells.push_back({*c, true});
     for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
         if (i > 0) cells.push_back({'\xCD', false});

@@ -42,12 +42,15 @@ bool isLeftHandSuggestionKey(const Session& s, const std::string& key);
 char suggestionLabel(const Session& s, std::size_t slot);
 
 // F12, then the key of a suggestion, takes that word out of the model for good; F12 right after
-// that puts it back.
+// that puts it back. In left-hand mode the recall Shift, which has no letter to recall macros for
+// while a word the left hand's key took stands, takes that word out (the line keeps it), and
+// right after puts it back.
 constexpr std::uint8_t forgetKey = scan::F12;
 
 // The caption before the words: "Forget " while F12 is armed, "F12-Undo " right after a word
-// was taken out, else none.
-const char* barCaption(const Prediction& p);
+// was taken out ("Shift-Undo " in left-hand mode with no letter typed, where the recall Shift
+// puts it back), else none.
+const char* barCaption(const Session& s);
 
 // The first words that fit the room after the caption, each with its key glyph and one blank
 // between two.
