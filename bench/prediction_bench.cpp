@@ -157,9 +157,9 @@ struct TwoWays {
     double rate(double typed) const { return 100.0 * (1.0 - typed / baseline); }
 };
 
-std::vector<std::string> everydayLines() {
+std::vector<std::string> everydayLines(const char* file = "everyday-lines.txt") {
     std::vector<std::string> lines;
-    std::ifstream in(std::string(VOXLINE_BENCH_DATA_DIR) + "/everyday-lines.txt");
+    std::ifstream in(std::string(VOXLINE_BENCH_DATA_DIR) + "/" + file);
     for (std::string l; std::getline(in, l) && lines.size() < 1000;)
         if (!l.empty()) lines.push_back(l);
     return lines;
@@ -229,22 +229,25 @@ TwoWays typeLines(Prediction& p, const std::vector<std::string>& lines,
     return t;
 }
 
-// Three general models side by side: libpresage's n-grams alone (the model before the
-// vocabulary), the vocabulary alone, and both.
+// General models side by side: libpresage's n-grams alone (the model before the vocabulary),
+// the vocabulary alone, both without the everyday phrases (the model before them), and the
+// program's: all three ("both", the name the figures have always had).
 void BM_EverydayKeystrokeSavings(benchmark::State& state) {
     const std::vector<std::string> lines = everydayLines();
     const std::set<std::string> everyday = everydayWords(lines);
     struct Model {
         const char* name;
-        std::filesystem::path database, vocabulary;
+        std::filesystem::path database, vocabulary, phrases;
     };
-    const Model models[] = {{"ngrams", presageDatabase, "/nonexistent"},
-                            {"vocabulary", "/nonexistent", vocabularyPath()},
-                            {"both", presageDatabase, vocabularyPath()}};
+    const std::filesystem::path none = "/nonexistent";
+    const Model models[] = {{"ngrams", presageDatabase, none, none},
+                            {"vocabulary", none, vocabularyPath(), none},
+                            {"no_phrases", presageDatabase, vocabularyPath(), none},
+                            {"both", presageDatabase, vocabularyPath(), phrasesPath()}};
     for (auto _ : state) {
         for (const Model& m : models) {
             Prediction p;
-            p.general = std::make_unique<GeneralModel>(m.database, m.vocabulary);
+            p.general = std::make_unique<GeneralModel>(m.database, m.vocabulary, m.phrases);
             p.general->waitUntilOpen();
             const TwoWays first = typeLines(p, lines, everyday);
             const TwoWays second = typeLines(p, lines, everyday);
@@ -270,6 +273,26 @@ void BM_EverydayKeystrokeSavings(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(BM_EverydayKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same on the development lines (bench/data/everyday-dev-lines.txt), on which the ranking is
+// tuned, so that the held-out lines above stay unseen by it.
+void BM_DevelopmentKeystrokeSavings(benchmark::State& state) {
+    const std::vector<std::string> lines = everydayLines("everyday-dev-lines.txt");
+    const std::set<std::string> everyday = everydayWords(lines);
+    for (auto _ : state) {
+        Prediction p;
+        p.general = std::make_unique<GeneralModel>();
+        p.general->waitUntilOpen();
+        const TwoWays first = typeLines(p, lines, everyday);
+        const TwoWays second = typeLines(p, lines, everyday);
+        state.counters["first_enter"] = first.rate(first.withEnter);
+        state.counters["second_enter"] = second.rate(second.withEnter);
+        state.counters["odd_rows_percent"] =
+            100.0 * static_cast<double>(first.oddRows) / static_cast<double>(first.rows);
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_DevelopmentKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One key's work: the suggestions made for the text and drawn on the bar.
 void BM_KeyToSuggestions(benchmark::State& state) {
