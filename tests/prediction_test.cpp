@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/line_file.hpp"
+#include "predict/everyday_phrases.hpp"
 #include "predict/model_file.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
@@ -105,10 +106,43 @@ TEST(GeneralModel, LibpresageAndTheVocabularyCompleteTheWordFromEverydayEnglish)
     EXPECT_TRUE(wordsOnly.suggest("how are y", 5).empty());
     ASSERT_FALSE(wordsOnly.frequent("tod", 5).empty());
     EXPECT_EQ(wordsOnly.frequent("tod", 5).front().first, "today");
-    GeneralModel missing("/nonexistent/presage.db", "/nonexistent/words.txt");
+    GeneralModel missing("/nonexistent/presage.db", "/nonexistent/words.txt",
+                         "/nonexistent/phrases.txt");
     EXPECT_FALSE(missing.waitUntilOpen());
     EXPECT_TRUE(missing.suggest("how are y", 5).empty());
     EXPECT_TRUE(missing.frequent("tod", 5).empty());
+}
+
+// The everyday phrases say what follows what within a phrase, and what phrases begin with; no
+// pair runs from one phrase into the next. A file with anything but small letters, apostrophes
+// and blanks in a phrase, or under another header, is refused whole.
+TEST(EverydayPhrases, LeadOnWithinAPhraseAndADamagedFileIsRefusedWhole) {
+    EverydayPhrases shipped;
+    ASSERT_TRUE(shipped.load(phrasesPath())) << phrasesPath();
+    EXPECT_GT(shipped.said.countOf("you"), 0u);
+    const auto has = [](const auto& counted, const std::string& w) {
+        return std::any_of(counted.begin(), counted.end(),
+                           [&](const auto& e) { return e.first == w; });
+    };
+    EverydayPhrases p;
+    ASSERT_TRUE(p.fromLines(
+        {"VOXLINE phrases 1", "# a notice", "see you soon", "", "thank you", "soon enough"}));
+    EXPECT_TRUE(has(p.said.countedAfter("see", "you", ""), "soon"));
+    EXPECT_TRUE(has(p.said.countedAfter("thank", ""), "you"));
+    EXPECT_FALSE(has(p.said.countedAfter("soon", ""), "thank")) << "across phrases";
+    EXPECT_FALSE(has(p.said.countedAfter("you", ""), "soon enough"));
+    EXPECT_EQ(p.starts.counted("").size(), 3u);  // see, thank, soon
+    EXPECT_FALSE(has(p.starts.counted(""), "you"));
+    for (const char* bad : {"Thank you", "call 999", "tea\tplease", "yes."}) {
+        EverydayPhrases d;
+        EXPECT_FALSE(d.fromLines({"VOXLINE phrases 1", "thank you", bad})) << bad;
+        EXPECT_TRUE(d.empty()) << bad;
+    }
+    EverydayPhrases wrongHeader;
+    EXPECT_FALSE(wrongHeader.fromLines({"VOXLINE vocabulary 1", "thank you"}));
+    EverydayPhrases missing;
+    EXPECT_FALSE(missing.load("/nonexistent/phrases.txt"));
+    EXPECT_TRUE(missing.empty());
 }
 
 TEST(Vocabulary, HoldsEverydayWordsAndContractionsWholeAndRefusesADamagedFile) {
@@ -163,6 +197,13 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         {"after a contraction's first half", {}, "i don", "don't", First, {}, {"t"}},
         {"can't whole", {}, "i ca", "can't", Anywhere, {}, {"t"}},
         {"the user's contraction", {"i'll be there"}, "i'", "i'll", First, {}, {"ll"}},
+        {"nothing learned: what follows in everyday phrases", {}, "thank ", "you", First, {}, {}},
+        {"two words of a phrase before beat one", {}, "change the ", "channel", First, {}, {}},
+        {"what the user said after a word beats the phrases", {"thank goodness"}, "thank ",
+         "goodness", First, {"you"}, {}},
+        {"a word's start offers no word just for being said often", {}, "my zebra ", "", Anywhere,
+         {}, {"you", "i"}},
+        {"nothing learned: a line begins as everyday phrases begin", {}, "", "i", First, {}, {}},
     };
     // clang-format on
     for (const Case& c : cases) {
