@@ -204,6 +204,52 @@ TEST(GeneralModelConfiguration, OnlyTheProgramsOwnConfigurationIsRead) {
     }
 }
 
+// The everyday phrases at the largest size read: line ends, or phrases of words all different,
+// are learned a line at a time within the model's bounds; one byte more and the file is refused.
+TEST(PredictionFiles, TheLargestPhrasesFileIsReadInBoundedMemory) {
+    const std::string header = "VOXLINE phrases 1\n";
+    const struct {
+        const char* name;
+        std::function<std::string()> bytes;
+        bool loads;
+    } table[] = {
+        {"line ends", [&] { return header + std::string(maxFileBytes - header.size(), '\n'); },
+         true},
+        {"phrases of new words",
+         [&] {
+             std::string out = header;
+             for (std::size_t n = 0; out.size() < maxFileBytes - 40; ++n) {
+                 std::string w;
+                 for (std::size_t k = n;; k /= 26) {
+                     w.push_back(static_cast<char>('a' + k % 26));
+                     if (k < 26) break;
+                 }
+                 out += w + " and " + w + "s\n";
+             }
+             return out;
+         },
+         true},
+        {"a byte too many", [&] { return header + std::string(maxFileBytes, '\n'); }, false},
+    };
+    for (const auto& row : table) {
+        TempDir dir;
+        const std::filesystem::path path = dir.path() / "phrases.txt";
+        testing::put(path, row.bytes());
+        const testing::LimitedRun run = testing::runLimited(
+            [&] {
+                EverydayPhrases p;
+                if (p.load(path) != row.loads) return 2;
+                return p.said.wordCount() <= maxModelWords && p.said.pairCount() <= maxModelPairs
+                           ? 0
+                           : 3;
+            },
+            addressSpace, residentKb, 60s);
+        EXPECT_TRUE(run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
+            << row.name << ": status " << (run.status ? *run.status : -1)
+            << (run.overMemory ? " over memory" : "") << " after " << run.took.count() << " ms";
+    }
+}
+
 // An opening that takes far longer than a run: the end of the model does not wait for it, and
 // the process is told that a thread was left behind, so that its end does not wait either.
 TEST(GeneralModelConfiguration, TheEndNeverWaitsForAnOpeningUnderWay) {
