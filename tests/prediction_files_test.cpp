@@ -204,44 +204,65 @@ TEST(GeneralModelConfiguration, OnlyTheProgramsOwnConfigurationIsRead) {
     }
 }
 
-// The everyday phrases at the largest size read: line ends, or phrases of words all different,
-// are learned a line at a time within the model's bounds; one byte more and the file is refused.
-TEST(PredictionFiles, TheLargestPhrasesFileIsReadInBoundedMemory) {
-    const std::string header = "VOXLINE phrases 1\n";
+// The general model's two files at the largest size read: line ends, or lines all different,
+// are taken a line at a time within their bounds; one byte more and the file is refused.
+TEST(PredictionFiles, TheLargestEverydayFilesAreReadInBoundedMemory) {
+    // The n-th word of letters only: a, b, ... z, ba, bb, ...
+    const auto nth = [](std::size_t n) {
+        std::string w;
+        for (std::size_t k = n;; k /= 26) {
+            w.push_back(static_cast<char>('a' + k % 26));
+            if (k < 26) break;
+        }
+        return w;
+    };
+    // Lines from line(n) after the header, up to the largest size.
+    const auto file = [](const std::string& header,
+                         const std::function<std::string(std::size_t)>& line) {
+        std::string out = header;
+        for (std::size_t n = 0; out.size() < maxFileBytes - 40; ++n) out += line(n);
+        return out;
+    };
+    const std::string phrases = "VOXLINE phrases 1\n", words = "VOXLINE vocabulary 1\n";
     const struct {
         const char* name;
         std::function<std::string()> bytes;
-        bool loads;
+        bool phrasesFile, loads;
     } table[] = {
-        {"line ends", [&] { return header + std::string(maxFileBytes - header.size(), '\n'); },
-         true},
-        {"phrases of new words",
+        {"phrases: line ends", [&] { return file(phrases, [](std::size_t) { return "\n"; }); },
+         true, true},
+        {"phrases: new words",
          [&] {
-             std::string out = header;
-             for (std::size_t n = 0; out.size() < maxFileBytes - 40; ++n) {
-                 std::string w;
-                 for (std::size_t k = n;; k /= 26) {
-                     w.push_back(static_cast<char>('a' + k % 26));
-                     if (k < 26) break;
-                 }
-                 out += w + " and " + w + "s\n";
-             }
-             return out;
+             return file(phrases, [&](std::size_t n) { return nth(n) + " and " + nth(n) + "s\n"; });
          },
+         true, true},
+        {"phrases: a byte too many", [&] { return phrases + std::string(maxFileBytes, '\n'); },
+         true, false},
+        {"words: line ends", [&] { return file(words, [](std::size_t) { return "\n"; }); }, false,
          true},
-        {"a byte too many", [&] { return header + std::string(maxFileBytes, '\n'); }, false},
+        {"words: new words",
+         [&] { return file(words, [&](std::size_t n) { return nth(n) + "\t7\n"; }); }, false, true},
+        {"words: a byte too many", [&] { return words + std::string(maxFileBytes, '\n'); }, false,
+         false},
     };
     for (const auto& row : table) {
         TempDir dir;
-        const std::filesystem::path path = dir.path() / "phrases.txt";
+        const std::filesystem::path path = dir.path() / "everyday.txt";
         testing::put(path, row.bytes());
         const testing::LimitedRun run = testing::runLimited(
             [&] {
-                EverydayPhrases p;
-                if (p.load(path) != row.loads) return 2;
-                return p.said.wordCount() <= maxModelWords && p.said.pairCount() <= maxModelPairs
-                           ? 0
-                           : 3;
+                if (row.phrasesFile) {
+                    EverydayPhrases p;
+                    if (p.load(path) != row.loads) return 2;
+                    return p.said.wordCount() <= maxModelWords &&
+                                   p.said.pairCount() <= maxModelPairs
+                               ? 0
+                               : 3;
+                }
+                Vocabulary v;
+                if (v.load(path) != row.loads) return 2;
+                return v.completions("", maxVocabularyWords + 1).size() <= maxVocabularyWords ? 0
+                                                                                              : 3;
             },
             addressSpace, residentKb, 60s);
         EXPECT_TRUE(run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
