@@ -368,8 +368,11 @@ TEST(Prediction, TheLeftHandsKeyGoesThroughTheBarAsIfEachWordWereTyped) {
         Predicting taken(learned);
         taken.type(c.before + c.prefix + "<pause:5>");
         taken.probe([&] {
-            const std::vector<std::string> bar = taken.session.prediction.shown;
-            // The places of the bar, then what was typed, and round again.
+            // The words of the bar in their order (a slot without one is passed over), then
+            // what was typed, and round again.
+            std::vector<std::string> bar;
+            for (const std::string& w : taken.session.prediction.shown)
+                if (!w.empty()) bar.push_back(w);
             const auto place = [&](const std::string& w) {
                 const auto at = w.empty() ? bar.end() : std::find(bar.begin(), bar.end(), w);
                 EXPECT_TRUE(w.empty() || at != bar.end()) << c.name << ": no " << w;
@@ -440,6 +443,22 @@ TEST(Prediction, TheBarShowsTheLeftHandsKeyAndTheWordItPutInTheLine) {
         h.type("<f10>");
         h.run();
     }
+    // Slots without a word, as a bar that keeps its words' places has them: the presses count
+    // the words shown, and the key goes from word to word.
+    Predicting h({"help hello helm", "help hello helm"});
+    h.type("he<pause:5>").probe([&] {
+        Prediction& p = h.session.prediction;
+        p.shown = {"", "help", "", "hello"};
+        drawSuggestions(h.session, p.shown);
+        EXPECT_EQ(glyphs(h.row(24)).substr(0, 2), "`2") << h.row(24);
+        h.source.type("``<pause:5>");
+        h.source.probe([&] {
+            EXPECT_EQ(h.session.talk.displayLine, "hello ");
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 2), "`\x10") << h.row(24);
+        });
+        h.source.type("<f10>");
+    });
+    h.run();
 }
 
 // The grave accent is the left hand's suggestion key only on the talk screen, in left-hand mode,

@@ -22,6 +22,7 @@
 #include "talk_view/recall_list.hpp"
 #include "talk_view/status_line.hpp"
 #include "talk_view/suggestion_bar.hpp"
+#include "talk_view/suggestion_slots.hpp"
 #include "talk_view/word_list.hpp"
 
 namespace voxline {
@@ -305,7 +306,9 @@ void refreshSuggestions(Session& s) {
         }
         general = p.generalLookup.get();
     }
-    p.shown = suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general), barCaption(s));
+    // The same words as in rank order, but those on the bar already stay where they stand.
+    p.shown = keepSlots(p.shown, suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general),
+                                                    barCaption(s)));
     p.shownFor = past;
     drawSuggestions(s, p.shown);
 }
@@ -463,7 +466,7 @@ Entry chooseFromBar(Session& s, std::size_t slot) {
 // left hand's key may replace the word it took, the word chosen replaces it.
 Entry takeFromBar(Session& s, std::size_t slot) {
     Prediction& p = s.prediction;
-    if (!p.on || slot >= p.shown.size()) return Entry::TalkLoop;
+    if (!p.on || slot >= p.shown.size() || p.shown[slot].empty()) return Entry::TalkLoop;
     if (p.forgetNext) {
         p.forgetNext = false;
         p.undoable = p.model.forget(p.shown[slot]);
@@ -479,14 +482,25 @@ Entry takeSuggestion(Session& s, const std::string& key) {
     return takeFromBar(s, static_cast<std::size_t>(suggestionSlot(key)));
 }
 
+// The place of the first word on the bar after the place from (from the start for npos), or the
+// bar's size when no word follows; slots without a word are passed over.
+std::size_t nextWordPlace(const std::vector<std::string>& bar, std::size_t from) {
+    for (std::size_t i = from == std::string::npos ? 0 : from + 1; i < bar.size(); ++i)
+        if (!bar[i].empty()) return i;
+    return bar.size();
+}
+
 // The left hand's key: the first suggestion, then each next word of the same bar in its place,
 // then what was typed, and round again.
 Entry leftHandSuggestion(Session& s, const std::string&) {
     Prediction& p = s.prediction;
-    if (p.forgetNext || p.shown.empty()) return takeFromBar(s, 0);
-    if (!s.takenSuggestion) return chooseFromBar(s, 0);
+    const std::size_t first = nextWordPlace(p.shown, std::string::npos);
+    if (p.forgetNext || first >= p.shown.size()) return takeFromBar(s, first);
+    if (!s.takenSuggestion) return chooseFromBar(s, first);
     const TakenSuggestion& taken = *s.takenSuggestion;
-    return chooseFromBar(s, (taken.slot + 1) % (taken.bar.size() + 1));
+    // After what was typed, the first word again.
+    const std::size_t at = taken.slot >= taken.bar.size() ? std::string::npos : taken.slot;
+    return chooseFromBar(s, nextWordPlace(taken.bar, at));
 }
 
 // F12 arms the next suggestion key to take its word out; F12 again disarms it. Right after a

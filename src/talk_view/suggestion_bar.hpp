@@ -36,10 +36,10 @@ constexpr char leftHandKey = '`';
 // Whether the key is the left hand's suggestion key in this state: in left-hand mode with
 // prediction on, unshifted (with the one-shot shift it is the tilde, as always).
 bool isLeftHandSuggestionKey(const Session& s, const std::string& key);
-// The glyph before the word in the given place on the bar: its key's, or in left-hand mode the
-// left hand's key and the number of presses; the word the left hand's key has put into the line
-// is marked with the pointer.
-char suggestionLabel(const Session& s, std::size_t slot);
+// The glyph before the word in the given place of the bar's words: its key's, or in left-hand
+// mode the left hand's key and the number of presses (one for each word shown up to it); the
+// word the left hand's key has put into the line is marked with the pointer.
+char suggestionLabel(const Session& s, const std::vector<std::string>& words, std::size_t slot);
 
 // F12, then the key of a suggestion, takes that word out of the model for good; F12 right after
 // that puts it back. In left-hand mode the recall Shift, which has no letter to recall macros for
@@ -57,8 +57,9 @@ const char* barCaption(const Session& s);
 std::vector<std::string> suggestionsThatFit(const std::vector<std::string>& words,
                                             const char* caption = "");
 
-// Writes the suggestions, or the double line where there are none, and leaves the window, the
-// colours and the cursor as they were. Not while a glyph at column 80 waits for its line end.
+// Writes the suggestions in slot order, a slot without a word ("") left out, or the double line
+// where there are none, and leaves the window, the colours and the cursor as they were. Not
+// while a glyph at column 80 waits for its line end.
 void drawSuggestions(Session& s, const std::vector<std::string>& words);
 // Whether row 24 still shows what drawSuggestions wrote last (a memo bar drawn since wipes it).
 bool suggestionsShown(const Session& s, const std::vector<std::string>& words);

@@ -3,6 +3,8 @@
 // A real PulseAudio server of the test's own, as a user's session would run it: Debian's
 // pulseaudio with one null sink at the output's own format, on a private socket that the
 // sound output finds through PULSE_SERVER. What reaches the sink is recorded from its monitor.
+// It runs bare (those two modules alone) or with Debian's default configuration besides
+// (/etc/pulse/default.pa, which loads module-suspend-on-idle among others).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -16,9 +18,11 @@
 
 namespace voxline::testing {
 
+enum class PulseConfiguration { Bare, DebianDefault };
+
 class PulseServer {
   public:
-    PulseServer();
+    explicit PulseServer(PulseConfiguration configuration = PulseConfiguration::Bare);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
