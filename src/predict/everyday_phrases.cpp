@@ -19,7 +19,10 @@ bool isPhrase(const std::string& line) {
 }  // namespace
 
 std::filesystem::path phrasesPath() {
-    return vocabularyPath().parent_path() / phrasesFileName;
+    // Beside the vocabulary; nowhere (never the current folder) when the program's own place
+    // is unknown.
+    const std::filesystem::path words = vocabularyPath();
+    return words.empty() ? words : words.parent_path() / phrasesFileName;
 }
 
 namespace {
