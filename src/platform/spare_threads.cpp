@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/signal_free_thread.hpp"
+#include "platform/stop_request.hpp"
 
 namespace voxline {
 
@@ -26,6 +27,9 @@ Pool& pool() {
 }
 
 void serve() {
+    // A load here (the user's model, the everyday words) is not cut short by an ending signal:
+    // the main thread answers it, and its save waits for what the load reads.
+    leaveStopRequestsToMainThread();
     Pool& p = pool();
     std::unique_lock<std::mutex> hold(p.lock);
     for (;;) {

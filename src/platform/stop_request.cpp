@@ -8,6 +8,7 @@ namespace voxline {
 namespace {
 // A signal handler may touch nothing but a value of this type.
 volatile std::sig_atomic_t pending = 0;
+thread_local bool answeredHere = true;
 }  // namespace
 
 void noteStopRequest(int sig) noexcept {
@@ -23,7 +24,12 @@ void clearStopRequest() noexcept {
 }
 
 void answerStopRequest() {
+    if (!answeredHere) return;
     if (const int sig = pending) throw TerminationRequested(sig);
+}
+
+void leaveStopRequestsToMainThread() noexcept {
+    answeredHere = false;
 }
 
 }  // namespace voxline

@@ -13,7 +13,10 @@ void noteStopRequest(int sig) noexcept;
 int pendingStopRequest() noexcept;
 // Forgets the request once it is being answered.
 void clearStopRequest() noexcept;
-// Throws TerminationRequested when a request is pending.
+// Throws TerminationRequested when a request is pending, on a thread that answers them.
 void answerStopRequest();
+// From now on the calling thread leaves the requests to the main thread: a helper thread's load
+// runs to its end, and the main thread, which answers the request, may still use what it read.
+void leaveStopRequestsToMainThread() noexcept;
 
 }  // namespace voxline
