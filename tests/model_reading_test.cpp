@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user's model read in the background on the real program: the talk screen does not wait
 // for it, and nothing of it is lost or written over before it is in.
+#include "predict/model_reading.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "platform/line_file.hpp"
+#include "platform/stop_request.hpp"
 #include "predict/word_model.hpp"
 #include "support/pty_process.hpp"
 #include "support/test_files.hpp"
@@ -75,6 +78,22 @@ TEST(ModelReading, AnEndBeforeTheModelIsInKeepsItsWordsAndLearnsTheLineOnce) {
         EXPECT_EQ(back.countOf("zebra"), 1u);
         EXPECT_EQ(back.countOf("crossing"), 1u);
     }
+}
+
+// An ending signal noted while the model is read in the background does not cut the read short:
+// the main thread answers it, with the save that waits for what the read brings.
+TEST(ModelReading, AStopRequestLeavesTheBackgroundReadWhole) {
+    testing::TempDir dir;
+    testing::put(dir.path() / "Predict.lm", largeModel());
+    Prediction p;
+    noteStopRequest(SIGTERM);
+    startReadingModel(p, dir.path() / "Predict.lm");
+    learnLine(p, "zebra crossing");
+    EXPECT_NO_THROW(modelIn(p, true));
+    clearStopRequest();
+    EXPECT_TRUE(p.modelLoaded);
+    EXPECT_EQ(p.model.wordCount(), modelWords + 2);
+    EXPECT_EQ(p.model.countOf("zebra"), 1u);
 }
 
 // The model's words are offered as soon as it is in, before any key: the talk screen, up
