@@ -13,8 +13,7 @@ void turnPredictionOn(Session& s) {
     if (p.on) return;
     p.on = true;
     if (!p.modelLoaded && !p.modelReading.valid()) {
-        // Read in the background; what is wrong with the file is told once it is read: with the
-        // notes of the start if it is in by then, else on row 25.
+        // Read in the background; what is wrong with the file is told on row 25 once it is read.
         startReadingModel(p, s.modelPath());
         s.lateNotices.push_back([&s]() -> std::optional<std::string> {
             Prediction& p = s.prediction;
