@@ -19,13 +19,12 @@ Entry finishEntry(Session& s) {
 
 void showLateNotice(Session& s) {
     // A note already on row 25 is read first: the next waits for the key that takes it away.
-    for (auto source = s.lateNotices.begin(); source != s.lateNotices.end() && !s.row25Notice;) {
-        std::optional<std::string> note = (*source)();
-        if (!note) {
-            ++source;
-            continue;
-        }
-        source = s.lateNotices.erase(source);
+    // The notes come in their order, one still to come holding back those after it, so that the
+    // voice's, which lines may wait on, is never hidden behind the sound device's.
+    while (!s.lateNotices.empty() && !s.row25Notice) {
+        std::optional<std::string> note = s.lateNotices.front()();
+        if (!note) return;
+        s.lateNotices.erase(s.lateNotices.begin());
         if (!note->empty()) showRow25Notice(s, *note);
     }
 }
