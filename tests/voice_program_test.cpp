@@ -384,7 +384,8 @@ TEST(VoiceProgram, ASoundServerThatNeverAnswersDoesNotHoldTheTalkScreen) {
 // The voice opens in the background. A sound server that is slow to answer (stopped for the
 // while) holds neither the talk screen nor a line ENTERed meanwhile: the line waits and is heard
 // once the server answers, once. PAUSE before then drops it, as it drops any queued line, and
-// the next line is heard as usual.
+// the next line is heard as usual; F10 before then ends the run with the line still heard, as a
+// line queued at F10 is.
 TEST(VoiceProgram, ALineEnteredBeforeTheVoiceIsReadyIsHeardOnceItIs) {
     VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
     VOXLINE_REQUIRE(std::system("espeak-ng --version >/dev/null 2>&1") == 0,
@@ -392,8 +393,16 @@ TEST(VoiceProgram, ALineEnteredBeforeTheVoiceIsReadyIsHeardOnceItIs) {
     TempDir dir;
     const std::size_t own = speechSamples(espeakOwn(dir, "hello"));
     ASSERT_GT(own, 2205u);
-    for (const bool paused : {false, true}) {
-        SCOPED_TRACE(paused ? "PAUSE after ENTER" : "ENTER alone");
+    struct Case {
+        const char* name;
+        const char* keysBeforeTheVoice;  // after the line's ENTER
+        const char* keysAfter;
+    };
+    const Case cases[] = {{"ENTER alone", "", ""},
+                          {"PAUSE after ENTER, then ENTER again", "<pause>", "<enter>"},
+                          {"F10 after ENTER", "<f10>", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         testing::PulseServer server;
         ASSERT_EQ(server.failure(), "");
         server.startRecording();
@@ -406,18 +415,18 @@ TEST(VoiceProgram, ALineEnteredBeforeTheVoiceIsReadyIsHeardOnceItIs) {
         ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
         PtyProcess p(o);
         const bool up = p.waitForText("Instant Talk Keys", 1500);
-        if (up) p.type(paused ? "hello<enter><pause>" : "hello<enter>");
+        if (up) p.type("hello<enter>");
         const bool echoed = up && p.waitForText("Hello", waitMs);
+        if (echoed) p.type(c.keysBeforeTheVoice);
         p.readFor(200);  // the keys are surely read while the server is still stopped
         ::kill(server.pid(), SIGCONT);
         ASSERT_TRUE(up) << "the talk screen waited for the sound server\n" << p.screen().dump();
         ASSERT_TRUE(echoed) << p.screen().dump();
-        // After PAUSE, ENTER says the line on the screen again: it is heard once all the same.
-        if (paused) p.type("<enter>");
+        p.type(c.keysAfter);
         EXPECT_TRUE(heardWithin(p, [&] { return speechSamples(server.recorded()) > own / 2; }));
         p.readFor(1500);  // a second saying would have begun by now
         EXPECT_LT(speechSamples(server.recorded()), own * 3 / 2) << "heard twice";
-        p.type("<f10>");
+        if (std::string(c.keysBeforeTheVoice) != "<f10>") p.type("<f10>");
         EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
     }
 }
