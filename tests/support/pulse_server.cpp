@@ -36,7 +36,7 @@ bool PulseServer::installed() {
     return ::access("/usr/bin/pulseaudio", X_OK) == 0 && ::access("/usr/bin/parec", X_OK) == 0;
 }
 
-PulseServer::PulseServer() {
+PulseServer::PulseServer(RenderedAhead renderedAhead) {
     const std::filesystem::path run = dir_.path() / "run";
     std::filesystem::create_directories(run);
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
@@ -44,8 +44,9 @@ PulseServer::PulseServer() {
     server_ = "unix:" + socketPath.string();
     daemon_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                      "--use-pid-file=no", "--log-target=stderr",
-                     "-L", "module-null-sink sink_name=voxline_test rate=22050 channels=1 "
-                           "format=s16le",
+                     "-L", std::string("module-null-sink sink_name=voxline_test rate=22050 "
+                                       "channels=1 format=s16le") +
+                               (renderedAhead == RenderedAhead::Kept ? " norewinds=1" : ""),
                      "-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
                                socketPath.string()},
                     dir_.path() / "server.log");
