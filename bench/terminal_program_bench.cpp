@@ -237,6 +237,8 @@ BENCHMARK(BM_KeyToScreen)->Iterations(1)->Unit(benchmark::kMillisecond)->UseReal
 //   echo, then the suggestions drawn a millisecond later), with the bytes written per letter;
 // - letters typed 1 to 2 ms after the echo of the one before, as a fast typist's, timed to
 //   their own echo: the suggestions must never hold a key's echo back.
+// And every key of whole lines (letters and SPACE), each after a pause: the bytes of its whole
+// update, and the share of keys after which row 24 stayed as it was.
 void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
     constexpr int words = 60;
     for (auto _ : state) {
@@ -255,6 +257,7 @@ void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
             std::unique_ptr<PtyProcess> p;
             std::vector<double> whole, echo;
             std::size_t bytes = 0, letters = 0;
+            std::size_t lineBytes = 0, lineKeys = 0, barKept = 0, keptBytes = 0;
         };
         Run runs[2] = {{"prediction on", {}, nullptr, {}, {}}, {"prediction off", {}, nullptr, {}, {}}};
         for (Run& run : runs) {
@@ -303,8 +306,53 @@ void BM_KeyToSuggestionsOnPty(benchmark::State& state) {
                 p.readUntilQuiet(5, 2000);
             }
         }
+        const char* const lines[] = {"would you like some tea", "thank you please come later",
+                                     "i think we should go home now", "can you help me please"};
+        for (Run& run : runs) {
+            PtyProcess& p = *run.p;
+            const auto settle = [&p](const std::string& keys) {
+                const std::size_t before = p.output().size();
+                p.type(keys);
+                p.readUntil([&] { return p.output().size() != before; }, 2000);
+                p.readUntilQuiet(5, 2000);
+                return p.output().size() - before;
+            };
+            for (const std::string line : lines) {
+                for (const char key : line) {
+                    const std::string bar = p.screen().rowText(24);
+                    const std::size_t bytes = settle(key == ' ' ? "<space>" : std::string(1, key));
+                    run.lineBytes += bytes;
+                    ++run.lineKeys;
+                    if (p.screen().rowText(24) == bar) {
+                        ++run.barKept;
+                        run.keptBytes += bytes;
+                    }
+                }
+                settle("<esc>");
+            }
+        }
         for (Run& run : runs) {
             const std::string c = &run == &runs[0] ? "on_" : "off_";
+            state.counters[c + "line_bytes_per_key"] =
+                static_cast<double>(run.lineBytes) / static_cast<double>(run.lineKeys);
+            state.counters[c + "line_bar_kept_percent"] =
+                100.0 * static_cast<double>(run.barKept) / static_cast<double>(run.lineKeys);
+            const std::size_t changed = run.lineKeys - run.barKept;
+            state.counters[c + "line_bytes_per_key_bar_changed"] =
+                changed == 0 ? 0.0
+                             : static_cast<double>(run.lineBytes - run.keptBytes) /
+                                   static_cast<double>(changed);
+            state.counters[c + "line_bytes_per_key_bar_kept"] =
+                run.barKept == 0 ? 0.0
+                                 : static_cast<double>(run.keptBytes) /
+                                       static_cast<double>(run.barKept);
+            std::printf("%s: every key of whole lines after a pause, %.1f bytes a key over %zu "
+                        "keys; row 24 as it was after %.0f %% of them (%.1f bytes a key then, "
+                        "%.1f when it changed)\n",
+                        run.name, state.counters[c + "line_bytes_per_key"].value, run.lineKeys,
+                        state.counters[c + "line_bar_kept_percent"].value,
+                        state.counters[c + "line_bytes_per_key_bar_kept"].value,
+                        state.counters[c + "line_bytes_per_key_bar_changed"].value);
             state.counters[c + "whole_median_us"] = percentile(run.whole, 0.5);
             state.counters[c + "whole_p99_us"] = percentile(run.whole, 0.99);
             state.counters[c + "bytes_per_letter"] =
@@ -366,13 +414,16 @@ std::map<std::string, ThreadUse> threadUse(pid_t pid) {
 // does after start-up to end (the sound device's close included), then idleSeconds measured.
 // Arg 0 and 1 are the demonstration in a kitty and a legacy terminal; arg 2 is the built-in
 // voice on SDL's dummy driver, in a legacy terminal, and arg 3 the same on a real PulseAudio
-// server of the benchmark's own. Every thread is counted, the ones that come or go in the
-// measured time included.
+// server of the benchmark's own, bare, and arg 4 on one with Debian's default configuration
+// (module-suspend-on-idle among its modules). On the sound server the program speaks a line
+// first and the silence is long enough for our stream to be let go (3 s after the last sound)
+// and for the server to suspend its sink (5 s after that). Every thread is counted, the ones
+// that come or go in the measured time included.
 void BM_IdleCpu(benchmark::State& state) {
     const TerminalKind kind = state.range(0) == 0 ? TerminalKind::Kitty : TerminalKind::Legacy;
-    const bool pulse = state.range(0) == 3;
+    const bool pulse = state.range(0) >= 3;
     const bool voice = state.range(0) >= 2;
-    constexpr int silenceSeconds = 5;
+    const int silenceSeconds = pulse ? 12 : 5;
     for (auto _ : state) {
         std::optional<PulseServer> server;
         if (pulse) {
@@ -380,7 +431,8 @@ void BM_IdleCpu(benchmark::State& state) {
                 state.SkipWithError("pulseaudio is not installed");
                 return;
             }
-            server.emplace();
+            server.emplace(state.range(0) == 4 ? PulseConfiguration::DebianDefault
+                                               : PulseConfiguration::Bare);
             if (!server->failure().empty()) {
                 state.SkipWithError(("pulseaudio: " + server->failure()).c_str());
                 return;
@@ -393,15 +445,16 @@ void BM_IdleCpu(benchmark::State& state) {
             state.SkipWithError("voxline did not reach the talk screen");
             return;
         }
-        // A key first, as a user's run has had: with clicks on it sounds.
-        p->type("a");
+        // A key first, as a user's run has had: with clicks on it sounds. On the sound server
+        // a line is spoken too.
+        p->type(pulse ? "yes please<enter>" : "a");
         p->readFor(silenceSeconds * 1000);
         const auto before = threadUse(p->pid());
         const std::uint64_t serverBefore = server ? switchesOfProcess(server->pid()) : 0;
         p->readFor(idleSeconds * 1000);
         const auto after = threadUse(p->pid());
-        // The sound server's wake-ups beside ours: it runs without module-suspend-on-idle,
-        // which would hide a stream of ours kept open at rest.
+        // The sound server's wake-ups beside ours: bare, without module-suspend-on-idle, it
+        // shows a stream of ours kept open at rest, which the module would hide.
         if (server)
             state.counters["server_wakeups_per_s"] =
                 static_cast<double>(switchesOfProcess(server->pid()) - serverBefore) / idleSeconds;
@@ -443,7 +496,10 @@ void BM_IdleCpu(benchmark::State& state) {
             "idle at the talk screen (%s%s), after %d s of silence: %ld ticks and %.1f wake-ups a "
             "second over %d s in %zu threads (%s); the busiest: %s, %.1f a second\n",
             kind == TerminalKind::Kitty ? "kitty" : "legacy",
-            pulse ? ", built-in voice on PulseAudio" : voice ? ", built-in voice" : "",
+            state.range(0) == 4 ? ", built-in voice on PulseAudio, Debian's configuration"
+            : pulse             ? ", built-in voice on PulseAudio, bare"
+            : voice             ? ", built-in voice"
+                                : "",
             silenceSeconds, ticks, static_cast<double>(switches) / idleSeconds, idleSeconds,
             after.size(), names.c_str(), busiestName.c_str(), static_cast<double>(busiest) / idleSeconds);
         if (server)
@@ -456,6 +512,7 @@ BENCHMARK(BM_IdleCpu)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

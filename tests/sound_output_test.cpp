@@ -187,7 +187,8 @@ TEST(SoundOutput, TonesQueuedWhileTheDeviceIsSetUpDoNotTakeItUpAgainAfterTheSile
 TEST(SoundOutput, AHeldClickSoundsOnlyOnceItIsLetGo) {
     VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
     // Every sample of the click is looked for in the recording.
-    testing::PulseServer server(testing::PulseServer::RenderedAhead::Kept);
+    testing::PulseServer server(testing::PulseConfiguration::Bare,
+                                testing::PulseServer::RenderedAhead::Kept);
     ASSERT_EQ(server.failure(), "");
     server.startRecording();
     testing::RecordingSpeaker bell;
@@ -253,7 +254,7 @@ TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
             VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
             // Every sample of the tone after the rest is looked for in the recording.
             server = std::make_unique<testing::PulseServer>(
-                testing::PulseServer::RenderedAhead::Kept);
+                testing::PulseConfiguration::Bare, testing::PulseServer::RenderedAhead::Kept);
             ASSERT_EQ(server->failure(), "");
             server->startRecording();
             break;

@@ -313,7 +313,8 @@ TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
 TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
     VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
     // Every sample of the clicks is looked for in the recording.
-    testing::PulseServer server(testing::PulseServer::RenderedAhead::Kept);
+    testing::PulseServer server(testing::PulseConfiguration::Bare,
+                                testing::PulseServer::RenderedAhead::Kept);
     ASSERT_EQ(server.failure(), "");
     server.startRecording();
     TempDir dir;
@@ -345,7 +346,8 @@ TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
 // until the next sound.
 TEST(VoiceProgram, AClickIsHeardWholeWhenTheSoundThreadFallsBehindTheServer) {
     VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
-    testing::PulseServer server(testing::PulseServer::RenderedAhead::Kept);
+    testing::PulseServer server(testing::PulseConfiguration::Bare,
+                                testing::PulseServer::RenderedAhead::Kept);
     ASSERT_EQ(server.failure(), "");
     server.startRecording();
     TempDir dir;

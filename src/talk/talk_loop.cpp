@@ -21,6 +21,7 @@
 #include "talk_view/recall_list.hpp"
 #include "talk_view/status_line.hpp"
 #include "talk_view/suggestion_bar.hpp"
+#include "talk_view/suggestion_slots.hpp"
 #include "talk_view/word_list.hpp"
 
 namespace voxline {
@@ -298,7 +299,9 @@ void refreshSuggestions(Session& s) {
         }
         general = p.generalLookup.get();
     }
-    p.shown = suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general), barCaption(p));
+    // The same words as in rank order, but those on the bar already stay where they stand.
+    p.shown = keepSlots(p.shown, suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general),
+                                                    barCaption(p)));
     p.shownFor = past;
     drawSuggestions(s, p.shown);
 }
@@ -412,7 +415,7 @@ bool isSuggestionKey(const std::string& k) {
 Entry takeSuggestion(Session& s, const std::string& key) {
     Prediction& p = s.prediction;
     const std::size_t slot = static_cast<std::size_t>(suggestionSlot(key));
-    if (!p.on || slot >= p.shown.size()) return Entry::TalkLoop;
+    if (!p.on || slot >= p.shown.size() || p.shown[slot].empty()) return Entry::TalkLoop;
     const std::string word = p.shown[slot];
     if (p.forgetNext) {
         p.forgetNext = false;

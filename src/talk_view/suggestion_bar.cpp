@@ -18,14 +18,41 @@ struct BarCell {
     bool marked;
 };
 
-std::vector<BarCell> barCells(const std::vector<std::string>& words, const char* caption) {
+// Whether row 24 shows the key glyph at column and the word after it.
+bool showsAt(const TextScreen& scr, int column, char glyph, const std::string& word) {
+    if (column + static_cast<int>(word.size()) > suggestionColumns) return false;
+    if (scr.cell(24, column).ch != static_cast<std::uint8_t>(glyph)) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (scr.cell(24, column + 1 + static_cast<int>(k)).ch != static_cast<std::uint8_t>(word[k]))
+            return false;
+    return true;
+}
+
+// The bar's cells, each word one double line after the word before it; with now, a word that
+// row 24 shows already stays at its column, double lines filling the room before it, as long
+// as the bar fits so: a word that stays is then not written again.
+std::vector<BarCell> barCells(const std::vector<std::string>& words, const char* caption,
+                              const TextScreen* now = nullptr) {
     std::vector<BarCell> cells;
     for (const char* c = caption; *c; ++c) cells.push_back({*c, true});
+    bool first = true;
     for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
-        if (i > 0) cells.push_back({'\xCD', false});
-        cells.push_back({suggestionKeys[i].label, true});
+        if (words[i].empty()) continue;  // a slot without a word takes no room
+        const char glyph = suggestionKeys[i].label;
+        if (!first) cells.push_back({'\xCD', false});
+        first = false;
+        if (now != nullptr) {
+            // The glyph's column on row 24 now, if it stands after the room taken so far.
+            for (int col = static_cast<int>(cells.size()) + 1; col <= suggestionColumns; ++col)
+                if (showsAt(*now, col, glyph, words[i])) {
+                    cells.resize(static_cast<std::size_t>(col - 1), BarCell{'\xCD', false});
+                    break;
+                }
+        }
+        cells.push_back({glyph, true});
         for (char c : words[i]) cells.push_back({c, false});
     }
+    if (now != nullptr && cells.size() > suggestionColumns) return barCells(words, caption);
     cells.resize(suggestionColumns, BarCell{'\xCD', false});
     return cells;
 }
@@ -52,7 +79,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
     const int fg = scr.foreground(), bg = scr.background();
     scr.setWindow(24, 24);
     int col = 1;
-    for (const BarCell& cell : barCells(words, barCaption(s.prediction))) {
+    for (const BarCell& cell : barCells(words, barCaption(s.prediction), &scr)) {
         scr.locate(24, col++);
         if (cell.marked)
             scr.setColours(c.statusForeColour, c.statusBackColour);
@@ -67,7 +94,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
 
 bool suggestionsShown(const Session& s, const std::vector<std::string>& words) {
     const TextScreen& scr = s.io.screen;
-    const std::vector<BarCell> cells = barCells(words, barCaption(s.prediction));
+    const std::vector<BarCell> cells = barCells(words, barCaption(s.prediction), &scr);
     for (int col = 1; col <= suggestionColumns; ++col)
         if (scr.cell(24, col).ch != static_cast<std::uint8_t>(cells[col - 1].ch)) return false;
     return true;

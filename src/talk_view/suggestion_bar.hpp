@@ -41,8 +41,9 @@ const char* barCaption(const Prediction& p);
 std::vector<std::string> suggestionsThatFit(const std::vector<std::string>& words,
                                             const char* caption = "");
 
-// Writes the suggestions, or the double line where there are none, and leaves the window, the
-// colours and the cursor as they were. Not while a glyph at column 80 waits for its line end.
+// Writes the suggestions in slot order, a slot without a word ("") left out, or the double line
+// where there are none, and leaves the window, the colours and the cursor as they were. Not
+// while a glyph at column 80 waits for its line end.
 void drawSuggestions(Session& s, const std::vector<std::string>& words);
 // Whether row 24 still shows what drawSuggestions wrote last (a memo bar drawn since wipes it).
 bool suggestionsShown(const Session& s, const std::vector<std::string>& words);

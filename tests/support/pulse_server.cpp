@@ -36,20 +36,24 @@ bool PulseServer::installed() {
     return ::access("/usr/bin/pulseaudio", X_OK) == 0 && ::access("/usr/bin/parec", X_OK) == 0;
 }
 
-PulseServer::PulseServer(RenderedAhead renderedAhead) {
+PulseServer::PulseServer(PulseConfiguration configuration, RenderedAhead renderedAhead) {
     const std::filesystem::path run = dir_.path() / "run";
     std::filesystem::create_directories(run);
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     const std::filesystem::path socketPath = dir_.path() / "native";
     server_ = "unix:" + socketPath.string();
-    daemon_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                     "--use-pid-file=no", "--log-target=stderr",
-                     "-L", std::string("module-null-sink sink_name=voxline_test rate=22050 "
-                                       "channels=1 format=s16le") +
-                               (renderedAhead == RenderedAhead::Kept ? " norewinds=1" : ""),
-                     "-L", "module-native-protocol-unix auth-anonymous=1 socket=" +
-                               socketPath.string()},
-                    dir_.path() / "server.log");
+    std::vector<std::string> args = {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1",
+                                     "--use-pid-file=no", "--log-target=stderr"};
+    // Without -n the server first runs its default script, Debian's configuration; its own
+    // always-there sink gives way to ours, which becomes the default.
+    if (configuration == PulseConfiguration::Bare) args.push_back("-n");
+    for (const std::string& module :
+         {std::string("module-null-sink sink_name=voxline_test rate=22050 channels=1 "
+                      "format=s16le") +
+              (renderedAhead == RenderedAhead::Kept ? " norewinds=1" : ""),
+          "module-native-protocol-unix auth-anonymous=1 socket=" + socketPath.string()})
+        args.insert(args.end(), {"-L", module});
+    daemon_ = spawn(args, dir_.path() / "server.log");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!answers(socketPath)) {
         int status = 0;

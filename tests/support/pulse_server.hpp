@@ -3,6 +3,8 @@
 // A real PulseAudio server of the test's own, as a user's session would run it: Debian's
 // pulseaudio with one null sink at the output's own format, on a private socket that the
 // sound output finds through PULSE_SERVER. What reaches the sink is recorded from its monitor.
+// It runs bare (those two modules alone) or with Debian's default configuration besides
+// (/etc/pulse/default.pa, which loads module-suspend-on-idle among others).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 
 namespace voxline::testing {
 
+enum class PulseConfiguration { Bare, DebianDefault };
+
 class PulseServer {
   public:
     // What the sink does with the silence it rendered ahead when a stream brings sound after
@@ -24,7 +28,8 @@ class PulseServer {
     // the recording then lacks the start of the sound, by more the more the machine is loaded.
     // Kept, the sound follows the silence, and the recording holds every sample the sink played.
     enum class RenderedAhead { TakenBack, Kept };
-    explicit PulseServer(RenderedAhead renderedAhead = RenderedAhead::TakenBack);
+    explicit PulseServer(PulseConfiguration configuration = PulseConfiguration::Bare,
+                         RenderedAhead renderedAhead = RenderedAhead::TakenBack);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
