@@ -157,9 +157,9 @@ struct TwoWays {
     double rate(double typed) const { return 100.0 * (1.0 - typed / baseline); }
 };
 
-std::vector<std::string> everydayLines() {
+std::vector<std::string> everydayLines(const char* file = "everyday-lines.txt") {
     std::vector<std::string> lines;
-    std::ifstream in(std::string(VOXLINE_BENCH_DATA_DIR) + "/everyday-lines.txt");
+    std::ifstream in(std::string(VOXLINE_BENCH_DATA_DIR) + "/" + file);
     for (std::string l; std::getline(in, l) && lines.size() < 1000;)
         if (!l.empty()) lines.push_back(l);
     return lines;
@@ -177,12 +177,19 @@ std::set<std::string> everydayWords(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Who types: with the five suggestion keys (one key takes any word shown), or with the left
+// hand alone in left-hand mode, where the grave accent takes the first word and each press more
+// the next one of the same bar. That bar stays after a word it took, so the next word's
+// suggestions come after its first letter.
+enum class Hand { FiveKeys, LeftOnly };
+
 TwoWays typeLines(Prediction& p, const std::vector<std::string>& lines,
-                  const std::set<std::string>& everyday) {
+                  const std::set<std::string>& everyday, Hand hand = Hand::FiveKeys) {
     TwoWays t;
     for (const std::string& line : lines) {
         const std::vector<std::string> ws = words(line);
         std::string past;
+        bool barStays = false;  // the left hand's key took the word before
         for (std::size_t i = 0; i < ws.size(); ++i) {
             const std::string& w = ws[i];
             const bool last = i + 1 == ws.size();
@@ -190,6 +197,10 @@ TwoWays typeLines(Prediction& p, const std::vector<std::string>& lines,
             double keys = 0;
             bool taken = false;
             for (std::size_t k = 0; k <= w.size() && !taken; ++k) {
+                if (k == 0 && barStays) {
+                    keys += 1;  // the first letter
+                    continue;
+                }
                 const std::vector<std::string> shown =
                     suggestionsThatFit(suggestWords(p, past + w.substr(0, k)));
                 if (!shown.empty()) {
@@ -198,11 +209,19 @@ TwoWays typeLines(Prediction& p, const std::vector<std::string>& lines,
                                     [&](const std::string& s) { return !everyday.count(s); }))
                         ++t.oddRows;
                 }
-                taken = std::find(shown.begin(), shown.end(), w) != shown.end();
-                keys += 1;  // the suggestion's key, a letter, or the blank after the whole word
+                const auto at = std::find(shown.begin(), shown.end(), w);
+                // The left hand presses its key once for each place; the word is taken when that
+                // is fewer keys than typing the rest of it and its blank.
+                const double presses =
+                    hand == Hand::FiveKeys ? 1 : static_cast<double>(at - shown.begin()) + 1;
+                taken = at != shown.end() &&
+                        (hand == Hand::FiveKeys || presses < static_cast<double>(w.size() - k + 1));
+                // The suggestion's key or keys, a letter, or the blank after the whole word.
+                keys += taken ? presses : 1;
             }
             t.asSimulator += keys;
             t.withEnter += keys + (taken && last ? 1 : 0);
+            barStays = taken && hand == Hand::LeftOnly;
             past += w + " ";
         }
         p.model.learn(line);
@@ -210,22 +229,25 @@ TwoWays typeLines(Prediction& p, const std::vector<std::string>& lines,
     return t;
 }
 
-// Three general models side by side: libpresage's n-grams alone (the model before the
-// vocabulary), the vocabulary alone, and both.
+// General models side by side: libpresage's n-grams alone (the model before the vocabulary),
+// the vocabulary alone, both without the everyday phrases (the model before them), and the
+// program's: all three ("both", the name the figures have always had).
 void BM_EverydayKeystrokeSavings(benchmark::State& state) {
     const std::vector<std::string> lines = everydayLines();
     const std::set<std::string> everyday = everydayWords(lines);
     struct Model {
         const char* name;
-        std::filesystem::path database, vocabulary;
+        std::filesystem::path database, vocabulary, phrases;
     };
-    const Model models[] = {{"ngrams", presageDatabase, "/nonexistent"},
-                            {"vocabulary", "/nonexistent", vocabularyPath()},
-                            {"both", presageDatabase, vocabularyPath()}};
+    const std::filesystem::path none = "/nonexistent";
+    const Model models[] = {{"ngrams", presageDatabase, none, none},
+                            {"vocabulary", none, vocabularyPath(), none},
+                            {"no_phrases", presageDatabase, vocabularyPath(), none},
+                            {"both", presageDatabase, vocabularyPath(), phrasesPath()}};
     for (auto _ : state) {
         for (const Model& m : models) {
             Prediction p;
-            p.general = std::make_unique<GeneralModel>(m.database, m.vocabulary);
+            p.general = std::make_unique<GeneralModel>(m.database, m.vocabulary, m.phrases);
             p.general->waitUntilOpen();
             const TwoWays first = typeLines(p, lines, everyday);
             const TwoWays second = typeLines(p, lines, everyday);
@@ -237,10 +259,40 @@ void BM_EverydayKeystrokeSavings(benchmark::State& state) {
             state.counters[n + "_odd_rows_percent"] =
                 100.0 * static_cast<double>(first.oddRows) / static_cast<double>(first.rows);
         }
+        // The left hand alone, with both general models, beside the five keys.
+        Prediction p;
+        p.general = std::make_unique<GeneralModel>();
+        p.general->waitUntilOpen();
+        const TwoWays first = typeLines(p, lines, everyday, Hand::LeftOnly);
+        const TwoWays second = typeLines(p, lines, everyday, Hand::LeftOnly);
+        state.counters["left_hand_first_enter"] = first.rate(first.withEnter);
+        state.counters["left_hand_first_simulator"] = first.rate(first.asSimulator);
+        state.counters["left_hand_second_enter"] = second.rate(second.withEnter);
+        state.counters["left_hand_second_simulator"] = second.rate(second.asSimulator);
     }
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(BM_EverydayKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same on the development lines (bench/data/everyday-dev-lines.txt), on which the ranking is
+// tuned, so that the held-out lines above stay unseen by it.
+void BM_DevelopmentKeystrokeSavings(benchmark::State& state) {
+    const std::vector<std::string> lines = everydayLines("everyday-dev-lines.txt");
+    const std::set<std::string> everyday = everydayWords(lines);
+    for (auto _ : state) {
+        Prediction p;
+        p.general = std::make_unique<GeneralModel>();
+        p.general->waitUntilOpen();
+        const TwoWays first = typeLines(p, lines, everyday);
+        const TwoWays second = typeLines(p, lines, everyday);
+        state.counters["first_enter"] = first.rate(first.withEnter);
+        state.counters["second_enter"] = second.rate(second.withEnter);
+        state.counters["odd_rows_percent"] =
+            100.0 * static_cast<double>(first.oddRows) / static_cast<double>(first.rows);
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_DevelopmentKeystrokeSavings)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One key's work: the suggestions made for the text and drawn on the bar.
 void BM_KeyToSuggestions(benchmark::State& state) {

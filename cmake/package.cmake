@@ -11,8 +11,9 @@ install(FILES data/voxline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applicat
 install(FILES data/voxline.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES data/voxline.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Word prediction's vocabulary of spoken English, where the program looks for it.
-install(FILES data/everyday-words.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/voxline)
+# Word prediction's vocabulary and phrases of spoken English, where the program looks for them.
+install(FILES data/everyday-words.txt data/everyday-phrases.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/voxline)
 
 # The manual page and the changelog are installed compressed, without a time stamp, so that two
 # builds give the same bytes.

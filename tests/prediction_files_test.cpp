@@ -204,6 +204,73 @@ TEST(GeneralModelConfiguration, OnlyTheProgramsOwnConfigurationIsRead) {
     }
 }
 
+// The general model's two files at the largest size read: line ends, or lines all different,
+// are taken a line at a time within their bounds; one byte more and the file is refused.
+TEST(PredictionFiles, TheLargestEverydayFilesAreReadInBoundedMemory) {
+    // The n-th word of letters only: a, b, ... z, ba, bb, ...
+    const auto nth = [](std::size_t n) {
+        std::string w;
+        for (std::size_t k = n;; k /= 26) {
+            w.push_back(static_cast<char>('a' + k % 26));
+            if (k < 26) break;
+        }
+        return w;
+    };
+    // Lines from line(n) after the header, up to the largest size.
+    const auto file = [](const std::string& header,
+                         const std::function<std::string(std::size_t)>& line) {
+        std::string out = header;
+        for (std::size_t n = 0; out.size() < maxFileBytes - 40; ++n) out += line(n);
+        return out;
+    };
+    const std::string phrases = "VOXLINE phrases 1\n", words = "VOXLINE vocabulary 1\n";
+    const struct {
+        const char* name;
+        std::function<std::string()> bytes;
+        bool phrasesFile, loads;
+    } table[] = {
+        {"phrases: line ends", [&] { return file(phrases, [](std::size_t) { return "\n"; }); },
+         true, true},
+        {"phrases: new words",
+         [&] {
+             return file(phrases, [&](std::size_t n) { return nth(n) + " and " + nth(n) + "s\n"; });
+         },
+         true, true},
+        {"phrases: a byte too many", [&] { return phrases + std::string(maxFileBytes, '\n'); },
+         true, false},
+        {"words: line ends", [&] { return file(words, [](std::size_t) { return "\n"; }); }, false,
+         true},
+        {"words: new words",
+         [&] { return file(words, [&](std::size_t n) { return nth(n) + "\t7\n"; }); }, false, true},
+        {"words: a byte too many", [&] { return words + std::string(maxFileBytes, '\n'); }, false,
+         false},
+    };
+    for (const auto& row : table) {
+        TempDir dir;
+        const std::filesystem::path path = dir.path() / "everyday.txt";
+        testing::put(path, row.bytes());
+        const testing::LimitedRun run = testing::runLimited(
+            [&] {
+                if (row.phrasesFile) {
+                    EverydayPhrases p;
+                    if (p.load(path) != row.loads) return 2;
+                    return p.said.wordCount() <= maxModelWords &&
+                                   p.said.pairCount() <= maxModelPairs
+                               ? 0
+                               : 3;
+                }
+                Vocabulary v;
+                if (v.load(path) != row.loads) return 2;
+                return v.completions("", maxVocabularyWords + 1).size() <= maxVocabularyWords ? 0
+                                                                                              : 3;
+            },
+            addressSpace, residentKb, 60s);
+        EXPECT_TRUE(run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
+            << row.name << ": status " << (run.status ? *run.status : -1)
+            << (run.overMemory ? " over memory" : "") << " after " << run.took.count() << " ms";
+    }
+}
+
 // An opening that takes far longer than a run: the end of the model does not wait for it, and
 // the process is told that a thread was left behind, so that its end does not wait either.
 TEST(GeneralModelConfiguration, TheEndNeverWaitsForAnOpeningUnderWay) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Word prediction: the user's own words, the general model, the suggestions on row 24 and the
 // keys that take them, learning, and the model's file.
-#include <gtest/gtest.h>
+#include "predict/prediction.hpp"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +12,8 @@
 #include <algorithm>
 
 #include "platform/line_file.hpp"
+#include "predict/everyday_phrases.hpp"
 #include "predict/model_file.hpp"
-#include "predict/prediction.hpp"
 #include "support/headless.hpp"
 #include "support/pty_process.hpp"
 #include "support/scoped_env.hpp"
@@ -76,7 +77,7 @@ TEST(WordModel, StaysWithinItsBounds) {
     std::string line;
     for (std::size_t n = 0; n < maxModelWords + 100; ++n) {
         std::string w;
-        for (std::size_t k = n; ; k /= 26) {
+        for (std::size_t k = n;; k /= 26) {
             w.push_back(static_cast<char>('a' + k % 26));
             if (k < 26) break;
         }
@@ -105,10 +106,43 @@ TEST(GeneralModel, LibpresageAndTheVocabularyCompleteTheWordFromEverydayEnglish)
     EXPECT_TRUE(wordsOnly.suggest("how are y", 5).empty());
     ASSERT_FALSE(wordsOnly.frequent("tod", 5).empty());
     EXPECT_EQ(wordsOnly.frequent("tod", 5).front().first, "today");
-    GeneralModel missing("/nonexistent/presage.db", "/nonexistent/words.txt");
+    GeneralModel missing("/nonexistent/presage.db", "/nonexistent/words.txt",
+                         "/nonexistent/phrases.txt");
     EXPECT_FALSE(missing.waitUntilOpen());
     EXPECT_TRUE(missing.suggest("how are y", 5).empty());
     EXPECT_TRUE(missing.frequent("tod", 5).empty());
+}
+
+// The everyday phrases say what follows what within a phrase, and what phrases begin with; no
+// pair runs from one phrase into the next. A file with anything but small letters, apostrophes
+// and blanks in a phrase, or under another header, is refused whole.
+TEST(EverydayPhrases, LeadOnWithinAPhraseAndADamagedFileIsRefusedWhole) {
+    EverydayPhrases shipped;
+    ASSERT_TRUE(shipped.load(phrasesPath())) << phrasesPath();
+    EXPECT_GT(shipped.said.countOf("you"), 0u);
+    const auto has = [](const auto& counted, const std::string& w) {
+        return std::any_of(counted.begin(), counted.end(),
+                           [&](const auto& e) { return e.first == w; });
+    };
+    EverydayPhrases p;
+    ASSERT_TRUE(p.fromLines(
+        {"VOXLINE phrases 1", "# a notice", "see you soon", "", "thank you", "soon enough"}));
+    EXPECT_TRUE(has(p.said.countedAfter("see", "you", ""), "soon"));
+    EXPECT_TRUE(has(p.said.countedAfter("thank", ""), "you"));
+    EXPECT_FALSE(has(p.said.countedAfter("soon", ""), "thank")) << "across phrases";
+    EXPECT_FALSE(has(p.said.countedAfter("you", ""), "soon enough"));
+    EXPECT_EQ(p.starts.counted("").size(), 3u);  // see, thank, soon
+    EXPECT_FALSE(has(p.starts.counted(""), "you"));
+    for (const char* bad : {"Thank you", "call 999", "tea\tplease", "yes."}) {
+        EverydayPhrases d;
+        EXPECT_FALSE(d.fromLines({"VOXLINE phrases 1", "thank you", bad})) << bad;
+        EXPECT_TRUE(d.empty()) << bad;
+    }
+    EverydayPhrases wrongHeader;
+    EXPECT_FALSE(wrongHeader.fromLines({"VOXLINE vocabulary 1", "thank you"}));
+    EverydayPhrases missing;
+    EXPECT_FALSE(missing.load("/nonexistent/phrases.txt"));
+    EXPECT_TRUE(missing.empty());
 }
 
 TEST(Vocabulary, HoldsEverydayWordsAndContractionsWholeAndRefusesADamagedFile) {
@@ -141,7 +175,7 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         std::string past, word;
         Place place;
         std::vector<std::string> after, never;
-    // clang-format off
+        // clang-format off
     } cases[] = {
         {"a word said once beats the general model", {"helen is here"}, "hel", "helen", First, {}, {}},
         {"nothing learned: everyday words", {}, "hel", "hello", Anywhere, {}, {"hellenic", "hells"}},
@@ -163,6 +197,13 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
         {"after a contraction's first half", {}, "i don", "don't", First, {}, {"t"}},
         {"can't whole", {}, "i ca", "can't", Anywhere, {}, {"t"}},
         {"the user's contraction", {"i'll be there"}, "i'", "i'll", First, {}, {"ll"}},
+        {"nothing learned: what follows in everyday phrases", {}, "thank ", "you", First, {}, {}},
+        {"two words of a phrase before beat one", {}, "change the ", "channel", First, {}, {}},
+        {"what the user said after a word beats the phrases", {"thank goodness"}, "thank ",
+         "goodness", First, {"you"}, {}},
+        {"a word's start offers no word just for being said often", {}, "my zebra ", "", Anywhere,
+         {}, {"you", "i"}},
+        {"nothing learned: a line begins as everyday phrases begin", {}, "", "i", First, {}, {}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -192,8 +233,9 @@ TEST(Prediction, RanksByWhatThisUserIsLikelyToSayNext) {
 
 // A run with prediction on and a model of the user's words built from the lines.
 struct Predicting : Headless {
-    explicit Predicting(const std::vector<std::string>& learned = {}) {
-        writeStandardFiles("1");
+    explicit Predicting(const std::vector<std::string>& learned = {},
+                        const std::string& hand = "L") {
+        writeStandardFiles("1", hand);
         writeFile("Word.dic", crlfLines({"WINE", "wyne"}));
         writeFile("Macro.Lst",
                   crlfLines({"T", "the", "the", "BRB", "be right back", "be right back"}));
@@ -273,6 +315,181 @@ TEST(Prediction, TakingTheLastWordThenEnterSendsWhatTypingItThenEnterSends) {
         ASSERT_FALSE(typed.link.sent.empty()) << c.name;
         EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
         for (int r = 1; r <= 15; ++r) EXPECT_EQ(taken.row(r), typed.row(r)) << c.name << r;
+    }
+}
+
+// In left-hand mode the grave accent takes the first suggestion, and pressed again right after,
+// puts the next word of the same bar in place of the one it took; after the last word it brings
+// back what was typed ("" below), and then the first again. Each row presses it until `from`
+// stands, then until `to` stands, then types rest; the line, the screen and what is sent are then
+// those of typing `to` by hand, its blank (none when ENTER comes right after it) and rest.
+TEST(Prediction, TheLeftHandsKeyGoesThroughTheBarAsIfEachWordWereTyped) {
+    ScopedEnv env("VOXLINE_PREDICT", std::nullopt);
+    const std::string longStart(64, 'x');
+    struct Case {
+        const char* name;
+        std::vector<std::string> learned;
+        std::string before, prefix, from, to, rest;
+    } cases[] = {
+        {"the first word", {"help hello"}, "", "he", "help", "help", "ok<enter>"},
+        {"another word in its place", {"help hello"}, "", "he", "help", "hello", "ok<enter>"},
+        {"the last word then ENTER",
+         {"please help me", "please help mum"},
+         "please help ",
+         "",
+         "me",
+         "mum",
+         "<enter>"},
+        {"a macro's phrase replaced", {"brb bring"}, "i will ", "b", "brb", "bring", "ok<enter>"},
+        {"by a macro's phrase", {"brb bring"}, "i will ", "b", "bring", "brb", "ok<enter>"},
+        {"a corrected word replaced", {"wine wind"}, "the ", "wi", "wine", "wind", "ok<enter>"},
+        {"a number before it", {"cups cake"}, "2 ", "c", "cups", "cake", "ok<enter>"},
+        {"the capital at the line's start", {"would want"}, "", "w", "would", "want", "ok<enter>"},
+        {"a word wrapped at column 70 replaced",
+         {"wonderful wow"},
+         longStart + " ",
+         "wo",
+         "wonderful",
+         "wow",
+         "ok<enter>"},
+        {"by a word that wraps",
+         {"wonderful wow"},
+         longStart + " ",
+         "wo",
+         "wow",
+         "wonderful",
+         "ok<enter>"},
+        {"what was typed after the last word", {"help hello"}, "", "he", "help", "", "lm<enter>"},
+        {"and the first again", {"help hello"}, "", "he", "", "help", "ok<enter>"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> learned = c.learned;
+        learned.insert(learned.end(), c.learned.begin(), c.learned.end());
+        Predicting taken(learned);
+        taken.type(c.before + c.prefix + "<pause:5>");
+        taken.probe([&] {
+            // The words of the bar in their order (a slot without one is passed over), then
+            // what was typed, and round again.
+            std::vector<std::string> bar;
+            for (const std::string& w : taken.session.prediction.shown)
+                if (!w.empty()) bar.push_back(w);
+            const auto place = [&](const std::string& w) {
+                const auto at = w.empty() ? bar.end() : std::find(bar.begin(), bar.end(), w);
+                EXPECT_TRUE(w.empty() || at != bar.end()) << c.name << ": no " << w;
+                return static_cast<std::size_t>(at - bar.begin());
+            };
+            const std::size_t presses =
+                place(c.from) + 1 +
+                (place(c.to) + bar.size() + 1 - place(c.from)) % (bar.size() + 1);
+            taken.source.type(std::string(presses, '`') + c.rest + "<f10>");
+        });
+        taken.run();
+        // A word taken has its blank, unless ENTER comes right after it.
+        const std::string blank = c.to.empty() || c.rest.rfind("<enter>", 0) == 0 ? "" : " ";
+        Predicting typed(learned);
+        typed.type(c.before + (c.to.empty() ? c.prefix : c.to + blank) + c.rest + "<f10>");
+        typed.run();
+        ASSERT_FALSE(typed.link.sent.empty()) << c.name;
+        EXPECT_EQ(taken.link.sent, typed.link.sent) << c.name;
+        for (int r = 1; r <= 15; ++r) EXPECT_EQ(taken.row(r), typed.row(r)) << c.name << r;
+    }
+}
+
+// In left-hand mode the bar shows the left hand's key before the first word and the number of
+// presses before the others, and marks the word the key put into the line while the same bar
+// stands to choose from; the next letter brings the next word's bar. In right-hand mode the
+// glyphs are the arrows' as before.
+TEST(Prediction, TheBarShowsTheLeftHandsKeyAndTheWordItPutInTheLine) {
+    ScopedEnv env("VOXLINE_PREDICT", std::nullopt);
+    const auto glyphs = [](const std::string& bar) {
+        std::string out;
+        for (std::size_t i = 0; i < suggestionColumns; ++i)
+            if (i == 0 || (bar[i - 1] == '\xCD' && bar[i] != '\xCD')) out.push_back(bar[i]);
+        return out;
+    };
+    for (const std::string hand : {"L", "R"}) {
+        Predicting h({"help hello helm", "help hello helm"}, hand);
+        std::vector<std::string> bar;
+        h.type("he<pause:5>").probe([&] {
+            bar = h.session.prediction.shown;
+            ASSERT_GE(bar.size(), 3u) << hand;
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 3), hand == "L" ? "`23" : "\x1B\x18\x1E")
+                << h.row(24);
+        });
+        if (hand == "R") {
+            h.type("<f10>");
+            h.run();
+            continue;
+        }
+        h.type("`<pause:5>").probe([&] {
+            EXPECT_EQ(h.session.prediction.shown, bar);
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 3),
+                      "\x10"
+                      "23")
+                << h.row(24);
+            EXPECT_EQ(h.row(24).find(bar[0]), 1u) << h.row(24);
+        });
+        h.type("`<pause:5>").probe([&] {
+            EXPECT_EQ(h.session.prediction.shown, bar);
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 3),
+                      "`\x10"
+                      "3")
+                << h.row(24);
+        });
+        h.type("h<pause:5>").probe([&] {
+            EXPECT_EQ(glyphs(h.row(24)).find('\x10'), std::string::npos) << h.row(24);
+            EXPECT_EQ(h.row(24)[0], '`') << h.row(24);
+        });
+        h.type("<f10>");
+        h.run();
+    }
+    // Slots without a word, as a bar that keeps its words' places has them: the presses count
+    // the words shown, and the key goes from word to word.
+    Predicting h({"help hello helm", "help hello helm"});
+    h.type("he<pause:5>").probe([&] {
+        Prediction& p = h.session.prediction;
+        p.shown = {"", "help", "", "hello"};
+        drawSuggestions(h.session, p.shown);
+        EXPECT_EQ(glyphs(h.row(24)).substr(0, 2), "`2") << h.row(24);
+        h.source.type("``<pause:5>");
+        h.source.probe([&] {
+            EXPECT_EQ(h.session.talk.displayLine, "hello ");
+            EXPECT_EQ(glyphs(h.row(24)).substr(0, 2), "`\x10") << h.row(24);
+        });
+        h.source.type("<f10>");
+    });
+    h.run();
+}
+
+// The grave accent is the left hand's suggestion key only on the talk screen, in left-hand mode,
+// with prediction on and unshifted: in right-hand mode, with the one-shot shift (the tilde) and
+// in the menus that type it, it does what it does with prediction off.
+TEST(Prediction, TheGraveAccentKeepsItsJobWhereverItIsNotTheLeftHandsKey) {
+    const struct {
+        const char* name;
+        const char* hand;
+        const char* keys;
+    } cases[] = {
+        {"right-hand mode", "R", "he`lp ok<enter><f10>"},
+        {"the tilde", "L", "he<rshift>`lp ok<enter><f10>"},
+        {"the macro menu's phrase", "L", "q<lalt>z<enter>a`b<enter>y<esc>qz<enter><f10>"},
+        {"the word menu's spelling", "L", "hello<space><tab>Wine<enter>wy`ne<enter>y<f10>"},
+    };
+    for (const auto& c : cases) {
+        std::string rows[2], sent[2], files[2];
+        for (const int on : {0, 1}) {
+            ScopedEnv env("VOXLINE_PREDICT", on ? "1" : "0");
+            Predicting h({"help hello helm", "help hello helm"}, c.hand);
+            h.type(c.keys);
+            h.run();
+            for (int r = 1; r <= 23; ++r) rows[on] += h.row(r) + "\n";
+            for (const std::string& l : h.link.sent) sent[on] += l + "\n";
+            files[on] = h.file("Macro.Lst") + h.file("Word.dic");
+        }
+        EXPECT_NE(sent[0], "") << c.name;
+        EXPECT_EQ(sent[1], sent[0]) << c.name;
+        EXPECT_EQ(rows[1], rows[0]) << c.name;
+        EXPECT_EQ(files[1], files[0]) << c.name;
     }
 }
 
@@ -378,10 +595,9 @@ TEST(Prediction, TheSuggestionsStandOnRow24AndLeaveTheMemoBarAlone) {
     std::string before;
     h.type("w<pause:5>").probe([&] {
         const std::string bar = h.row(24);
-        // The word the user said twice is among the first, after its key's glyph (the arrow left,
-        // code 27, or the arrow up, code 24).
-        EXPECT_TRUE(bar.find("\x1Bwould") == 0 || bar.find("\x18would") != std::string::npos)
-            << bar;
+        // The word the user said twice is among the first, after its key's glyph: in left-hand
+        // mode the grave accent, or the number of its presses.
+        EXPECT_TRUE(bar.find("`would") == 0 || bar.find("2would") != std::string::npos) << bar;
         EXPECT_EQ(bar.substr(37), std::string(23, '\xCD') + " <HOME>-Save memo " + "\xCD\xCD");
         EXPECT_EQ(h.screen.cell(24, 1).fg, h.session.colours.statusForeColour);
     });
@@ -491,6 +707,42 @@ TEST(Prediction, TakingAWordOutCanBeUndoneWithF12RightAfter) {
             EXPECT_NE(file.find("w\tgraze\t2"), std::string::npos);
             EXPECT_NE(file.find("p\tzebras\tgraze\t2"), std::string::npos);
         }
+    }
+}
+
+// In left-hand mode the recall Shift, pressed while a word the grave accent took stands, takes
+// that word out of the model and leaves it in the line; pressed again right after, it puts the
+// word back. In right-hand mode the recall Shift there beeps, as with no letter typed, and the
+// word stays in the model.
+TEST(Prediction, InLeftHandModeTheRecallShiftTakesOutTheWordTheGraveAccentTook) {
+    ScopedEnv env("VOXLINE_PREDICT", "1");
+    for (const std::string hand : {"L", "R"}) {
+        Predicting h({"zebras graze", "zebras graze"}, hand);
+        const std::string recall = hand == "L" ? "<lshift>" : "<rshift>";
+        h.type("zebras g<pause:5>").probe([&] {
+            const std::vector<std::string>& shown = h.session.prediction.shown;
+            const auto at = std::find(shown.begin(), shown.end(), "graze");
+            ASSERT_NE(at, shown.end()) << hand;
+            const std::string take =
+                hand == "L" ? std::string(at - shown.begin() + 1, '`') : keyOf(h.session, "graze");
+            h.source.type(take + recall + "<pause:5>");
+            h.source.probe([&] {
+                const Prediction& p = h.session.prediction;
+                EXPECT_EQ(h.session.talk.displayLine, "zebras graze ") << hand;
+                EXPECT_EQ(p.model.forgotten("graze"), hand == "L") << hand;
+                EXPECT_EQ(h.speaker.beeps(), hand == "L" ? 0 : 1) << hand;
+                if (hand == "R") return h.source.type("<f10>");
+                EXPECT_EQ(h.row(24).rfind("Shift-Undo ", 0), 0u) << h.row(24);
+                h.source.type(recall + "<pause:5>g<pause:5>");
+                h.source.probe([&] {
+                    EXPECT_NE(keyOf(h.session, "graze"), "") << "put back";
+                    EXPECT_EQ(h.session.prediction.model.countOf("graze"), 2u);
+                    EXPECT_EQ(h.speaker.beeps(), 0);
+                });
+                h.source.type("<f10>");
+            });
+        });
+        h.run();
     }
 }
 

@@ -101,6 +101,7 @@ TEST(SuggestionSlots, AWordOnTheRowAlreadyStaysAtItsColumnWhileTheBarFits) {
     };
     for (const Case& c : cases) {
         Headless h;
+        h.session.settings.hand = "R";  // the keys' own glyphs (left-hand mode counts presses)
         drawSuggestions(h.session, c.before);
         drawSuggestions(h.session, c.after);
         EXPECT_EQ(h.row(24).substr(0, suggestionColumns), bar(c.row)) << c.name;
@@ -112,7 +113,7 @@ TEST(SuggestionSlots, AWordOnTheRowAlreadyStaysAtItsColumnWhileTheBarFits) {
 // line of its own ended by a full stop, so that no line leads into the next.
 struct OwnWords : Headless {
     explicit OwnWords(const std::vector<std::pair<std::string, int>>& said) {
-        writeStandardFiles("1");
+        writeStandardFiles("1", "R");  // the keys' own glyphs (left-hand mode counts presses)
         writeFile("Predict.cfg", "1\r\n");
         WordModel m;
         for (const auto& [word, times] : said)

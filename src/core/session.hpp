@@ -102,6 +102,17 @@ struct ShiftState {
     int capitalsOn = 0;
 };
 
+// A word taken with the left hand's suggestion key, which the same key may still replace by the
+// next word of the bar: the bar, the word's place on it, and the talk line, the shift and the
+// screen as they stood before the word was taken, so that the next word is typed from there.
+struct TakenSuggestion {
+    std::vector<std::string> bar;
+    std::size_t slot = 0;  // bar.size() while what was typed stands again
+    TalkState talk;
+    ShiftState shift;
+    TextScreen screen;
+};
+
 struct MemoState {
     int memoShown = 0;
     int memoSaveRequest = 0;
@@ -165,6 +176,8 @@ struct Session {
     int choiceLine = 0;  // the configuration screen's line of them that the arrows change
     // Word prediction; off unless the user turned it on.
     Prediction prediction;
+    // The left hand's suggestion key took a word that it may still replace.
+    std::optional<TakenSuggestion> takenSuggestion;
     int exitStatus = 0;
     std::string exitMessage;  // shown after the terminal is restored
 

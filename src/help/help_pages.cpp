@@ -16,8 +16,7 @@ const std::array<HelpPageText, helpPageCount> pages = {{
       " Rec<A>ll Words/Exceptions                   <P>lurals ",
       "<I>nstant Talk Keys                           Mem<O>s",
       "<K>ey List                                   <D>isability options",
-      "<C>apitals                                   <E>diting",
-      "Su<G>gestions: word prediction"}},
+      "<C>apitals                                   <E>diting", "Su<G>gestions: word prediction"}},
     {" KEYS ",
      {"ENTER       Talk                      F1          Help menu  ",
       "LSHIFT *    Macros List               F2 to F8    Instant talk",
@@ -113,16 +112,16 @@ const std::array<HelpPageText, helpPageCount> pages = {{
       "Predict  On or Off: the suggested words below the talk line",
       "Kept in Choices.cfg at exit. A value set by VOXLINE_VOICE, VOXLINE_RATE,",
       "VOXLINE_VOLUME or VOXLINE_PREDICT wins for that run and shows its name."}},
-    // Word prediction: its keys, F12 and where its words come from.
+    // Word prediction: its keys in either hand, taking a word out, where its words come from.
     {" SUGGESTIONS ",
-     {"With word prediction on, row 24 offers up to 5 words for the word being typed,",
-      "likeliest first: your own words (said often, lately, after the same words),",
-      "then everyday spoken English. The key before a word types it and its blank:",
-      "<LEFT> <UP> <PGUP> <PGDN> <END>, in the order shown, in either hand setting.",
-      "<F12> then a word's key takes the word out for good; <F12> right after puts",
-      "it back. <F12> twice does nothing. Every new line you speak is learned.",
-      "Turn it on at the configuration screen: the Predict line.",
-      "Everyday words: SUBTLEX-US word counts (CC BY-SA); see the README."}},
+     {"Row 24 offers up to 5 words for the word being typed, likeliest first: your own",
+      "words (said often, lately, after the same words), then everyday spoken English.",
+      "<LEFT> <UP> <PGUP> <PGDN> <END> type the word after their sign, and its blank.",
+      "Left hand: <`> (left of 1) types the first; <`> again types the next in its",
+      "place (the sign is the number of presses), and after the last, what you typed.",
+      "<F12> then a word's key takes it out for good, <F12> right after puts it back.",
+      "Left hand: the recall <SHIFT> takes out the word <`> typed, again puts it back.",
+      "Turn it on at the Predict line. Everyday words: SUBTLEX-US (CC BY-SA), README."}},
 }};
 
 struct LetterRow {

@@ -96,6 +96,24 @@ void TextScreen::write(std::string_view text) {
     ++version_;
 }
 
+void TextScreen::restore(const TextScreen& earlier, int first, int last) {
+    for (int r = std::max(first, 1); r <= std::min(last, rows); ++r)
+        for (int c = 1; c <= columns; ++c)
+            if (!(cells_[index(r, c)] == earlier.cells_[index(r, c)])) {
+                cells_[index(r, c)] = earlier.cells_[index(r, c)];
+                rowChanged(r);
+            }
+    fg_ = earlier.fg_;
+    bg_ = earlier.bg_;
+    top_ = earlier.top_;
+    bottom_ = earlier.bottom_;
+    row_ = earlier.row_;
+    column_ = earlier.column_;
+    wrapPending_ = earlier.wrapPending_;
+    cursorVisible_ = earlier.cursorVisible_;
+    ++version_;
+}
+
 std::string TextScreen::rowText(int row) const {
     std::string out;
     out.reserve(columns);

@@ -52,6 +52,10 @@ class TextScreen {
     // Column 1 of the next row; on the bottom row of the window the window scrolls.
     void lineEnd();
 
+    // Makes rows first to last, the cursor, the window and the colours what they are in
+    // earlier; only the cells that differ count as changed, as if they had been written.
+    void restore(const TextScreen& earlier, int first, int last);
+
     const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
     // The row's glyph codes, code 0 shown as a blank.
     std::string rowText(int row) const;

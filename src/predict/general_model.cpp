@@ -15,6 +15,7 @@ namespace voxline {
 struct GeneralModel::Engine {
     std::unique_ptr<media::NgramPredictor> predictor;  // null without libpresage or its data
     Vocabulary vocabulary;                             // empty without the file
+    EverydayPhrases phrases;                           // empty without the file
 };
 
 struct GeneralModel::Opening {
@@ -38,15 +39,17 @@ std::unique_ptr<media::NgramPredictor> open(const std::filesystem::path& databas
 
 }  // namespace
 
-GeneralModel::GeneralModel(std::filesystem::path database, std::filesystem::path vocabulary)
-    : GeneralModel([database] { return open(database); }, std::move(vocabulary)) {}
+GeneralModel::GeneralModel(std::filesystem::path database, std::filesystem::path vocabulary,
+                           std::filesystem::path phrases)
+    : GeneralModel([database] { return open(database); }, std::move(vocabulary),
+                   std::move(phrases)) {}
 
 GeneralModel::GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>()> opener,
-                           std::filesystem::path vocabulary)
+                           std::filesystem::path vocabulary, std::filesystem::path phrases)
     : opening_(std::make_shared<Opening>()) {
     // The thread holds the opening as long as it runs, so that the model may end before it.
     startSignalFreeThread([state = opening_, opener = std::move(opener),
-                           vocabulary = std::move(vocabulary)] {
+                           vocabulary = std::move(vocabulary), phrases = std::move(phrases)] {
         auto engine = std::make_unique<Engine>();
         // The library first, as soon as it can be: a run that ends while it opens leaves it
         // behind. The everyday words are the program's own, read after it.
@@ -58,7 +61,12 @@ GeneralModel::GeneralModel(std::function<std::unique_ptr<media::NgramPredictor>(
             engine->vocabulary.load(vocabulary);
         } catch (...) {
         }
-        if (!engine->predictor && engine->vocabulary.empty()) engine.reset();
+        try {
+            engine->phrases.load(phrases);
+        } catch (...) {
+        }
+        if (!engine->predictor && engine->vocabulary.empty() && engine->phrases.empty())
+            engine.reset();
         std::lock_guard<std::mutex> hold(state->lock);
         state->engine = std::move(engine);
         state->done = true;
@@ -116,8 +124,13 @@ std::vector<std::string> GeneralModel::suggest(const std::string& past, std::siz
     return out;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> GeneralModel::frequent(
-    const std::string& prefix, std::size_t count) {
+const EverydayPhrases& GeneralModel::phrases() {
+    static const EverydayPhrases none;
+    return ready() ? engine_->phrases : none;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> GeneralModel::frequent(const std::string& prefix,
+                                                                          std::size_t count) {
     if (!ready()) return {};
     return engine_->vocabulary.completions(prefix, count);
 }

@@ -35,17 +35,24 @@ namespace {
 // How much each source of evidence weighs in a word's chance of being said next. Each source
 // gives the words it knows a share that adds up to one over the words that fit the prefix, so
 // a source that knows few words gives each of them much; the weights then mix the sources.
-// What this user said after these two words and after this one weigh most: the best guess of
-// what they will say next is what they said there before. Then the user's words by how often
-// and how lately they were said, then the library's n-grams (the words before, up to two), then
-// how often a word is said in everyday English. Compared on the benchmark's texts, these
-// weights gave the fewest odd words for the same savings.
+// What this user said after these two words and after this one, and the user's words by how
+// often and how lately they were said, weigh most: the best guess of what they will say next is
+// what they said before. Of the general model, the everyday phrases say what follows the words
+// before within a sentence (two words, then one) and what a sentence begins with; the everyday
+// frequencies complete a word once its first letter is typed (before it they would offer the
+// same few words everywhere); libpresage's n-grams, from written texts, count for little.
+// Tuned on the development lines of the benchmark, never on its held-out lines: these gave the
+// most keys saved on a first meeting, with fewer odd words, and kept what learning saves, while
+// a word the user said once still comes before the general model's.
 struct SourceWeights {
-    double triples = 0.30;
-    double pairs = 0.30;
-    double own = 0.20;
-    double context = 0.10;
-    double everyday = 0.30;
+    double triples = 0.60;
+    double pairs = 0.60;
+    double own = 0.80;
+    double context = 0.05;
+    double everyday = 0.30;  // once a letter of the word is typed
+    double phraseTriples = 1.00;
+    double phrasePairs = 0.60;
+    double phraseStarts = 0.70;
 };
 constexpr SourceWeights weights;
 
@@ -78,6 +85,9 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& typed, s
     WordPlace place = wordPlace(typed);
     std::vector<std::string> out;
     if (!place.predictable) return out;
+    // Nothing of this line or sentence stands before the word.
+    const bool sentenceStart = place.previous.empty();
+    const WordPlace inSentence = place;
     // A line's first word follows the last words of the line before.
     const std::vector<std::string>& last = p.model.lastWords();
     if (place.lineStart && !last.empty()) {
@@ -105,8 +115,25 @@ std::vector<std::string> suggestWords(Prediction& p, const std::string& typed, s
         for (const std::string& w : context)
             ranked.emplace_back(w, 1.0 / static_cast<double>(ranked.size() + 1));
         addShares(scores, ranked, weights.context, [](const auto& e) { return e.second; });
-        addShares(scores, p.general->frequent(place.prefix, count * 3), weights.everyday,
-                  [](const auto& e) { return static_cast<double>(e.second); });
+        if (!place.prefix.empty())
+            addShares(scores, p.general->frequent(place.prefix, count * 3), weights.everyday,
+                      [](const auto& e) { return static_cast<double>(e.second); });
+        // The everyday phrases, within the sentence: what follows the words before, or what a
+        // sentence begins with.
+        const EverydayPhrases& phrases = p.general->phrases();
+        const auto asCount = [](const auto& e) { return static_cast<double>(e.second); };
+        if (sentenceStart) {
+            addShares(scores, phrases.starts.counted(inSentence.prefix), weights.phraseStarts,
+                      asCount);
+        } else {
+            if (!inSentence.second.empty())
+                addShares(scores,
+                          phrases.said.countedAfter(inSentence.second, inSentence.previous,
+                                                    inSentence.prefix),
+                          weights.phraseTriples, asCount);
+            addShares(scores, phrases.said.countedAfter(inSentence.previous, inSentence.prefix),
+                      weights.phrasePairs, asCount);
+        }
     }
     std::vector<std::pair<double, std::string>> best;
     for (const auto& [w, score] : scores) {

@@ -63,44 +63,74 @@ std::filesystem::path vocabularyPath() {
     return self.parent_path().parent_path() / "share" / "voxline" / vocabularyFileName;
 }
 
+namespace {
+// One line of the file after its header: "word<TAB>count", or a line of the notice. False for a
+// line that is neither.
+bool takeWordLine(std::vector<std::pair<std::string, std::uint64_t>>& byWord,
+                  const std::string& line) {
+    if (line.empty() || line[0] == '#') return true;  // the notice of the data's source
+    if (byWord.size() >= maxVocabularyWords) return true;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) return false;
+    const std::string word = line.substr(0, tab);
+    std::uint64_t n = 0;
+    const char* end = line.data() + line.size();
+    const auto [p, err] = std::from_chars(line.data() + tab + 1, end, n);
+    const std::vector<std::string> asWords = modelWords(word);
+    if (err != std::errc() || p != end || n == 0 || asWords.size() != 1 || asWords[0] != word)
+        return false;
+    byWord.emplace_back(word, n);
+    return true;
+}
+}  // namespace
+
 bool Vocabulary::load(const std::filesystem::path& path) {
+    // A line at a time, so that the file's size bounds nothing but the time it takes.
+    struct Damaged {};
+    *this = Vocabulary();
+    Vocabulary v;
+    bool headed = false;
     try {
-        return fromLines(splitLines(readFileBytes(path)));
+        readLines(path, [&](std::string&& line) {
+            if (!headed) {
+                if (line != vocabularyHeader) throw Damaged{};
+                headed = true;
+            } else if (!takeWordLine(v.byWord_, line)) {
+                throw Damaged{};
+            }
+        });
     } catch (const VoxlineError&) {
-        *this = Vocabulary();
+        return false;
+    } catch (const Damaged&) {
         return false;
     }
+    if (!headed) return false;
+    v.index();
+    *this = std::move(v);
+    return true;
 }
 
 bool Vocabulary::fromLines(const std::vector<std::string>& lines) {
     *this = Vocabulary();
     if (lines.empty() || lines[0] != vocabularyHeader) return false;
     Vocabulary v;
-    for (std::size_t i = 1; i < lines.size() && v.byWord_.size() < maxVocabularyWords; ++i) {
-        const std::string& line = lines[i];
-        if (line.empty() || line[0] == '#') continue;  // the notice of the data's source
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) return false;
-        const std::string word = line.substr(0, tab);
-        std::uint64_t n = 0;
-        const char* end = line.data() + line.size();
-        const auto [p, err] = std::from_chars(line.data() + tab + 1, end, n);
-        const std::vector<std::string> asWords = modelWords(word);
-        if (err != std::errc() || p != end || n == 0 || asWords.size() != 1 || asWords[0] != word)
-            return false;
-        v.byWord_.emplace_back(word, n);
-    }
-    std::sort(v.byWord_.begin(), v.byWord_.end());
-    v.byWord_.erase(std::unique(v.byWord_.begin(), v.byWord_.end(),
-                                [](const auto& a, const auto& b) { return a.first == b.first; }),
-                    v.byWord_.end());
-    v.byCount_.resize(v.byWord_.size());
-    for (std::size_t i = 0; i < v.byCount_.size(); ++i) v.byCount_[i] = i;
-    std::stable_sort(v.byCount_.begin(), v.byCount_.end(), [&v](std::size_t a, std::size_t b) {
-        return v.byWord_[a].second > v.byWord_[b].second;
-    });
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (!takeWordLine(v.byWord_, lines[i])) return false;
+    v.index();
     *this = std::move(v);
     return true;
+}
+
+void Vocabulary::index() {
+    std::sort(byWord_.begin(), byWord_.end());
+    byWord_.erase(std::unique(byWord_.begin(), byWord_.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  byWord_.end());
+    byCount_.resize(byWord_.size());
+    for (std::size_t i = 0; i < byCount_.size(); ++i) byCount_[i] = i;
+    std::stable_sort(byCount_.begin(), byCount_.end(), [this](std::size_t a, std::size_t b) {
+        return byWord_[a].second > byWord_[b].second;
+    });
 }
 
 std::uint64_t Vocabulary::countOf(const std::string& word) const {

@@ -42,6 +42,7 @@ class Vocabulary {
                                                                    std::size_t count) const;
 
   private:
+    void index();  // sorts the words read and ranks them by count
     std::vector<std::pair<std::string, std::uint64_t>> byWord_;  // sorted by word
     std::vector<std::size_t> byCount_;  // indexes into byWord_, most said first
 };

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -260,6 +261,12 @@ bool lookupEnded(Session& s) {
 void refreshSuggestions(Session& s) {
     Prediction& p = s.prediction;
     if (!p.on) return;
+    // While the left hand's key may still replace the word it took, the bar it chose from stays.
+    if (s.takenSuggestion) {
+        p.shown = s.takenSuggestion->bar;
+        if (!suggestionsShown(s, p.shown)) drawSuggestions(s, p.shown);
+        return;
+    }
     const std::string past = pastText(s);
     // Only what a key can take is shown: with the corrected-words list up, the keys beep.
     if (s.talk.wordListShown == 1) {
@@ -301,7 +308,7 @@ void refreshSuggestions(Session& s) {
     }
     // The same words as in rank order, but those on the bar already stay where they stand.
     p.shown = keepSlots(p.shown, suggestionsThatFit(suggestWords(p, past, maxSuggestions, &general),
-                                                    barCaption(p)));
+                                                    barCaption(s)));
     p.shownFor = past;
     drawSuggestions(s, p.shown);
 }
@@ -409,26 +416,20 @@ bool isSuggestionKey(const std::string& k) {
     return suggestionSlot(k) >= 0;
 }
 
-// A suggestion key: its word is typed key by key, as the user would type it, and ended with
-// SPACE, so that everything that applies to a typed word applies. After F12 the word is taken
-// out of the model instead.
-Entry takeSuggestion(Session& s, const std::string& key) {
-    Prediction& p = s.prediction;
-    const std::size_t slot = static_cast<std::size_t>(suggestionSlot(key));
-    if (!p.on || slot >= p.shown.size() || p.shown[slot].empty()) return Entry::TalkLoop;
-    const std::string word = p.shown[slot];
-    if (p.forgetNext) {
-        p.forgetNext = false;
-        p.undoable = p.model.forget(word);
-        p.shownFor = Prediction::blanked;
-        return Entry::TalkLoop;
-    }
-    // Keys that came before the suggestions were drawn may have changed the word: the word
-    // shown is typed only while it still completes what stands typed.
+// Whether the key takes a suggestion: one of the suggestion keys, or the left hand's key.
+bool takesSuggestion(const Session& s, const std::string& key) {
+    return isSuggestionKey(key) || isLeftHandSuggestionKey(s, key);
+}
+
+// A suggestion's word is typed key by key, as the user would type it, and ended with SPACE, so
+// that everything that applies to a typed word applies. Keys that came before the suggestions
+// were drawn may have changed the word: the word is typed only while it still completes what
+// stands typed. Nothing when it does not.
+std::optional<Entry> typeSuggestion(Session& s, const std::string& word) {
     const WordPlace place = wordPlace(pastText(s));
     if (!place.predictable || word.size() <= place.prefix.size() ||
         word.compare(0, place.prefix.size(), place.prefix) != 0)
-        return Entry::TalkLoop;
+        return std::nullopt;
     std::string strokes = word.substr(place.prefix.size()) + keys::Space;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         // Each key gets the pass the loop gives a typed key; the first has had it already.
@@ -438,6 +439,68 @@ Entry takeSuggestion(Session& s, const std::string& key) {
     }
     s.talk.blankAfterTakenWord = 1;
     return Entry::TalkLoop;
+}
+
+// Puts the word in the given place of the bar into the line in place of the one the left hand's
+// key took: the line, the shift and the screen go back to what they were before it, and the word
+// is typed from there; in the place after the last, what was typed stands again. The first choice
+// keeps what stood before it.
+Entry chooseFromBar(Session& s, std::size_t slot) {
+    std::optional<TakenSuggestion>& taken = s.takenSuggestion;
+    if (taken) {
+        s.talk = taken->talk;
+        s.shift = taken->shift;
+        s.io.screen.restore(taken->screen, 1, 23);
+    } else {
+        taken = TakenSuggestion{s.prediction.shown, slot, s.talk, s.shift, s.io.screen};
+    }
+    taken->slot = slot;
+    s.prediction.shown = taken->bar;
+    if (slot >= taken->bar.size()) return Entry::TalkLoop;
+    const std::optional<Entry> next = typeSuggestion(s, taken->bar[slot]);
+    if (!next || *next != Entry::TalkLoop) taken.reset();
+    return next.value_or(Entry::TalkLoop);
+}
+
+// Takes the word in the given place of the bar, or after F12 takes it out of the model. While the
+// left hand's key may replace the word it took, the word chosen replaces it.
+Entry takeFromBar(Session& s, std::size_t slot) {
+    Prediction& p = s.prediction;
+    if (!p.on || slot >= p.shown.size() || p.shown[slot].empty()) return Entry::TalkLoop;
+    if (p.forgetNext) {
+        p.forgetNext = false;
+        p.undoable = p.model.forget(p.shown[slot]);
+        p.shownFor = Prediction::blanked;
+        s.takenSuggestion.reset();
+        return Entry::TalkLoop;
+    }
+    if (s.takenSuggestion) return chooseFromBar(s, slot);
+    return typeSuggestion(s, p.shown[slot]).value_or(Entry::TalkLoop);
+}
+
+Entry takeSuggestion(Session& s, const std::string& key) {
+    return takeFromBar(s, static_cast<std::size_t>(suggestionSlot(key)));
+}
+
+// The place of the first word on the bar after the place from (from the start for npos), or the
+// bar's size when no word follows; slots without a word are passed over.
+std::size_t nextWordPlace(const std::vector<std::string>& bar, std::size_t from) {
+    for (std::size_t i = from == std::string::npos ? 0 : from + 1; i < bar.size(); ++i)
+        if (!bar[i].empty()) return i;
+    return bar.size();
+}
+
+// The left hand's key: the first suggestion, then each next word of the same bar in its place,
+// then what was typed, and round again.
+Entry leftHandSuggestion(Session& s, const std::string&) {
+    Prediction& p = s.prediction;
+    const std::size_t first = nextWordPlace(p.shown, std::string::npos);
+    if (p.forgetNext || first >= p.shown.size()) return takeFromBar(s, first);
+    if (!s.takenSuggestion) return chooseFromBar(s, first);
+    const TakenSuggestion& taken = *s.takenSuggestion;
+    // After what was typed, the first word again.
+    const std::size_t at = taken.slot >= taken.bar.size() ? std::string::npos : taken.slot;
+    return chooseFromBar(s, nextWordPlace(taken.bar, at));
 }
 
 // F12 arms the next suggestion key to take its word out; F12 again disarms it. Right after a
@@ -464,31 +527,37 @@ Entry stopAction(Session& s, const std::string&) {
 }
 
 struct KeyRow {
-    bool (*matches)(const std::string& key);
+    bool (*matches)(const Session& s, const std::string& key);
     Refusal (*refusal)(const Session& s);
     Action action;
     bool shownBeforeRefusal = false;  // the character is written before the beep
 };
 
 template <std::uint8_t Code>
-bool extended(const std::string& k) {
+bool extended(const Session&, const std::string& k) {
     return isExtended(k, Code);
 }
 template <const std::string* Key>
-bool is(const std::string& k) {
+bool is(const Session&, const std::string& k) {
     return k == *Key;
+}
+template <bool (*F)(const std::string&)>
+bool keyOnly(const Session&, const std::string& k) {
+    return F(k);
 }
 const std::string period = ".";
 
 // The keys of the talk screen, checked in this order; the first that matches is used.
-const std::array<KeyRow, 21> keyTable = {{
-    {[](const std::string& k) { return k.size() == 1 && k[0] >= '0' && k[0] <= '9'; },
+const std::array<KeyRow, 22> keyTable = {{
+    {[](const Session&, const std::string& k) {
+         return k.size() == 1 && k[0] >= '0' && k[0] <= '9';
+     },
      typingRefused, withKey<digitKey>},
     {is<&period>, typingRefused, plain<periodKey>},
     {extended<scan::Home>, listsRefuseWithRelease, plain<homeKey>},
     {extended<scan::Del>, typingRefused, delAction},
     {extended<scan::F1>, never, help},
-    {isInstantKey, listsRefuseWithRelease, instantKey},
+    {keyOnly<isInstantKey>, listsRefuseWithRelease, instantKey},
     {extended<scan::F9>, listsRefuse, plain<timeKey>},
     {extended<scan::F10>, never, quit},
     {extended<scan::Ins>, typingRefused, insAction},
@@ -499,22 +568,24 @@ const std::array<KeyRow, 21> keyTable = {{
     {is<&keys::Tab>, tabRefused, tabAction},
     {is<&keys::Enter>, typingRefused, plain<enterKey>},
     {is<&keys::Space>, spaceRefused, plain<spaceKey>},
-    {[](const std::string& k) { return k.size() == 1 && isLetter(k[0]); }, typingRefused,
-     withKey<letterKey>},
-    {[](const std::string& k) { return k.size() == 1 && isPunctuation(k[0]); }, typingRefused,
-     withKey<punctuationKey>, true},
-    {isSuggestionKey, predictionRefused, takeSuggestion},
+    {[](const Session&, const std::string& k) { return k.size() == 1 && isLetter(k[0]); },
+     typingRefused, withKey<letterKey>},
+    {isLeftHandSuggestionKey, predictionRefused, leftHandSuggestion},
+    {[](const Session&, const std::string& k) { return k.size() == 1 && isPunctuation(k[0]); },
+     typingRefused, withKey<punctuationKey>, true},
+    {keyOnly<isSuggestionKey>, predictionRefused, takeSuggestion},
     {extended<forgetKey>, predictionRefused, forgetAction},
     {extended<stopKey>, never, stopAction},
 }};
 
 Entry dispatchKey(Session& s, const std::string& key) {
-    if (!isSuggestionKey(key) && !isExtended(key, forgetKey)) s.prediction.forgetNext = false;
+    const bool suggestion = takesSuggestion(s, key);
+    if (!suggestion && !isExtended(key, forgetKey)) s.prediction.forgetNext = false;
     // The undo lasts until the next key.
-    if (!isExtended(key, forgetKey) && !(isSuggestionKey(key) && s.prediction.forgetNext))
+    if (!isExtended(key, forgetKey) && !(suggestion && s.prediction.forgetNext))
         s.prediction.undoable.reset();
     for (const KeyRow& row : keyTable) {
-        if (!row.matches(key)) continue;
+        if (!row.matches(s, key)) continue;
         const Refusal r = row.refusal(s);
         if (r != Refusal::None) {
             if (row.shownBeforeRefusal) s.io.screen.write(key);
@@ -524,7 +595,8 @@ Entry dispatchKey(Session& s, const std::string& key) {
         }
         const Entry next = row.action(s, key);
         // Only ENTER straight after a taken word finds the word's blank standing alone.
-        if (row.action != takeSuggestion) s.talk.blankAfterTakenWord = 0;
+        if (row.action != takeSuggestion && row.action != leftHandSuggestion)
+            s.talk.blankAfterTakenWord = 0;
         return next;
     }
     // Any other key means nothing here.
@@ -580,6 +652,8 @@ Entry runTalkLoop(Session& s) {
                 key = std::string(1, base);
             }
         }
+        // Any other key leaves the word the left hand's key took as it stands.
+        if (!takesSuggestion(s, key)) s.takenSuggestion.reset();
         const Entry next = dispatchKey(s, key);
         if (next != Entry::TalkLoop) return next;
     }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "talk/talk_traps.hpp"
 
+#include <optional>
+
+#include "core/key_reading.hpp"
 #include "talk/menu_openings.hpp"
 #include "talk_view/recall_list.hpp"
 #include "talk_view/word_list.hpp"
@@ -30,10 +33,39 @@ void armTalkKeyTraps(Session& s) {
     kb.armTrap(Trap::CapsLock, TrapHandler::ToggleCapsLock, true);
 }
 
+namespace {
+
+// In left-hand mode the recall Shift has no letter to recall macros for while a word the left
+// hand's suggestion key took stands: it takes that word out of the model (the line keeps it), and
+// right after it puts the word back, as F12 does. False when it has none of these jobs.
+bool leftHandForget(Session& s, const std::optional<TakenSuggestion>& taken, Trap trap) {
+    Prediction& p = s.prediction;
+    if (s.settings.hand != "L" || !p.on || !s.talk.currentWord.empty()) return false;
+    if (taken && taken->slot < taken->bar.size()) {
+        p.undoable = p.model.forget(taken->bar[taken->slot]);
+    } else if (p.undoable) {
+        p.model.restore(*p.undoable);
+        p.undoable.reset();
+    } else {
+        return false;
+    }
+    p.forgetNext = false;
+    p.shownFor = Prediction::blanked;
+    tones::keyClick(s);
+    s.io.keyboard.setTrapOn(trap, false);
+    waitKeyRelease(s);
+    return true;
+}
+
+}  // namespace
+
 TrapResult serviceTalkTraps(Session& s) {
     TrapResult result;
     // The talk loop sleeps in waitForInput(), which brings every trap: only the queue is read.
     while (auto ev = s.io.keyboard.takeQueuedTrap()) {
+        // Shift, Ctrl, Alt and Caps Lock leave the word the left hand's key took as it stands.
+        const std::optional<TakenSuggestion> taken = std::move(s.takenSuggestion);
+        s.takenSuggestion.reset();
         switch (ev->handler) {
             case TrapHandler::OneShotShift:
                 oneShotShift(s, ev->trap);
@@ -45,6 +77,10 @@ TrapResult serviceTalkTraps(Session& s) {
                 refuseKey(s);
                 break;
             case TrapHandler::ToggleRecallList:
+                if (leftHandForget(s, taken, ev->trap)) {
+                    result = {TrapOutcome::NextPass, Entry::TalkLoop};
+                    break;
+                }
                 switch (toggleRecallList(s, ev->trap)) {
                     case RecallOutcome::CarryOn:
                         break;

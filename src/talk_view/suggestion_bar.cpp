@@ -3,10 +3,29 @@
 
 namespace voxline {
 
-const char* barCaption(const Prediction& p) {
+const char* barCaption(const Session& s) {
+    const Prediction& p = s.prediction;
     if (p.forgetNext) return "Forget ";
-    if (p.undoable) return "F12-Undo ";
+    // In left-hand mode, with no letter typed, the recall Shift puts the word back too.
+    if (p.undoable)
+        return s.settings.hand == "L" && s.talk.currentWord.empty() ? "Shift-Undo " : "F12-Undo ";
     return "";
+}
+
+bool isLeftHandSuggestionKey(const Session& s, const std::string& key) {
+    return key.size() == 1 && key[0] == leftHandKey && s.settings.hand == "L" && s.prediction.on &&
+           s.shift.shiftNext == 0;
+}
+
+char suggestionLabel(const Session& s, const std::vector<std::string>& words, std::size_t slot) {
+    if (s.takenSuggestion && s.takenSuggestion->slot == slot) return '\x10';  // the pointer
+    if (s.settings.hand != "L") return suggestionKeys[slot].label;
+    // The presses that reach the word: one for each word shown up to it, slots without one left
+    // out.
+    std::size_t presses = 0;
+    for (std::size_t i = 0; i <= slot && i < words.size(); ++i)
+        if (!words[i].empty()) ++presses;
+    return presses <= 1 ? leftHandKey : static_cast<char>('0' + presses);
 }
 
 namespace {
@@ -31,14 +50,15 @@ bool showsAt(const TextScreen& scr, int column, char glyph, const std::string& w
 // The bar's cells, each word one double line after the word before it; with now, a word that
 // row 24 shows already stays at its column, double lines filling the room before it, as long
 // as the bar fits so: a word that stays is then not written again.
-std::vector<BarCell> barCells(const std::vector<std::string>& words, const char* caption,
+std::vector<BarCell> barCells(const Session& s, const std::vector<std::string>& words,
                               const TextScreen* now = nullptr) {
     std::vector<BarCell> cells;
+    const char* caption = barCaption(s);
     for (const char* c = caption; *c; ++c) cells.push_back({*c, true});
     bool first = true;
     for (std::size_t i = 0; i < words.size() && i < suggestionKeys.size(); ++i) {
         if (words[i].empty()) continue;  // a slot without a word takes no room
-        const char glyph = suggestionKeys[i].label;
+        const char glyph = suggestionLabel(s, words, i);
         if (!first) cells.push_back({'\xCD', false});
         first = false;
         if (now != nullptr) {
@@ -52,7 +72,7 @@ std::vector<BarCell> barCells(const std::vector<std::string>& words, const char*
         cells.push_back({glyph, true});
         for (char c : words[i]) cells.push_back({c, false});
     }
-    if (now != nullptr && cells.size() > suggestionColumns) return barCells(words, caption);
+    if (now != nullptr && cells.size() > suggestionColumns) return barCells(s, words);
     cells.resize(suggestionColumns, BarCell{'\xCD', false});
     return cells;
 }
@@ -79,7 +99,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
     const int fg = scr.foreground(), bg = scr.background();
     scr.setWindow(24, 24);
     int col = 1;
-    for (const BarCell& cell : barCells(words, barCaption(s.prediction), &scr)) {
+    for (const BarCell& cell : barCells(s, words, &scr)) {
         scr.locate(24, col++);
         if (cell.marked)
             scr.setColours(c.statusForeColour, c.statusBackColour);
@@ -94,7 +114,7 @@ void drawSuggestions(Session& s, const std::vector<std::string>& words) {
 
 bool suggestionsShown(const Session& s, const std::vector<std::string>& words) {
     const TextScreen& scr = s.io.screen;
-    const std::vector<BarCell> cells = barCells(words, barCaption(s.prediction), &scr);
+    const std::vector<BarCell> cells = barCells(s, words, &scr);
     for (int col = 1; col <= suggestionColumns; ++col)
         if (scr.cell(24, col).ch != static_cast<std::uint8_t>(cells[col - 1].ch)) return false;
     return true;

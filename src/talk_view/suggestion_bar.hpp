@@ -28,13 +28,29 @@ constexpr std::array<SuggestionKey, maxSuggestions> suggestionKeys = {{
     {scan::PageDown, '\x1F'},  // the triangle down
     {scan::End, '\xAF'},       // the double angle right
 }};
+// In left-hand mode the grave accent, left of 1, takes the suggestions: pressed once it takes the
+// first, pressed again right after it puts the next word of the same bar in place of the one it
+// took, and after the last it brings back what was typed. The bar then shows the key before the
+// first word and how many presses take each of the others. The keys above work in either hand.
+constexpr char leftHandKey = '`';
+// Whether the key is the left hand's suggestion key in this state: in left-hand mode with
+// prediction on, unshifted (with the one-shot shift it is the tilde, as always).
+bool isLeftHandSuggestionKey(const Session& s, const std::string& key);
+// The glyph before the word in the given place of the bar's words: its key's, or in left-hand
+// mode the left hand's key and the number of presses (one for each word shown up to it); the
+// word the left hand's key has put into the line is marked with the pointer.
+char suggestionLabel(const Session& s, const std::vector<std::string>& words, std::size_t slot);
+
 // F12, then the key of a suggestion, takes that word out of the model for good; F12 right after
-// that puts it back.
+// that puts it back. In left-hand mode the recall Shift, which has no letter to recall macros for
+// while a word the left hand's key took stands, takes that word out (the line keeps it), and
+// right after puts it back.
 constexpr std::uint8_t forgetKey = scan::F12;
 
 // The caption before the words: "Forget " while F12 is armed, "F12-Undo " right after a word
-// was taken out, else none.
-const char* barCaption(const Prediction& p);
+// was taken out ("Shift-Undo " in left-hand mode with no letter typed, where the recall Shift
+// puts it back), else none.
+const char* barCaption(const Session& s);
 
 // The first words that fit the room after the caption, each with its key glyph and one blank
 // between two.
