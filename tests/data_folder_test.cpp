@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -14,6 +18,8 @@
 #include "lifecycle/rescue_folders.hpp"
 #include "platform/folder_lock.hpp"
 #include "support/headless.hpp"
+#include "support/pty_process.hpp"
+#include "support/test_files.hpp"
 
 namespace voxline {
 namespace {
@@ -116,6 +122,89 @@ TEST(DataFolder, AFolderThatCannotBeLockedIsRefusedAsASecondCopyIs) {
     EXPECT_EQ(names, (std::vector<std::string>{"Macro.Lst", "Voxline.cfg", "Word.dic"}));
     for (const char* f : {"Macro.Lst", "Voxline.cfg", "Word.dic"})
         EXPECT_EQ(h.file(f), fresh.file(f)) << f;
+}
+
+// The real program in a folder whose file system gives no locks (a double of the C library's
+// flock, preloaded): for each errno such a file system's flock gives, the program says why at
+// the start, runs unlocked and saves at F10; any other failure to lock is refused as before.
+TEST(DataFolder, AFolderOnAFileSystemWithoutLocksIsUsedUnlockedAndSaysSo) {
+    const struct {
+        int err;
+        bool noLocks;
+    } rows[] = {
+        {ENOLCK, true},      // a lock manager that is not there (NFS without lockd, a cluster's)
+        {EOPNOTSUPP, true},  // a file system that does not do the call
+        {ENOSYS, true},      // one mounted with its locks turned off (Lustre's noflock)
+        {EINVAL, true},      // one that takes no lock on this kind of file
+        {EIO, false},        // a failing disk is no reason to run unlocked
+    };
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const auto& row : rows) {
+        const std::string why = std::strerror(row.err);
+        SCOPED_TRACE(why);
+        testing::TempDir dir;
+        testing::writeStandardFiles(dir.path());
+        const fs::path folder = fs::canonical(dir.path());
+        const char* files[] = {"Macro.Lst", "Voxline.cfg", "Word.dic"};
+        for (const char* f : files) fs::last_write_time(folder / f, old);
+        testing::PtyOptions o;
+        o.program = VOXLINE_BINARY;
+        o.args = {"/S"};
+        o.workDir = folder;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        o.env = {{"LD_PRELOAD", VOXLINE_NO_LOCKS_PRELOAD},
+                 {"VOXLINE_TEST_NO_LOCKS_UNDER", folder.string()},
+                 {"VOXLINE_TEST_NO_LOCKS_ERRNO", std::to_string(row.err)},
+                 // The double comes before the sanitizer's library in a sanitizer build.
+                 {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+        testing::PtyProcess p(o);
+        const auto page = [&] {
+            std::string all;
+            for (int r = 1; r <= 25; ++r) {
+                std::string line = p.screen().screenRowText(r);
+                line.erase(line.find_last_not_of(' ') + 1);
+                if (!line.empty()) all += (all.empty() ? "" : " ") + line;
+            }
+            return all;
+        };
+        if (!row.noLocks) {
+            ASSERT_TRUE(p.waitForText("Press any key to end", 10000)) << p.screen().dump();
+            EXPECT_NE(
+                page().find("VOXLINE cannot lock the folder " + folder.string() + " (" + why + ")"),
+                std::string::npos)
+                << page();
+            p.type("x");
+            const std::optional<int> status = p.waitExit(10000);
+            ASSERT_TRUE(status && WIFEXITED(*status)) << p.screen().dump();
+            EXPECT_EQ(WEXITSTATUS(*status), 1);
+            for (const char* f : files) EXPECT_EQ(fs::last_write_time(folder / f), old) << f;
+            continue;
+        }
+        ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", 10000)) << p.screen().dump();
+        p.type("x");
+        // With the terminal's note of the start, the two make a page.
+        ASSERT_TRUE(p.readUntil(
+            [&] { return page().find("file system without locks") != std::string::npos; }, 10000))
+            << p.screen().dump();
+        EXPECT_NE(page().find("The folder " + folder.string() +
+                              " is on a file system without locks (" + why +
+                              "): it is used unlocked, and a second copy started in it would "
+                              "not be kept out."),
+                  std::string::npos)
+            << page();
+        p.type("x");
+        ASSERT_TRUE(p.waitForText("Instant Talk Keys", 10000)) << p.screen().dump();
+        p.type("<f10>");
+        const std::optional<int> status = p.waitExit(10000);
+        ASSERT_TRUE(status && WIFEXITED(*status)) << p.screen().dump();
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Macro.Lst", "Voxline.cfg", "Word.dic"}));
+        for (const char* f : files) EXPECT_GT(fs::last_write_time(folder / f), old) << f;
+    }
 }
 
 TEST(DataFolder, TheFolderIsHeldForTheWholeRunAndFreeAfterIt) {

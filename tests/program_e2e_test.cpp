@@ -305,9 +305,14 @@ TEST(Program, AFloodOfKeysKeepsTheMemorySmallAndTheProgramAnswering) {
         ASSERT_TRUE(p.waitForText("DEMONSTRATION OPTION", waitMs));
         p.type("x");
         // Two notes of the start make a page of notices when the sound device has answered
-        // before the files were read; otherwise its note comes on row 25 after them.
+        // before the files were read; otherwise its note comes on row 25 after them. The
+        // demonstration's banner asks for a key in the same words as the page: a key typed
+        // while the banner still stands comes before the page and is not taken by it.
         ASSERT_TRUE(p.readUntil(
-            [&] { return p.shows("Press any key to continue") || p.shows("Instant Talk Keys"); },
+            [&] {
+                return !p.shows("DEMONSTRATION OPTION") &&
+                       (p.shows("Press any key to continue") || p.shows("Instant Talk Keys"));
+            },
             waitMs))
             << p.screen().dump();
         if (p.shows("Press any key to continue")) p.type("x");

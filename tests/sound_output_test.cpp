@@ -186,7 +186,9 @@ TEST(SoundOutput, TonesQueuedWhileTheDeviceIsSetUpDoNotTakeItUpAgainAfterTheSile
 // the user's sound server, nothing of it reaches the sink before it is let go.
 TEST(SoundOutput, AHeldClickSoundsOnlyOnceItIsLetGo) {
     VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
-    testing::PulseServer server;
+    // Every sample of the click is looked for in the recording.
+    testing::PulseServer server(testing::PulseConfiguration::Bare,
+                                testing::PulseServer::RenderedAhead::Kept);
     ASSERT_EQ(server.failure(), "");
     server.startRecording();
     testing::RecordingSpeaker bell;
@@ -202,7 +204,9 @@ TEST(SoundOutput, AHeldClickSoundsOnlyOnceItIsLetGo) {
     EXPECT_TRUE(sounding(server.recorded()).empty()) << "the click sounded before it was let go";
     output.releaseHeldTones();
     const auto click = squareWave(600, 0.2);
-    EXPECT_TRUE(eventually([&] { return testing::contains(sounding(server.recorded()), click); }));
+    EXPECT_TRUE(eventually([&] { return testing::contains(sounding(server.recorded()), click); }))
+        << sounding(server.recorded()).size() << " of the click's " << click.size()
+        << " samples heard";
     // A tone is not held: it sounds at once.
     speaker.tone(2500, 0.4);
     const auto tone = squareWave(2500, 0.4);
@@ -248,7 +252,9 @@ TEST_P(QuietAtRest, AfterASilenceNothingWakesAndTheNextToneIsHeardWhole) {
         case Driver::Disk: disk = std::make_unique<DiskAudio>(); break;
         case Driver::Pulse:
             VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
-            server = std::make_unique<testing::PulseServer>();
+            // Every sample of the tone after the rest is looked for in the recording.
+            server = std::make_unique<testing::PulseServer>(
+                testing::PulseConfiguration::Bare, testing::PulseServer::RenderedAhead::Kept);
             ASSERT_EQ(server->failure(), "");
             server->startRecording();
             break;

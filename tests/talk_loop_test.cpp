@@ -345,6 +345,28 @@ TEST(TalkLoop, APhraseMovesToTheNextRowWhenItsLengthAndTheColumnReach80) {
     }
 }
 
+// SPACE moves the talk cursor one column right, and from column 74 on to the start of the next
+// row. Only a word typed from column 1 can end there (it has nowhere to wrap to): the next word
+// then starts the next row, with a capital as every word at column 1, and nothing is skipped.
+// Short of 74 the next word starts at column 72 or 73 and wraps to the next row itself, with
+// the columns it skipped (80 - column + 1) sent as blank markers before it.
+TEST(TalkLoop, SpaceAtColumn74GoesOnAtTheStartOfTheNextRow) {
+    for (const std::size_t length : {70u, 71u, 72u, 73u}) {
+        SCOPED_TRACE(length);
+        const std::size_t spaceColumn = length + 1;
+        const bool nextRow = spaceColumn + 1 >= 74;
+        const std::size_t skipped = nextRow ? 0 : 80 - (spaceColumn + 1) + 1;
+        Talk h;
+        h.type(std::string(length, 'w') + "<space>b<space><enter>");
+        h.run();
+        EXPECT_EQ(h.text(1), "W" + std::string(length - 1, 'w'));
+        EXPECT_EQ(h.text(2), nextRow ? "B" : "b");
+        EXPECT_EQ(h.link.sent, std::vector<std::string>{std::string(length, 'w') + " " +
+                                                        std::string(skipped, '\0') + "b " +
+                                                        std::string(1, '\0') + " \r"});
+    }
+}
+
 TEST(TalkLoop, CapsLockShowsAPhraseInCapitalsButSendsItAsStored) {
     testing::Headless h;
     h.writeStandardFiles("1");

@@ -63,6 +63,12 @@ class FakeTerminal {
         before_ = std::move(before);
         after_ = std::move(after);
     }
+    // Answers the queries only so long after they came, as a terminal still busy with its own
+    // start does.
+    void answerAfter(std::chrono::milliseconds delay) {
+        std::lock_guard lock(mutex_);
+        answerDelay_ = delay;
+    }
     void type(std::string_view bytes) {
         ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
@@ -169,20 +175,25 @@ class FakeTerminal {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
-            std::lock_guard lock(mutex_);
-            output_.append(buf, static_cast<std::size_t>(n));
-            vt_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
             std::string reply;
-            for (; kittyAnswered_ < vt_.kittyQueries(); ++kittyAnswered_) {
-                reply += std::exchange(before_, "");
-                if (answers_ == Answers::Kitty) reply += "\x1b[?0u";
+            std::chrono::milliseconds delay{0};
+            {
+                std::lock_guard lock(mutex_);
+                output_.append(buf, static_cast<std::size_t>(n));
+                vt_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+                for (; kittyAnswered_ < vt_.kittyQueries(); ++kittyAnswered_) {
+                    reply += std::exchange(before_, "");
+                    if (answers_ == Answers::Kitty) reply += "\x1b[?0u";
+                }
+                for (; deviceAnswered_ < vt_.deviceQueries(); ++deviceAnswered_) {
+                    if (answers_ != Answers::Dumb) reply += "\x1b[?62;c";
+                    reply += std::exchange(after_, "");
+                }
+                delay = answerDelay_;
             }
-            for (; deviceAnswered_ < vt_.deviceQueries(); ++deviceAnswered_) {
-                if (answers_ != Answers::Dumb) reply += "\x1b[?62;c";
-                reply += std::exchange(after_, "");
-            }
-            if (!reply.empty()) [[maybe_unused]]
-                ssize_t w = ::write(master_, reply.data(), reply.size());
+            if (reply.empty()) continue;
+            std::this_thread::sleep_for(delay);
+            [[maybe_unused]] ssize_t w = ::write(master_, reply.data(), reply.size());
         }
     }
 
@@ -195,6 +206,7 @@ class FakeTerminal {
     VtScreen vt_;
     std::string output_, before_, after_;
     int kittyAnswered_ = 0, deviceAnswered_ = 0;
+    std::chrono::milliseconds answerDelay_{0};
     std::atomic<bool> stop_{false};
     std::thread reader_;
 };
@@ -333,6 +345,24 @@ TEST(TerminalFrontEnd, TerminalsWithoutTheProtocolReportNoReleases) {
         EXPECT_EQ(term.output().find("\x1b[>11u"), std::string::npos);
         EXPECT_EQ(term.output().find("\x1b[<u"), std::string::npos);
     }
+}
+
+// A kitty still busy with its own start (or on a loaded machine) answers the queries late, as
+// late as half a second when the machine is loaded: its keyboard is kitty's all the same, and
+// the start waits no longer than the answer.
+TEST(TerminalFrontEnd, AKittyThatAnswersLateIsStillKitty) {
+    FakeTerminal term(Answers::Kitty);
+    term.answerAfter(std::chrono::milliseconds(1500));
+    TextScreen screen;
+    const auto start = Clock::now();
+    TerminalFrontEnd fe(screen, term.slave(), term.slave());
+    const int took = elapsedMs(start);
+    EXPECT_TRUE(fe.kittyKeyboard());
+    EXPECT_TRUE(fe.reportsReleases());
+    EXPECT_GE(took, 1500);
+    EXPECT_LT(took, 1500 + 1000) << "waited past the answer";
+    EXPECT_TRUE(term.waitForOutput("\x1b[>11u"));
+    fe.restore();
 }
 
 TEST(TerminalFrontEnd, KeysArriveAsEventsIncludingThoseTypedDuringTheQueries) {

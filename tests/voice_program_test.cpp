@@ -313,7 +313,9 @@ TEST(VoiceProgram, TonesSoundInTheDemonstrationToo) {
 // every key is heard, SPACE with its own higher click, while the screen shows what was typed.
 TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
     VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
-    testing::PulseServer server;
+    // Every sample of the clicks is looked for in the recording.
+    testing::PulseServer server(testing::PulseConfiguration::Bare,
+                                testing::PulseServer::RenderedAhead::Kept);
     ASSERT_EQ(server.failure(), "");
     server.startRecording();
     TempDir dir;
@@ -325,8 +327,8 @@ TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
     o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()}};
     PtyProcess p(o);
     ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
-    // The device, set up during the start, has had its stream's first asking for samples.
-    p.readFor(500);
+    // Typed at once: the device set up in the background may not be ready yet, and the clicks
+    // must not be lost for it.
     p.type("a<space>");
     ASSERT_TRUE(p.waitForText("A ", waitMs)) << p.screen().dump();
     const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
@@ -335,6 +337,41 @@ TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
         const auto heard = testing::sounding(server.recorded());
         return testing::contains(heard, click) && testing::contains(heard, spaceClick);
     }));
+    p.type("<f10>");
+    EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
+}
+
+// A sound thread that falls behind the server, as on a busy machine, leaves the server's
+// stream empty in the middle of a click; what comes after it is less than the server waits for
+// before it plays again. The end of the click is heard at once all the same, not held back
+// until the next sound.
+TEST(VoiceProgram, AClickIsHeardWholeWhenTheSoundThreadFallsBehindTheServer) {
+    VOXLINE_REQUIRE(testing::PulseServer::installed(), "pulseaudio is not installed");
+    testing::PulseServer server(testing::PulseConfiguration::Bare,
+                                testing::PulseServer::RenderedAhead::Kept);
+    ASSERT_EQ(server.failure(), "");
+    server.startRecording();
+    TempDir dir;
+    testing::writeStandardFiles(dir.path());
+    testing::put(dir.path() / "speech.txt", "");
+    PtyOptions o;
+    o.program = VOXLINE_BINARY;
+    o.workDir = dir.path();
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    o.env = {{"VOXLINE_COM1", (dir.path() / "speech.txt").string()},
+             {"LD_PRELOAD", VOXLINE_SLOW_SOUND_WRITES_PRELOAD},
+             {"VOXLINE_TEST_SOUND_WRITE_STALL_MS", "30"},
+             // The double comes before the sanitizer's library in a sanitizer build.
+             {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+    PtyProcess p(o);
+    ASSERT_TRUE(p.waitForText("Instant Talk Keys", waitMs)) << p.screen().dump();
+    p.type("a");
+    ASSERT_TRUE(p.waitForText("A", waitMs)) << p.screen().dump();
+    const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
+    EXPECT_TRUE(heardWithin(
+        p, [&] { return testing::contains(testing::sounding(server.recorded()), click); }))
+        << testing::sounding(server.recorded()).size() << " of the click's " << click.size()
+        << " samples heard";
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }

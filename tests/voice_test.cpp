@@ -335,6 +335,9 @@ TEST(VoiceLink, OnlyTheSilenceBeforeAnUtteranceIsCutNeverItsPauses) {
     const std::string text = "One. Two. Three. Four.";
     for (const auto engine : builtInEngines) {
         SCOPED_TRACE(voice::voiceNameText(engineVoice(engine)));
+        // flite's voices excite their unvoiced sounds with the C library's rand(): the same seed
+        // before each of the two makes them sample for sample the same, edges and all.
+        std::srand(1);
         const std::vector<std::int16_t> own = engineSamples(engine, 175, text);
         const std::size_t ownSpan = soundingSpan(own);
         ASSERT_GT(ownSpan, static_cast<std::size_t>(audio::sampleRate));
@@ -342,6 +345,7 @@ TEST(VoiceLink, OnlyTheSilenceBeforeAnUtteranceIsCutNeverItsPauses) {
         {
             BuiltIn b(engineVoice(engine));
             auto& [heard, output, voice, link] = b;
+            std::srand(1);
             link.send(text + "\r");
             ASSERT_TRUE(
                 eventually([&] { return voice.pending() == 0 && output.voiceQueued() == 0; }));

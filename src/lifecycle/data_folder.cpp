@@ -12,8 +12,15 @@ bool claimDataFolder(Session& s) {
     // A session run again keeps the folder it holds.
     if (!s.folderLock.isAt(s.io.dataDir)) s.folderLock = FolderLock(s.io.dataDir);
     const FolderLock::State state = s.folderLock.state();
-    // A file system without locks can only be used unlocked.
-    if (state == FolderLock::State::Held || state == FolderLock::State::NoLocks) return true;
+    if (state == FolderLock::State::Held) return true;
+    // A file system without locks can only be used unlocked; the user is told what that risks.
+    if (state == FolderLock::State::NoLocks) {
+        s.startupNotices.push_back("The folder " + dataFolderName(s) +
+                                   " is on a file system without locks (" + s.folderLock.reason() +
+                                   "): it is used unlocked, and a second copy started in it "
+                                   "would not be kept out.");
+        return true;
+    }
     // Two copies in one folder would each save what they have, and the last to end would wipe
     // out what the other added; a folder that cannot be locked cannot keep a second copy out.
     constexpr const char* twoCopies =

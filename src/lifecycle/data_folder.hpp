@@ -10,7 +10,7 @@ namespace voxline {
 // folder and which process on the screen and in the exit message, waits for a key and returns
 // false: this copy then ends without reading or writing any file. So does a folder that cannot
 // be locked (one the user may write but not read), since it cannot keep a second copy out; only
-// a folder on a file system without locks is used unlocked.
+// a folder on a file system without locks is used unlocked, with a note of the start saying so.
 bool claimDataFolder(Session& s);
 
 // Removes the temporary files of killed saves from the data folder and the rescue folders, and

@@ -36,7 +36,7 @@ bool PulseServer::installed() {
     return ::access("/usr/bin/pulseaudio", X_OK) == 0 && ::access("/usr/bin/parec", X_OK) == 0;
 }
 
-PulseServer::PulseServer(PulseConfiguration configuration) {
+PulseServer::PulseServer(PulseConfiguration configuration, RenderedAhead renderedAhead) {
     const std::filesystem::path run = dir_.path() / "run";
     std::filesystem::create_directories(run);
     std::filesystem::permissions(run, std::filesystem::perms::owner_all);
@@ -49,7 +49,8 @@ PulseServer::PulseServer(PulseConfiguration configuration) {
     if (configuration == PulseConfiguration::Bare) args.push_back("-n");
     for (const std::string& module :
          {std::string("module-null-sink sink_name=voxline_test rate=22050 channels=1 "
-                      "format=s16le"),
+                      "format=s16le") +
+              (renderedAhead == RenderedAhead::Kept ? " norewinds=1" : ""),
           "module-native-protocol-unix auth-anonymous=1 socket=" + socketPath.string()})
         args.insert(args.end(), {"-L", module});
     daemon_ = spawn(args, dir_.path() / "server.log");

@@ -22,7 +22,14 @@ enum class PulseConfiguration { Bare, DebianDefault };
 
 class PulseServer {
   public:
-    explicit PulseServer(PulseConfiguration configuration = PulseConfiguration::Bare);
+    // What the sink does with the silence it rendered ahead when a stream brings sound after
+    // running dry. PulseAudio's way, as on a sound card, is to take it back and play the sound
+    // in its place; but the monitor may have handed that silence to the recording already, and
+    // the recording then lacks the start of the sound, by more the more the machine is loaded.
+    // Kept, the sound follows the silence, and the recording holds every sample the sink played.
+    enum class RenderedAhead { TakenBack, Kept };
+    explicit PulseServer(PulseConfiguration configuration = PulseConfiguration::Bare,
+                         RenderedAhead renderedAhead = RenderedAhead::TakenBack);
     ~PulseServer();
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;

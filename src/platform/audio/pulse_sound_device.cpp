@@ -203,6 +203,12 @@ void PulseSoundDevice::writable(pa_stream* s, std::size_t bytes, void* self) {
         if (pa_stream_write(s, at, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
         bytes -= n;
     }
+    // The last of the sound is written. A stream that ran empty meanwhile (a sound thread held
+    // up on a busy machine) waits to be filled to its prebuffer before it plays again, and what
+    // is left of a click may be less than that: it is played now, not at the next sound.
+    if (!d->hasSound_()) {
+        if (pa_operation* o = pa_stream_trigger(s, nullptr, nullptr)) pa_operation_unref(o);
+    }
 }
 
 }  // namespace voxline::audio

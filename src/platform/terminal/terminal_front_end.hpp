@@ -31,7 +31,11 @@ termios rawModeFrom(const termios& t);
 class TerminalFrontEnd : public KeySource, public ShellTerminal {
   public:
     // How long an answer to the start-up queries may take before the terminal counts as dumb.
-    static constexpr int queryTimeoutMs = 500;
+    // The wait ends at the answer to the device attributes, which every terminal in use gives;
+    // a kitty still busy with its own start on a loaded machine gives it half a second late,
+    // and taken for a terminal without the protocol it would lose the keys pressed alone and
+    // the Caps Lock set back on the desktop for the whole run.
+    static constexpr int queryTimeoutMs = 3000;
     // Bytes taken from the terminal in one read: the most one wait hands on.
     static constexpr std::size_t readBytes = 4096;
     // Keys typed while the start-up queries ran that are kept for the program.
