@@ -328,5 +328,44 @@ TEST(GeneralModelConfiguration, TheProgramReadsNoConfigurationOfTheUsersHome) {
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
 }
 
+// The general model's two files as read from disk: one whose first line is not its own header
+// (none, the other file's, a later version's) or that holds a damaged line after good ones is
+// refused whole, and the model it was read into stays empty.
+TEST(PredictionFiles, AnEverydayFileWithoutItsHeaderOrWithADamagedLineIsRefusedWhole) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool phrasesFile, loads;
+    } table[] = {
+        {"phrases", "VOXLINE phrases 1\r\nthank you\r\nsee you soon\r\n", true, true},
+        {"phrases without a header", "thank you\r\nsee you soon\r\n", true, false},
+        {"phrases under the vocabulary's header", "VOXLINE vocabulary 1\r\nthank you\r\n", true,
+         false},
+        {"phrases of a later version", "VOXLINE phrases 2\r\nthank you\r\n", true, false},
+        {"phrases with a damaged line", "VOXLINE phrases 1\r\nthank you\r\nsee you 2day\r\n", true,
+         false},
+        {"an empty phrases file", "", true, false},
+        {"words", "VOXLINE vocabulary 1\r\nthe\t9\r\nyou\t7\r\n", false, true},
+        {"words without a header", "the\t9\r\nyou\t7\r\n", false, false},
+        {"words under the phrases' header", "VOXLINE phrases 1\r\nthe\t9\r\n", false, false},
+        {"words with a damaged line", "VOXLINE vocabulary 1\r\nthe\t9\r\nyou\tseven\r\n", false,
+         false},
+    };
+    for (const auto& row : table) {
+        TempDir dir;
+        const std::filesystem::path path = dir.path() / "everyday.txt";
+        testing::put(path, row.bytes);
+        if (row.phrasesFile) {
+            EverydayPhrases p;
+            EXPECT_EQ(p.load(path), row.loads) << row.what;
+            EXPECT_EQ(p.said.wordCount() == 0, !row.loads) << row.what;
+        } else {
+            Vocabulary v;
+            EXPECT_EQ(v.load(path), row.loads) << row.what;
+            EXPECT_EQ(v.contains("the"), row.loads) << row.what;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace voxline

@@ -341,6 +341,27 @@ void readLines(const fs::path& path, const std::function<void(std::string&& line
     for (std::string& line : splitLines(readRest(path, d.get(), 0))) onLine(std::move(line));
 }
 
+bool readHeadedLines(const fs::path& path, const std::string& header,
+                     const std::function<bool(const std::string& line)>& takeLine) {
+    struct Damaged {};
+    bool headed = false;
+    try {
+        readLines(path, [&](std::string&& line) {
+            if (!headed) {
+                if (line != header) throw Damaged{};
+                headed = true;
+            } else if (!takeLine(line)) {
+                throw Damaged{};
+            }
+        });
+    } catch (const VoxlineError&) {
+        return false;
+    } catch (const Damaged&) {
+        return false;
+    }
+    return headed;
+}
+
 std::vector<std::string> splitLines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0, i = 0;

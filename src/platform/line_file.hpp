@@ -49,6 +49,13 @@ void writeLineFile(const std::filesystem::path& path, const std::vector<std::str
 void readLines(const std::filesystem::path& path,
                const std::function<void(std::string&& line)>& onLine);
 
+// Reads a file of our own whose first line names its kind and version: each line after that
+// header goes to takeLine, in order, a line at a time as readLines reads them; takeLine says
+// false for a line that is damaged. False when the file cannot be read, does not begin with
+// the header, or holds a damaged line.
+bool readHeadedLines(const std::filesystem::path& path, const std::string& header,
+                     const std::function<bool(const std::string& line)>& takeLine);
+
 // Writes count lines, the i-th given by lineAt(i), like writeLineFile, without putting the whole
 // file together in memory. A line that holds a line end is refused before anything is written.
 void writeLines(const std::filesystem::path& path, std::size_t count,

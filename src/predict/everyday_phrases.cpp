@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/errors.hpp"
 #include "platform/line_file.hpp"
 #include "predict/vocabulary.hpp"
 
@@ -42,26 +41,12 @@ bool learnLine(EverydayPhrases& p, std::size_t& learned, const std::string& line
 
 bool EverydayPhrases::load(const std::filesystem::path& path) {
     // A line at a time, so that the file's size bounds nothing but the time it takes.
-    struct Damaged {};
     *this = EverydayPhrases();
     EverydayPhrases p;
-    bool headed = false;
     std::size_t learned = 0;
-    try {
-        readLines(path, [&](std::string&& line) {
-            if (!headed) {
-                if (line != phrasesHeader) throw Damaged{};
-                headed = true;
-            } else if (!learnLine(p, learned, line)) {
-                throw Damaged{};
-            }
-        });
-    } catch (const VoxlineError&) {
+    if (!readHeadedLines(path, phrasesHeader,
+                         [&](const std::string& line) { return learnLine(p, learned, line); }))
         return false;
-    } catch (const Damaged&) {
-        return false;
-    }
-    if (!headed) return false;
     *this = std::move(p);
     return true;
 }

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <system_error>
 
-#include "platform/errors.hpp"
 #include "platform/line_file.hpp"
 #include "predict/word_model.hpp"
 
@@ -86,25 +85,11 @@ bool takeWordLine(std::vector<std::pair<std::string, std::uint64_t>>& byWord,
 
 bool Vocabulary::load(const std::filesystem::path& path) {
     // A line at a time, so that the file's size bounds nothing but the time it takes.
-    struct Damaged {};
     *this = Vocabulary();
     Vocabulary v;
-    bool headed = false;
-    try {
-        readLines(path, [&](std::string&& line) {
-            if (!headed) {
-                if (line != vocabularyHeader) throw Damaged{};
-                headed = true;
-            } else if (!takeWordLine(v.byWord_, line)) {
-                throw Damaged{};
-            }
-        });
-    } catch (const VoxlineError&) {
+    if (!readHeadedLines(path, vocabularyHeader,
+                         [&](const std::string& line) { return takeWordLine(v.byWord_, line); }))
         return false;
-    } catch (const Damaged&) {
-        return false;
-    }
-    if (!headed) return false;
     v.index();
     *this = std::move(v);
     return true;
