@@ -91,6 +91,14 @@ void ConsoleFrontEnd::enterProgramModes() {
     needsRender_ = true;
 }
 
+bool ConsoleFrontEnd::inProgramModes() const {
+    termios now{};
+    if (keyboardMode(fd_) != K_MEDIUMRAW || ::tcgetattr(fd_, &now) != 0) return false;
+    const termios raw = terminal::rawModeFrom(saved_);
+    return now.c_iflag == raw.c_iflag && now.c_oflag == raw.c_oflag && now.c_lflag == raw.c_lflag &&
+           now.c_cc[VMIN] == raw.c_cc[VMIN] && now.c_cc[VTIME] == raw.c_cc[VTIME];
+}
+
 void ConsoleFrontEnd::readSize() {
     winsize ws{};
     int rows = TextScreen::rows, columns = TextScreen::columns;
@@ -120,7 +128,9 @@ void ConsoleFrontEnd::handleSignals(bool mayRender) {
             resume();
         } else if (sig == SIGCONT) {
             // Stopped by a signal that could not be caught: the modes may have been set back.
-            if (!active_ || suspended_) continue;
+            // A continue that follows our own stop finds them set already; entering them again
+            // would flush the keys typed since.
+            if (!active_ || suspended_ || inProgramModes()) continue;
             enterProgramModes();
             if (mayRender) render();
         } else {

@@ -56,6 +56,8 @@ class ConsoleFrontEnd : public KeySource, public terminal::ShellTerminal {
 
   private:
     void enterProgramModes();
+    // True while the keyboard and the tty are still in the modes enterProgramModes set.
+    bool inProgramModes() const;
     void readSize();
     void readInput(std::vector<KeyEvent>& out);
     void handleSignals(bool mayRender);
