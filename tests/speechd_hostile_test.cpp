@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,28 +91,35 @@ TEST(HostileSpeechService, AnEndlessReplyIsRefusedInTimeWithMemoryBounded) {
     EXPECT_NE(listing.err.find("speech-dispatcher"), std::string::npos) << listing.err;
 }
 
-// A stream of end events for messages never sent, from the moment the opening is done.
+// A stream of end events for messages never sent, from the moment the opening is done. The
+// line is spoken, and the link's end does not wait on the stream: an end that waited for the
+// service would take the whole bound of an answer, so the end alone is timed against it.
 TEST(HostileSpeechService, EventsWhileIdleAreDroppedAndTheLineIsStillSpoken) {
     const LimitedRun run = testing::runLimited(
         [] {
             SsipServer server({}, Mode::EventsWhileIdle);
             ScopedEnv address("SPEECHD_ADDRESS", server.address());
-            SpeechdSpeechLink link(service());
+            std::optional<SpeechdSpeechLink> link(std::in_place, service());
             try {
-                link.open(portSettingByNumber(9));
+                link->open(portSettingByNumber(9));
             } catch (const DeviceUnavailable& e) {
                 std::fprintf(stderr, "%s\n", e.osReason.c_str());
                 return 3;
             }
             std::this_thread::sleep_for(300ms);  // the stream has begun
-            link.send("hello there\r");
-            if (!link.waitUntilSpoken(5s)) return 2;
-            return server.texts() == std::vector<std::string>{"hello there"} ? 0 : 4;
+            link->send("hello there\r");
+            if (!link->waitUntilSpoken(5s)) return 2;
+            if (server.texts() != std::vector<std::string>{"hello there"}) return 4;
+            const auto endStart = std::chrono::steady_clock::now();
+            link.reset();
+            const auto ended = std::chrono::steady_clock::now() - endStart;
+            std::fprintf(stderr, "the end took %lld ms\n",
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(ended).count()));
+            return ended < SpeechdSpeechLink::answerBound ? 0 : 5;
         },
         childAddressSpace, residentBoundKb, 20s);
     EXPECT_TRUE(exitedWith(run.status, 0)) << describe(run);
-    // Spoken, and the link's end did not wait on the stream.
-    EXPECT_LT(run.took, 4s) << describe(run);
 }
 
 TEST(HostileSpeechService, ASlowServiceIsRefusedWithinTheOpeningsBound) {

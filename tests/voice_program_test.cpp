@@ -333,10 +333,18 @@ TEST(VoiceProgram, TheClicksOfTypedKeysAreHeardOnTheSoundServer) {
     ASSERT_TRUE(p.waitForText("A ", waitMs)) << p.screen().dump();
     const auto click = testing::squareWave(600, 0.2, audio::SquareTone::amplitude);
     const auto spaceClick = testing::squareWave(1500, 0.2, audio::SquareTone::amplitude);
-    EXPECT_TRUE(heardWithin(p, [&] {
+    const auto bothHeard = [&] {
         const auto heard = testing::sounding(server.recorded());
         return testing::contains(heard, click) && testing::contains(heard, spaceClick);
-    }));
+    };
+    // Which click is missing, how much was heard, and any note of the sound device.
+    const auto whatWasHeard = [&] {
+        const auto heard = testing::sounding(server.recorded());
+        return "letter's click " + std::string(testing::contains(heard, click) ? "" : "not ") +
+               "heard, SPACE's " + (testing::contains(heard, spaceClick) ? "" : "not ") +
+               "heard; " + std::to_string(heard.size()) + " samples sounding\n" + p.screen().dump();
+    };
+    EXPECT_TRUE(heardWithin(p, bothHeard)) << whatWasHeard();
     p.type("<f10>");
     EXPECT_TRUE(exitedWith(p.waitExit(waitMs), 0));
 }
