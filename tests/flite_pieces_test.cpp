@@ -70,14 +70,18 @@ long highWaterKb() {
     return 0;
 }
 
-// Every flite voice says one sentence alone, then the sentence again and again to the
+// Each flite voice says one sentence alone, then the sentence again and again to the
 // largest phrase a macro holds: the long line is heard whole, about as long as its sentences
-// alone, and the memory it costs is what one sentence costs.
-TEST(FlitePieces, ALineOfTheLargestSizeIsHeardWholeInFlatMemory) {
+// alone, and the memory it costs is what one sentence costs. One test a voice: each takes
+// most of a minute of synthesis on a busy machine.
+class FliteLargestLine : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FliteLargestLine, IsHeardWholeInFlatMemory) {
     const std::string sentence = "Please bring me a glass of water when you have a moment. ";
     const std::string longLine = repeated(sentence, 10000);
     const std::size_t times = longLine.size() / sentence.size();
-    for (const char* name : {"cmu_us_slt", "cmu_us_rms", "cmu_us_awb"}) {
+    {
+        const char* name = GetParam();
         const testing::LimitedRun run = testing::runLimited(
             [&] {
                 std::string why;
@@ -111,6 +115,12 @@ TEST(FlitePieces, ALineOfTheLargestSizeIsHeardWholeInFlatMemory) {
             << (run.overMemory ? " over memory" : "") << " " << run.out << run.err.substr(0, 300);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachVoice, FliteLargestLine,
+                         ::testing::Values("cmu_us_slt", "cmu_us_rms", "cmu_us_awb"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace voxline
